@@ -4,10 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <functional>
 
 struct GameLaunch {
-    QString program;           // full path of the executable
+    QString program; // full path of the executable
     QStringList arguments;
     QString workingDirectory;
 };
@@ -20,4 +21,6 @@ public:
     // Raised when a started game exits within three seconds with a non-zero status: a text with the
     // last lines of its error output, for an error box.
     std::function<void(const QString& report)> onEarlyExit;
+    // Raised once a game is running, with its process id (tests stop the game by it).
+    std::function<void(qint64 pid, const GameLaunch& launch)> onStarted;
 };
