@@ -1,1 +1,126 @@
-// placeholder until implemented
+#include "platform/PrivateProfile.h"
+
+#include "platform/ProfileText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include <stdexcept>
+
+namespace {
+
+QString qtName(const std::string& fileName)
+{
+    return QString::fromStdString(fileName);
+}
+
+#ifdef _WIN32
+constexpr std::string_view NativeNewline = "\r\n";
+#else
+constexpr std::string_view NativeNewline = "\n";
+#endif
+
+} // namespace
+
+PrivateProfile::PrivateProfile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+bool PrivateProfile::exists() const
+{
+    return QFileInfo(qtName(fileName_)).isFile();
+}
+
+std::string PrivateProfile::load() const
+{
+    QFile file(qtName(fileName_));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+std::string PrivateProfile::loadForWrite() const
+{
+    // An existing file we cannot read must not be replaced by what little we know of it.
+    QFile file(qtName(fileName_));
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Unable to write to " + fileName_);
+    return file.readAll().toStdString();
+}
+
+void PrivateProfile::store(const std::string& text)
+{
+    QSaveFile file(qtName(fileName_));
+    const bool ok =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+        file.commit();
+    if (!ok) throw std::runtime_error("Unable to write to " + fileName_);
+}
+
+std::string PrivateProfile::readString(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue) const
+{
+    std::string value = ProfileText::Find(load(), section, key).value_or(defaultValue);
+    if (value.size() > ProfileText::MaxValueLength) value.resize(ProfileText::MaxValueLength);
+    return value;
+}
+
+std::int32_t PrivateProfile::readInteger(const std::string& section, const std::string& key,
+                                         std::int32_t defaultValue) const
+{
+    std::optional<std::string> value = ProfileText::Find(load(), section, key);
+    if (!value) return defaultValue;
+    if (value->size() > ProfileText::MaxValueLength) value->resize(ProfileText::MaxValueLength);
+    return ProfileText::ParseInteger(*value).value_or(defaultValue);
+}
+
+bool PrivateProfile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool PrivateProfile::valueExists(const std::string& section, const std::string& key) const
+{
+    return ProfileText::Find(load(), section, key).has_value();
+}
+
+std::vector<std::string> PrivateProfile::readSection(const std::string& section) const
+{
+    return ProfileText::Keys(load(), section);
+}
+
+std::vector<std::string> PrivateProfile::readSections() const
+{
+    return ProfileText::Sections(load());
+}
+
+void PrivateProfile::writeString(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (!ProfileText::Storable(section, key, value))
+        throw std::runtime_error("Unable to write to " + fileName_);
+    store(ProfileText::Set(loadForWrite(), section, key, value, NativeNewline));
+}
+
+void PrivateProfile::writeInteger(const std::string& section, const std::string& key, std::int32_t value)
+{
+    writeString(section, key, std::to_string(value));
+}
+
+void PrivateProfile::writeBool(const std::string& section, const std::string& key, bool value)
+{
+    writeString(section, key, value ? "1" : "0");
+}
+
+void PrivateProfile::deleteKey(const std::string& section, const std::string& key)
+{
+    const std::string text = loadForWrite();
+    const std::string changed = ProfileText::RemoveKey(text, section, key);
+    if (changed != text) store(changed);
+}
+
+void PrivateProfile::eraseSection(const std::string& section)
+{
+    const std::string text = loadForWrite();
+    const std::string changed = ProfileText::RemoveSection(text, section);
+    if (changed != text) store(changed);
+}

@@ -2,9 +2,11 @@
 // Windows private-profile (INI) semantics on any system: sections and keys found ignoring case,
 // values read up to 2047 characters, a write changes only its own key and keeps every other line,
 // and each write reaches the disk at once through a temporary file renamed over the old one.
+// Every call reads the file afresh, so writes by others (the GetWAD library) are seen at once.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class PrivateProfile {
 public:
@@ -15,15 +17,28 @@ public:
 
     std::string readString(const std::string& section, const std::string& key,
                            const std::string& defaultValue = {}) const;
+    // Decimal, or hex after "0x" or "$"; anything else gives the default.
     std::int32_t readInteger(const std::string& section, const std::string& key,
                              std::int32_t defaultValue) const;
+    // An integer other than 0 is true; a missing or non-numeric value gives the default.
     bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
-    // Throws std::runtime_error naming the file when the write is refused.
+    bool valueExists(const std::string& section, const std::string& key) const;
+    // Key names of one section in file order; section names in file order.
+    std::vector<std::string> readSection(const std::string& section) const;
+    std::vector<std::string> readSections() const;
+
+    // A refused write throws std::runtime_error with the text "Unable to write to <file name>".
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
     void writeBool(const std::string& section, const std::string& key, bool value);
+    void deleteKey(const std::string& section, const std::string& key);
+    void eraseSection(const std::string& section);
 
 private:
+    std::string load() const;
+    std::string loadForWrite() const;
+    void store(const std::string& text);
+
     std::string fileName_;
 };
