@@ -1,0 +1,41 @@
+#pragma once
+// Shared by hosting and joining: how a Chocolate Doom start is described before the launcher runs it,
+// and how the user's "Extra Parameters" text becomes arguments. No Qt, no I/O.
+
+#include "lobby/Globals.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using ArgumentList = std::vector<std::string>;
+
+// One game start: the executable, its arguments one by one, and the folder it runs in.
+struct GameCommand {
+    std::string program;
+    ArgumentList arguments;
+    std::string workingDirectory;
+    bool operator==(const GameCommand&) const = default;
+};
+
+// ChocDoomPath + separator + ChocDoomExe, run in ChocDoomPath. With no folder set the executable is
+// looked up on the search path and the game inherits the current folder.
+GameCommand ChocDoomCommand(const TprogConfig& config, ArgumentList arguments);
+
+// A file inside one of the settings' directory fields: directory, separator, name.
+std::string JoinPath(const std::string& directory, const std::string& fileName);
+
+// Splits text into words the way a POSIX shell does, without any expansion: blanks separate words,
+// '...' keeps everything literally, "..." keeps blanks and lets a backslash escape \ " $ and `, and
+// outside quotes a backslash keeps the next character. Windows paths are full of backslashes, so
+// there (backslashEscapes false) a backslash is an ordinary character. An unclosed quote gives no
+// result at all rather than a guess.
+std::optional<ArgumentList> SplitShellWords(const std::string& text,
+                                            bool backslashEscapes = PathDelim == '/');
+
+// Splits on blank characters only; no quoting. For fields that hold a number or two ("1 5" = E1M5).
+ArgumentList SplitBlanks(const std::string& text);
+
+// The arguments as one line of text, for showing: each argument that holds a blank or a quote is
+// quoted as a token list writes it.
+std::string CommandLineText(const ArgumentList& arguments);
