@@ -20,10 +20,22 @@ std::string InDirectory(const std::string& directory, const std::string& fileNam
     return directory + PathDelim + fileName;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsBlank(char c) { return c >= 1 && c <= 32; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsLetterOrDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsHexDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsBlank(char c)
+{
+    return c >= 1 && c <= 32;
+}
 
 bool IsPort(const std::string& text)
 {
@@ -40,7 +52,8 @@ bool IsHostName(const std::string& text)
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = text.find('.', start);
-        const std::string label = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string label =
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (label.empty() || label.front() == '-') return false;
         for (char c : label)
             if (!IsLetterOrDigit(c) && c != '-') return false;
@@ -69,7 +82,8 @@ std::vector<std::string> Words(const std::string& text)
 std::vector<std::string> HostOptions(const std::string& cmdLine)
 {
     std::string inner = cmdLine;
-    if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"') inner = inner.substr(1, inner.size() - 2);
+    if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"')
+        inner = inner.substr(1, inner.size() - 2);
     return Words(inner);
 }
 
@@ -103,8 +117,14 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return out;
 }
 
-std::string CannotPlayWithout(const std::string& name) { return "You cannot play without " + name + " aborting."; }
-std::string CannotRead(const std::string& name) { return "Cannot read " + name + ", cannot continue."; }
+std::string CannotPlayWithout(const std::string& name)
+{
+    return "You cannot play without " + name + " aborting.";
+}
+std::string CannotRead(const std::string& name)
+{
+    return "Cannot read " + name + ", cannot continue.";
+}
 
 } // namespace
 
@@ -153,7 +173,8 @@ std::string FindPWAD(const std::string& fileName, const std::string& dirList)
 std::string JoinQuestionText(const std::string& nickName, const TGameInfo& request)
 {
     std::string pwadNames;
-    for (const auto& pwad : request.PWADs) pwadNames += pwad.FileName + " ";
+    for (const auto& pwad : request.PWADs)
+        pwadNames += pwad.FileName + " ";
     const std::string lines[] = {
         "Game invite from: " + nickName,
         "",
@@ -176,9 +197,13 @@ std::string JoinQuestionText(const std::string& nickName, const TGameInfo& reque
     return text;
 }
 
-std::string CommandLineText(const std::vector<std::string>& arguments) { return ListToText(arguments, ' '); }
+std::string CommandLineText(const std::vector<std::string>& arguments)
+{
+    return ListToText(arguments, ' ');
+}
 
-JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup, const std::set<std::size_t>& fetched)
+JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
+                        const std::set<std::size_t>& fetched)
 {
     if (!IsBareFileName(request.IWAD)) return JoinRefusal{CannotPlayWithout(request.IWAD)};
     for (const auto& pwad : request.PWADs)
@@ -188,8 +213,9 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup, const 
     if (!IsRegularFile(iwadPath)) return JoinRefusal{CannotPlayWithout(request.IWAD)};
 
     if (!request.PWADs.empty() && setup.PWADDirs.empty())
-        return JoinRefusal{"You cannot join this game because it requires PWAD files, and you have not set up "
-                           "your PWAD path on the config tab!"};
+        return JoinRefusal{
+            "You cannot join this game because it requires PWAD files, and you have not set up "
+            "your PWAD path on the config tab!"};
 
     // Checked before any download, so that an invitation that cannot be joined fetches nothing.
     if (!IsUsableHostAddress(request.HostAddr))
@@ -207,8 +233,7 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup, const 
                                    " as fetched, but it is not in the PWAD directory, cannot continue."};
         } else {
             found = FindPWAD(pwad.FileName, ListToText(setup.PWADDirs, ';'));
-            if (found.empty())
-                return JoinAskGetWad{i, pwad.FileName, setup.PWADDirs.front() + PathDelim};
+            if (found.empty()) return JoinAskGetWad{i, pwad.FileName, setup.PWADDirs.front() + PathDelim};
         }
         std::string local;
         try {
@@ -217,9 +242,10 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup, const 
             return JoinRefusal{CannotRead(pwad.FileName)};
         }
         if (local != pwad.Checksum)
-            return JoinRefusal{Format("PWAD File: %s checksum: %s - does NOT match host PWAD File checksum of %s, "
-                                      "cannot continue.",
-                                      pwad.FileName, local, pwad.Checksum)};
+            return JoinRefusal{
+                Format("PWAD File: %s checksum: %s - does NOT match host PWAD File checksum of %s, "
+                       "cannot continue.",
+                       pwad.FileName, local, pwad.Checksum)};
         pwadPaths.push_back(found);
     }
 
@@ -230,9 +256,10 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup, const 
         return JoinRefusal{CannotRead(iwadPath)};
     }
     if (iwadSum != request.IWADChecksum)
-        return JoinRefusal{Format("IWAD file: %s checksum: %s - does NOT match host IWAD file checksum of %s, "
-                                  "cannot continue.",
-                                  request.IWAD, iwadSum, request.IWADChecksum)};
+        return JoinRefusal{
+            Format("IWAD file: %s checksum: %s - does NOT match host IWAD file checksum of %s, "
+                   "cannot continue.",
+                   request.IWAD, iwadSum, request.IWADChecksum)};
 
     const std::string exePath = InDirectory(setup.ChocDoomPath, setup.ChocDoomExe);
     std::string exeSum;

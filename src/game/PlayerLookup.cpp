@@ -15,13 +15,17 @@ TPlayerInfo OwnPlayerInfoFrom(const TprogConfig& config)
     return info;
 }
 
-std::string ProfileReplyText(const TprogConfig& config) { return EncodePlayerInfo(OwnPlayerInfoFrom(config)); }
+std::string ProfileReplyText(const TprogConfig& config)
+{
+    return EncodePlayerInfo(OwnPlayerInfoFrom(config));
+}
 
 std::optional<QUrl> WebAddressUrl(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    static const QRegularExpression web(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression web(QStringLiteral("^https?://"),
+                                        QRegularExpression::CaseInsensitiveOption);
     // Any other scheme: "name:" that is not a host followed by a port number.
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9]+(/|$))"));
     QString candidate = trimmed;

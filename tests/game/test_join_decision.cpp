@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         root = fs::temp_directory_path() / ("kestrune-join-" + std::to_string(std::random_device{}()));
-        for (const char* d : {"iwads", "pwads1", "pwads2", "game"}) fs::create_directories(root / d);
+        for (const char* d : {"iwads", "pwads1", "pwads2", "game"})
+            fs::create_directories(root / d);
         iwad = write("iwads/doom2.wad", "IWAD-content");
         exe = write("game/chocolate-doom", "#!/bin/sh\n");
         setup.IWADPath = (root / "iwads").string();
@@ -102,7 +103,8 @@ TEST_F(JoinDecisionTest, TwoPwadsInRequestOrderAndFirstDirectoryWins)
     auto expected = baseArgs();
     expected.insert(expected.end(), {"-file", b, a});
     EXPECT_EQ(launch().arguments, expected);
-    EXPECT_EQ(CommandLineText(launch().arguments), "-connect 127.0.0.1 -iwad " + iwad + " -file " + b + " " + a);
+    EXPECT_EQ(CommandLineText(launch().arguments),
+              "-connect 127.0.0.1 -iwad " + iwad + " -file " + b + " " + a);
 }
 
 TEST_F(JoinDecisionTest, RefusalTexts)
@@ -112,8 +114,9 @@ TEST_F(JoinDecisionTest, RefusalTexts)
         void (*change)(TGameInfo&, JoinSetup&);
         std::string text;
     };
-    const std::string noDirs = "You cannot join this game because it requires PWAD files, and you have not set up "
-                               "your PWAD path on the config tab!";
+    const std::string noDirs =
+        "You cannot join this game because it requires PWAD files, and you have not set up "
+        "your PWAD path on the config tab!";
     const Case cases[] = {
         {"iwad with directory", [](TGameInfo& r, JoinSetup&) { r.IWAD = "../doom2.wad"; },
          "You cannot play without ../doom2.wad aborting."},
@@ -123,10 +126,17 @@ TEST_F(JoinDecisionTest, RefusalTexts)
          "You cannot play without -file aborting."},
         {"iwad missing", [](TGameInfo& r, JoinSetup&) { r.IWAD = "doom.wad"; },
          "You cannot play without doom.wad aborting."},
-        {"iwad empty", [](TGameInfo& r, JoinSetup&) { r.IWAD.clear(); }, "You cannot play without  aborting."},
-        {"pwad with backslash", [](TGameInfo& r, JoinSetup&) { r.PWADs = {{"..\\x.wad", "S"}}; },
+        {"iwad empty", [](TGameInfo& r, JoinSetup&) { r.IWAD.clear(); },
+         "You cannot play without  aborting."},
+        {"pwad with backslash",
+         [](TGameInfo& r, JoinSetup&) {
+             r.PWADs = {{"..\\x.wad", "S"}};
+         },
          "You cannot play without ..\\x.wad aborting."},
-        {"pwad response file", [](TGameInfo& r, JoinSetup&) { r.PWADs = {{"@args", "S"}}; },
+        {"pwad response file",
+         [](TGameInfo& r, JoinSetup&) {
+             r.PWADs = {{"@args", "S"}};
+         },
          "You cannot play without @args aborting."},
         {"pwads but no directories",
          [](TGameInfo& r, JoinSetup& s) {
@@ -155,14 +165,16 @@ TEST_F(JoinDecisionTest, ChecksumsCompareWithLetterCase)
     const std::string local = request.PWADs[0].Checksum;
     request.PWADs[0].Checksum = Lower(local);
     ASSERT_NE(local, request.PWADs[0].Checksum);
-    EXPECT_EQ(refusal(), "PWAD File: a.wad checksum: " + local + " - does NOT match host PWAD File checksum of " +
-                             Lower(local) + ", cannot continue.");
+    EXPECT_EQ(refusal(), "PWAD File: a.wad checksum: " + local +
+                             " - does NOT match host PWAD File checksum of " + Lower(local) +
+                             ", cannot continue.");
 
     request.PWADs.clear();
     const std::string iwadSum = request.IWADChecksum;
     request.IWADChecksum = Lower(iwadSum);
     EXPECT_EQ(refusal(), "IWAD file: doom2.wad checksum: " + iwadSum +
-                             " - does NOT match host IWAD file checksum of " + Lower(iwadSum) + ", cannot continue.");
+                             " - does NOT match host IWAD file checksum of " + Lower(iwadSum) +
+                             ", cannot continue.");
 
     request.IWADChecksum = iwadSum;
     const std::string exeSum = request.ExeChecksum;
@@ -273,20 +285,41 @@ TEST(HostAddress, OnlyHostNamesAndAddressesWithOptionalPort)
         bool usable;
     };
     const Case cases[] = {
-        {"127.0.0.1", true},        {"localhost", true},      {"game-1.example.org", true},
-        {"127.0.0.1:2342", true},   {"[::1]", true},          {"[2001:db8::1]:2342", true},
+        {"127.0.0.1", true},
+        {"localhost", true},
+        {"game-1.example.org", true},
+        {"127.0.0.1:2342", true},
+        {"[::1]", true},
+        {"[2001:db8::1]:2342", true},
         {"[::ffff:127.0.0.1]", true},
-        {"", false},                {"-iwad", false},         {"@args", false},
-        {"-host.example.org", false}, {"host name", false},  {"a\"b", false},
-        {"::1", false},             {"[::1", false},          {"[::1]x", false},
-        {"[::1]:", false},          {"[]", false},            {"[g::1]", false},
-        {"host:", false},           {"host:0", false},        {"host:65536", false},
-        {"host:23a", false},        {"host:-1", false},       {"a..b", false},
-        {".a", false},              {"a.", false},            {"ex_ample.org", false},
-        {"a;b", false},             {"$(id)", false},         {"a\tb", false},
+        {"", false},
+        {"-iwad", false},
+        {"@args", false},
+        {"-host.example.org", false},
+        {"host name", false},
+        {"a\"b", false},
+        {"::1", false},
+        {"[::1", false},
+        {"[::1]x", false},
+        {"[::1]:", false},
+        {"[]", false},
+        {"[g::1]", false},
+        {"host:", false},
+        {"host:0", false},
+        {"host:65536", false},
+        {"host:23a", false},
+        {"host:-1", false},
+        {"a..b", false},
+        {".a", false},
+        {"a.", false},
+        {"ex_ample.org", false},
+        {"a;b", false},
+        {"$(id)", false},
+        {"a\tb", false},
         {"host\n", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsUsableHostAddress(c.address), c.usable) << '"' << c.address << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUsableHostAddress(c.address), c.usable) << '"' << c.address << '"';
 }
 
 TEST(BareFileName, RefusesPathsOptionsAndControlCharacters)
@@ -296,12 +329,14 @@ TEST(BareFileName, RefusesPathsOptionsAndControlCharacters)
         bool bare;
     };
     const Case cases[] = {
-        {"doom2.wad", true}, {"my wad.wad", true}, {"a-b.wad", true}, {"x@y.wad", true},
-        {"", false},         {".", false},         {"..", false},     {"a/b.wad", false},
-        {"a\\b.wad", false}, {"c:x.wad", false},   {"-file", false},  {"@resp", false},
-        {"a\x01.wad", false}, {"a\x7f", false},    {std::string("a\0b", 3), false},
+        {"doom2.wad", true},  {"my wad.wad", true}, {"a-b.wad", true},
+        {"x@y.wad", true},    {"", false},          {".", false},
+        {"..", false},        {"a/b.wad", false},   {"a\\b.wad", false},
+        {"c:x.wad", false},   {"-file", false},     {"@resp", false},
+        {"a\x01.wad", false}, {"a\x7f", false},     {std::string("a\0b", 3), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsBareFileName(c.name), c.bare) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBareFileName(c.name), c.bare) << c.name;
 }
 
 TEST_F(JoinDecisionTest, FindPwadReadsTheListRulesAndSkipsEmptyEntries)
@@ -328,10 +363,11 @@ TEST(JoinQuestion, TwelveLinesSeparatedByCarriageReturns)
     r.Skill = 4;
     r.Warp = "01";
     r.CmdLine = "\" -extratic\"";
-    EXPECT_EQ(JoinQuestionText("carol", r), "Game invite from: carol\r\rAddress: 10.0.0.5:2342\r"
-                                            "Other players: alice bob\rIWAD: doom2.wad\rPWADs: av.wad b.wad \r"
-                                            "Game Type: Deathmatch\rGame Skill: 4\rMap: 01\r"
-                                            "Other settings: \" -extratic\"\r\rJoin the game?");
+    EXPECT_EQ(JoinQuestionText("carol", r),
+              "Game invite from: carol\r\rAddress: 10.0.0.5:2342\r"
+              "Other players: alice bob\rIWAD: doom2.wad\rPWADs: av.wad b.wad \r"
+              "Game Type: Deathmatch\rGame Skill: 4\rMap: 01\r"
+              "Other settings: \" -extratic\"\r\rJoin the game?");
     EXPECT_EQ(JoinQuestionText("x", TGameInfo{}),
               "Game invite from: x\r\rAddress: :\rOther players: \rIWAD: \rPWADs: \rGame Type: \r"
               "Game Skill: 0\rMap: \rOther settings: \r\rJoin the game?");

@@ -16,8 +16,9 @@ TEST(ProfileReply, BuiltFromProgConfigAsItStands)
     config.OtherInfo = "coop";
     const TPlayerInfo own = OwnPlayerInfoFrom(config);
     EXPECT_EQ(own, (TPlayerInfo{"alice", "example.org/alice", "alice@example.org", "Oslo, Norway", "coop"}));
-    EXPECT_EQ(ProfileReplyText(config), "-p_info_lookup -p_nick alice -p_location \"Oslo, Norway\" -p_webaddr "
-                                        "example.org/alice -p_emailaddr alice@example.org -p_prefgtyp coop");
+    EXPECT_EQ(ProfileReplyText(config),
+              "-p_info_lookup -p_nick alice -p_location \"Oslo, Norway\" -p_webaddr "
+              "example.org/alice -p_emailaddr alice@example.org -p_prefgtyp coop");
 
     TprogConfig bare;
     bare.Nickname = "bob";
