@@ -197,11 +197,6 @@ std::string JoinQuestionText(const std::string& nickName, const TGameInfo& reque
     return text;
 }
 
-std::string CommandLineText(const std::vector<std::string>& arguments)
-{
-    return ListToText(arguments, ' ');
-}
-
 JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
                         const std::set<std::size_t>& fetched)
 {

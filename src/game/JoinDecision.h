@@ -61,6 +61,3 @@ bool IsUsableHostAddress(const std::string& address);
 
 // A file name without drive or directory that the game cannot mistake for an option.
 bool IsBareFileName(const std::string& name);
-
-// The argument list as one line, for showing in debug mode.
-std::string CommandLineText(const std::vector<std::string>& arguments);

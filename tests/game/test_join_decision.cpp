@@ -103,8 +103,6 @@ TEST_F(JoinDecisionTest, TwoPwadsInRequestOrderAndFirstDirectoryWins)
     auto expected = baseArgs();
     expected.insert(expected.end(), {"-file", b, a});
     EXPECT_EQ(launch().arguments, expected);
-    EXPECT_EQ(CommandLineText(launch().arguments),
-              "-connect 127.0.0.1 -iwad " + iwad + " -file " + b + " " + a);
 }
 
 TEST_F(JoinDecisionTest, RefusalTexts)
@@ -371,11 +369,6 @@ TEST(JoinQuestion, TwelveLinesSeparatedByCarriageReturns)
     EXPECT_EQ(JoinQuestionText("x", TGameInfo{}),
               "Game invite from: x\r\rAddress: :\rOther players: \rIWAD: \rPWADs: \rGame Type: \r"
               "Game Skill: 0\rMap: \rOther settings: \r\rJoin the game?");
-}
-
-TEST(CommandLine, QuotesArgumentsWithBlanks)
-{
-    EXPECT_EQ(CommandLineText({"-connect", "h", "-file", "/a b/x.wad"}), "-connect h -file \"/a b/x.wad\"");
 }
 
 } // namespace
