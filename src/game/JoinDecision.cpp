@@ -15,11 +15,6 @@ bool IsRegularFile(const std::string& path)
     return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
-std::string InDirectory(const std::string& directory, const std::string& fileName)
-{
-    return directory + PathDelim + fileName;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -164,7 +159,7 @@ std::string FindPWAD(const std::string& fileName, const std::string& dirList)
     for (const auto& directory : TextToList(dirList, ';')) {
         // An empty entry would otherwise search the root of the file system.
         if (directory.empty()) continue;
-        const std::string path = InDirectory(directory, fileName);
+        const std::string path = JoinPath(directory, fileName);
         if (IsRegularFile(path)) return path;
     }
     return {};
@@ -204,7 +199,7 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
     for (const auto& pwad : request.PWADs)
         if (!IsBareFileName(pwad.FileName)) return JoinRefusal{CannotPlayWithout(pwad.FileName)};
 
-    const std::string iwadPath = InDirectory(setup.IWADPath, request.IWAD);
+    const std::string iwadPath = JoinPath(setup.Config.IWADPath, request.IWAD);
     if (!IsRegularFile(iwadPath)) return JoinRefusal{CannotPlayWithout(request.IWAD)};
 
     if (!request.PWADs.empty() && setup.PWADDirs.empty())
@@ -256,7 +251,7 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
                    "cannot continue.",
                    request.IWAD, iwadSum, request.IWADChecksum)};
 
-    const std::string exePath = InDirectory(setup.ChocDoomPath, setup.ChocDoomExe);
+    const std::string exePath = JoinPath(setup.Config.ChocDoomPath, setup.Config.ChocDoomExe);
     std::string exeSum;
     try {
         exeSum = FileChecksum(exePath);
@@ -268,8 +263,7 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
                                   "checksum of %s, cannot continue.",
                                   exeSum, request.ExeChecksum)};
 
-    JoinLaunch launch{exePath, {"-connect", request.HostAddr, "-iwad", iwadPath}, setup.ChocDoomPath};
-    auto& args = launch.arguments;
+    ArgumentList args{"-connect", request.HostAddr, "-iwad", iwadPath};
     if (!pwadPaths.empty()) {
         args.push_back("-file");
         args.insert(args.end(), pwadPaths.begin(), pwadPaths.end());
@@ -294,5 +288,5 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         args.push_back(setup.DemoFileName);
         if (setup.Doom191Demo) args.push_back("-longtics");
     }
-    return launch;
+    return ChocDoomCommand(setup.Config, std::move(args));
 }

@@ -4,6 +4,7 @@
 // Every field of the request is written by another user, so nothing from it reaches the command
 // line unchecked.
 
+#include "game/CommandLine.h"
 #include "lobby/Globals.h"
 
 #include <cstddef>
@@ -14,9 +15,7 @@
 
 // The local side of a join, gathered from the settings and the Configuration tab.
 struct JoinSetup {
-    std::string IWADPath;
-    std::string ChocDoomPath;
-    std::string ChocDoomExe;
+    TprogConfig Config;                // IWADPath, ChocDoomPath and ChocDoomExe are read
     std::vector<std::string> PWADDirs; // lstPWADSearch, in order
     bool RecordDemo = false;           // chkClientRecordDemo
     std::string DemoFileName;          // lbledtClientDemoFilename
@@ -36,14 +35,7 @@ struct JoinAskGetWad {
     bool operator==(const JoinAskGetWad&) const = default;
 };
 
-struct JoinLaunch {
-    std::string program; // full path of the executable
-    std::vector<std::string> arguments;
-    std::string workingDirectory;
-    bool operator==(const JoinLaunch&) const = default;
-};
-
-using JoinDecision = std::variant<JoinRefusal, JoinAskGetWad, JoinLaunch>;
+using JoinDecision = std::variant<JoinRefusal, JoinAskGetWad, GameCommand>;
 
 // `fetched` holds the indexes of PWADs that GetWAD reported as saved: those are looked for in the
 // first PWAD directory only, and one still missing there ends the join instead of asking again.

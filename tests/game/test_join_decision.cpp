@@ -29,9 +29,9 @@ protected:
             fs::create_directories(root / d);
         iwad = write("iwads/doom2.wad", "IWAD-content");
         exe = write("game/chocolate-doom", "#!/bin/sh\n");
-        setup.IWADPath = (root / "iwads").string();
-        setup.ChocDoomPath = (root / "game").string();
-        setup.ChocDoomExe = "chocolate-doom";
+        setup.Config.IWADPath = (root / "iwads").string();
+        setup.Config.ChocDoomPath = (root / "game").string();
+        setup.Config.ChocDoomExe = "chocolate-doom";
         setup.PWADDirs = {(root / "pwads1").string(), (root / "pwads2").string()};
         request.HostAddr = "127.0.0.1";
         request.HostPort = "2342";
@@ -59,11 +59,11 @@ protected:
         return path;
     }
     std::vector<std::string> baseArgs() const { return {"-connect", "127.0.0.1", "-iwad", iwad}; }
-    JoinLaunch launch(const std::set<std::size_t>& fetched = {}) const
+    GameCommand launch(const std::set<std::size_t>& fetched = {}) const
     {
         const JoinDecision d = DecideJoin(request, setup, fetched);
-        EXPECT_TRUE(std::holds_alternative<JoinLaunch>(d));
-        return std::holds_alternative<JoinLaunch>(d) ? std::get<JoinLaunch>(d) : JoinLaunch{};
+        EXPECT_TRUE(std::holds_alternative<GameCommand>(d));
+        return std::holds_alternative<GameCommand>(d) ? std::get<GameCommand>(d) : GameCommand{};
     }
     std::string refusal() const
     {
@@ -81,9 +81,9 @@ protected:
 TEST_F(JoinDecisionTest, NoPwadsAndNoPwadDirectoriesJoins)
 {
     setup.PWADDirs.clear();
-    const JoinLaunch l = launch();
+    const GameCommand l = launch();
     EXPECT_EQ(l.program, exe);
-    EXPECT_EQ(l.workingDirectory, setup.ChocDoomPath);
+    EXPECT_EQ(l.workingDirectory, setup.Config.ChocDoomPath);
     EXPECT_EQ(l.arguments, baseArgs());
 }
 
@@ -184,7 +184,7 @@ TEST_F(JoinDecisionTest, ChecksumsCompareWithLetterCase)
 
 TEST_F(JoinDecisionTest, UnreadableExecutableIsNamed)
 {
-    setup.ChocDoomExe = "nothing-here";
+    setup.Config.ChocDoomExe = "nothing-here";
     EXPECT_EQ(refusal(), "Cannot read " + (root / "game" / "nothing-here").string() + ", cannot continue.");
 }
 
