@@ -206,7 +206,7 @@ std::string Set(std::string_view text, std::string_view section, std::string_vie
         }
         const Line& after = lines[last];
         std::string out(text.substr(0, after.next));
-        if (after.next == after.end) out += eol; // the file ended without a line break
+        if (text[after.next - 1] != '\n') out += eol; // the file ended without a line break
         out += entry;
         out += text.substr(after.next);
         return out;

@@ -188,3 +188,33 @@ TEST(PlayerInfo, DecodingTakesTheTokenAfterEachKey)
 }
 
 } // namespace
+
+namespace {
+
+// Every byte value, NULs and 128-255 included, behind an opening quote that never closes.
+std::string megabyteOfBytes()
+{
+    std::string bytes;
+    bytes.reserve(1 << 20);
+    for (std::size_t i = 0; bytes.size() < (1u << 20); ++i) {
+        const auto c = static_cast<char>(i * 7 % 256);
+        if (c != '"') bytes += c;
+    }
+    return bytes;
+}
+
+TEST(PeerMessages, BadBytesNeverStopTheDecoders)
+{
+    const std::string bytes = megabyteOfBytes();
+    TGameInfo game;
+    DecodeGameRequest("krGReq: -players \"" + bytes, game);
+    EXPECT_EQ(game.Players, bytes);
+    TPlayerInfo player;
+    DecodePlayerInfo("-p_info_lookup -p_nick \"" + bytes, player);
+    EXPECT_EQ(player.Nickname, bytes);
+    TGameInfo raw;
+    DecodeGameRequest(bytes, raw);
+    EXPECT_EQ(raw, TGameInfo{});
+}
+
+} // namespace

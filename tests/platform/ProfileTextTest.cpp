@@ -54,6 +54,7 @@ const SetCase kSets[] = {
      "[Main]\r\nA=1\r\n; note\r\nB=2\r\n\r\n[GetWAD]\r\nx=y\r\n"},
     {"[Main]\r\nA = 1 \r\nZ=9", "Main", "a", "x", "[Main]\r\nA=x\r\nZ=9"},
     {"[Main]\nA=1", "Main", "B", "2", "[Main]\nA=1\nB=2\n"},
+    {"[Main]\nA=1\r", "Main", "B", "2", "[Main]\nA=1\r\nB=2\n"},
     {"[Main]\nA=1", "Other", "B", "2", "[Main]\nA=1\n[Other]\nB=2\n"},
     {"junk line\n", "S", "K", "v", "junk line\n[S]\nK=v\n"},
     {"[S]\nA=1\n[T]\n[s]\nB=3\n", "S", "B", "4", "[S]\nA=1\n[T]\n[s]\nB=4\n"},
