@@ -1,0 +1,306 @@
+#pragma once
+// TVortex: one connection to one IRC server, as an engine without I/O. It takes the link's reports
+// (connected, one received line, closed, error) and gives events and outgoing lines.
+//
+// Owning one: the link must outlive the engine, so declare it first.
+//     VortexSocket socket;        // Qt adapter, VortexSocket.h
+//     TVortex sckIRC{socket};
+// Events are empty by default and skipped when empty; a Before... hook cancels only by returning true.
+
+#include "irc/VortexChannels.h"
+#include "irc/VortexCommon.h"
+#include "irc/VortexLink.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TIrcOptions {
+    std::string ServerHost;
+    std::string ServerPort;
+    std::string MyNick;   // afterwards the nickname the server confirmed
+    std::string UserName; // real-name field of the registration
+    std::string UserIdent;
+    std::string DefaultQuitMessage;
+    bool IgnoreColors = false;
+    std::vector<std::string> NotifyList; // kept for the owner; nothing is sent with it
+
+    const std::string& GetServerHost() const { return ServerHost; }
+    const std::string& GetServerPort() const { return ServerPort; }
+    const std::string& GetUserNick() const { return MyNick; }
+    const std::string& GetUserName() const { return UserName; }
+    const std::string& GetUserIdent() const { return UserIdent; }
+    void SetServerHost(std::string v) { ServerHost = std::move(v); }
+    void SetServerPort(std::string v) { ServerPort = std::move(v); }
+    void SetUserNick(std::string v) { MyNick = std::move(v); }
+    void SetUserName(std::string v) { UserName = std::move(v); }
+    void SetUserIdent(std::string v) { UserIdent = std::move(v); }
+};
+
+struct TCtcpOptions {
+    std::string VersionReply;
+    std::string TimeReply; // empty: the local time of day
+    std::string FingerReply;
+    std::string PingReply;    // stored, never read
+    bool ReplyOnPing = false; // stored, never read
+    bool AnswerCtcps = false; // off: queries other than ACTION and DCC are dropped
+    std::string ClientInfoReply;
+
+    const std::string& GetVersionInfo() const { return VersionReply; }
+    const std::string& GetTimeReply() const { return TimeReply; }
+    const std::string& GetFingerReply() const { return FingerReply; }
+    const std::string& GetPingReply() const { return PingReply; }
+};
+
+enum class TSocksAuthentication { socksNoAuthentication, socksAuthenticateUsercode };
+
+struct TSocksOptions {
+    std::string SocksLevel;
+    std::string SocksPort;
+    std::string SocksServer; // empty: no proxy
+    std::string SocksPassword;
+    std::string SocksUserCode;
+    TSocksAuthentication SocksAuthentication = TSocksAuthentication::socksNoAuthentication;
+};
+
+struct TAuthOptions {
+    std::string System;   // operating-system field of ident replies
+    std::string Ident;    // user id of ident replies
+    bool UseAuth = false; // start the ident listener when loaded
+    bool Enabled = false; // answer with a user id rather than an error
+};
+
+class TVortex;
+
+// Veto hooks: exactly true cancels.
+using TBeforeQuote = std::function<bool(TVortex& Sender, const std::string& raw)>;
+using TBeforeConnect =
+    std::function<bool(TVortex& Sender, const std::string& Ircserver, const std::string& Ircport)>;
+using TBeforeDisconnect = std::function<bool()>;
+using TBeforeQuit = std::function<bool(TVortex& Sender, const std::string& Reason)>;
+using TBeforeJoin = std::function<bool(TVortex& Sender, const std::string& Channelname)>;
+using TBeforeTopic =
+    std::function<bool(TVortex& Sender, const std::string& Channelname, const std::string& Topic)>;
+using TBeforePart =
+    std::function<bool(TVortex& Sender, const std::string& Channelname, const std::string& Reason)>;
+using TBeforePrivmsg =
+    std::function<bool(TVortex& Sender, const std::string& Destination, const std::string& Content)>;
+using TBeforeNickChange =
+    std::function<bool(TVortex& Sender, const std::string& Oldnick, const std::string& Newnick)>;
+using TBeforeNotice =
+    std::function<bool(TVortex& Sender, const std::string& Destination, const std::string& Content)>;
+using TBeforeMode =
+    std::function<bool(TVortex& Sender, const std::string& Destination, const std::string& Mode)>;
+
+using TAfterPrivmsg =
+    std::function<void(TVortex& Sender, const std::string& Destination, const std::string& Content)>;
+using TAfterJoined = std::function<void(TVortex& Sender, const std::string& Channelname)>;
+using TAfterParted = std::function<void(TVortex& Sender, const std::string& Channelname)>;
+using TAfterKicked = std::function<void(TVortex& Sender, const std::string& Nickname,
+                                        const std::string& ChannelName, const std::string& Reason)>;
+using TAfterNickChanged =
+    std::function<void(TVortex& Sender, const std::string& Oldnick, const std::string& Newnick)>;
+using TStartEvent = std::function<void(TVortex& Sender)>;
+using TAfterServerPing = std::function<void(TVortex& Sender)>;
+
+using TOnUserInvite =
+    std::function<void(TVortex& Sender, const std::string& NickName, const std::string& ChannelName)>;
+using TOnUserNickChange =
+    std::function<void(TVortex& Sender, const std::string& Oldnick, const std::string& Newnick)>;
+using TOnUserCtcp = std::function<void(TVortex& Sender, const std::string& Nickname,
+                                       const std::string& Command, const std::string& Destination)>;
+using TOnUserJoin = std::function<void(TVortex& Sender, const std::string& Nickname,
+                                       const std::string& Hostname, const std::string& ChannelName)>;
+using TOnUserPart =
+    std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& Hostname,
+                       const std::string& Channelname, const std::string& Reason)>;
+using TOnUserQuit = std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& User,
+                                       const std::string& Host, const std::string& Reason)>;
+using TOnUserKick =
+    std::function<void(TVortex& Sender, const std::string& KickedUser, const std::string& Kicker,
+                       const std::string& ChannelName, const std::string& Reason)>;
+using TOnUserTopic = std::function<void(TVortex& Sender, const std::string& ChannelName,
+                                        const std::string& Nickname, const std::string& Topic)>;
+using TServerError = std::function<void(TVortex& Sender, const std::string& ErrorString)>;
+using TOnChannelmsg =
+    std::function<void(TVortex& Sender, const std::string& Channelname, const std::string& Content,
+                       const std::string& Nickname, const std::string& Ident, const std::string& Mask)>;
+using TIrcAction = std::function<void(TVortex& Sender, const std::string& NickName,
+                                      const std::string& Content, const std::string& Destination)>;
+using TOnPrivmsg = std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& Ident,
+                                      const std::string& Mask, const std::string& Content)>;
+using TOnNotice =
+    std::function<void(TVortex& Sender, const std::string& NickName, const std::string& Content)>;
+using TOnCannotJoin =
+    std::function<void(TVortex& Sender, const std::string& Servername, const std::string& Channel,
+                       const std::string& Nick, const std::string& Reason)>;
+using TOnNickInUse = std::function<void(TVortex& Sender, const std::string& Nickname)>;
+using TOnNoSuchNick = std::function<void(TVortex& Sender, const std::string& Value)>;
+using TOnNotifyResult = std::function<void(TVortex& Sender, const std::string& NotifyUsers)>;
+using TOnNamesList = std::function<void(TVortex& Sender, const std::string& Commanicks,
+                                        const std::string& ChannelName, bool endofnames)>;
+using TOnWhoisDisplay = std::function<void(TVortex& Sender, const std::string& Info, bool EndOfWhois)>;
+using TOnChannelList = std::function<void(TVortex& Sender, const std::string& ChannelName,
+                                          const std::string& Topic, std::int32_t Users, bool EndOfList)>;
+using TOnModeChange =
+    std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& Destination,
+                       const std::string& Mode, const std::string& Parameter)>;
+using TOnMotdDisplay = std::function<void(TVortex& Sender, const std::string& Line, bool EndOfMotd)>;
+using TOnWhoList = std::function<void(
+    TVortex& Sender, const std::string& ChannelName, const std::string& Nickname, const std::string& Username,
+    const std::string& Hostname, const std::string& Name, const std::string& Servername,
+    const std::string& status, const std::string& other, bool EndOfWho)>;
+using TOnServerMessage = std::function<void(TVortex& Sender, const std::string& Command)>;
+using TDccGet =
+    std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& Port,
+                       const std::string& Address, const std::string& Filename, const std::string& Filesize)>;
+using TDccGetResume =
+    std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& Filename,
+                       const std::string& Port, const std::string& Position)>;
+using TDccChatIncoming = std::function<void(TVortex& Sender, const std::string& Nickname,
+                                            const std::string& Port, const std::string& Address)>;
+
+using TAuthConnected = std::function<void(TAuthOptions& Sender)>;
+using TAfterDisconnect = std::function<void(TVortex& Sender)>;
+using TAfterConnect = std::function<void(TVortex& Sender)>;
+using TOnError = std::function<void(VortexLink& Sender, std::uint16_t Error)>;
+using TBGException = std::function<void(VortexLink& Sender, const std::exception& E, bool& CanClose)>;
+
+// The reply numbers the main phase acts on (324 stands twice, as it always has).
+inline constexpr int NumericReplies[38] = {324, 329, 301, 311, 312, 313, 317, 318, 319, 401, 433, 303, 315,
+                                           352, 332, 333, 353, 366, 321, 322, 323, 324, 250, 251, 252, 253,
+                                           254, 255, 265, 266, 373, 372, 375, 376, 471, 473, 474, 475};
+
+class TVortex {
+public:
+    explicit TVortex(VortexLink& link);
+    ~TVortex();
+    TVortex(const TVortex&) = delete;
+    TVortex& operator=(const TVortex&) = delete;
+
+    // Options: plain values, written by assignment.
+    TIrcOptions IrcOptions;
+    TCtcpOptions CtcpOptions;
+    TSocksOptions SocksOptions;
+    TAuthOptions AuthOptions;
+
+    // Joined channels; the owner empties it when the connection closes.
+    TChannelList Channels;
+
+    const std::string& GetCurrentServer() const { return currentServer_; }
+    bool IsConnected() const { return connected_; }
+    bool InMainPhase() const { return phase_ == Phase::Main; }
+
+    // Call once the owner has set its stored values: starts the ident listener when UseAuth is on,
+    // then raises AfterStarted.
+    void Loaded();
+
+    void Connect();
+    void Disconnect(bool Immediate, const std::string& Reason);
+    void Quote(const std::string& Line); // one line: cut at CR, LF or NUL and at 510 bytes
+    void Quit(const std::string& Reason);
+
+    void PrivateMessage(const std::string& Destination, const std::string& Content);
+    void Notice(const std::string& Destination, const std::string& Content);
+    void Action(const std::string& Destination, const std::string& Text);
+    void Who(const std::string& Mask);
+    void Join(const std::string& Channel, const std::string& Key = {});
+    void NickChange(const std::string& NewNick);
+    void CtcpReply(const std::string& Nickname, const std::string& Text);
+
+    // The ident answer for one query, then SocketAuth once it was sent.
+    std::string IdentReply() const;
+
+    // Reports from the link.
+    void LinkConnected();
+    void LinkLine(std::string_view line); // one received line, its LF included or not
+    void LinkClosed();
+    void LinkError(std::uint16_t code);
+    void LinkBgException(const std::exception& E, bool& CanClose);
+    void LinkIdentAnswered();
+
+    VortexLink& Link() { return link_; }
+
+    // Veto hooks.
+    TBeforeQuote BeforeQuote;
+    TBeforeConnect BeforeConnect;
+    TBeforeDisconnect BeforeDisconnect;
+    TBeforeQuit BeforeQuit;
+    TBeforeJoin BeforeJoin;
+    TBeforeTopic BeforeTopic; // stored, never consulted
+    TBeforePart BeforePart;   // stored, never consulted
+    TBeforePrivmsg BeforePrivateMessage;
+    TBeforeNickChange BeforeNickChange; // consulted when the server reports a nick change
+    TBeforeNotice BeforeNotice;
+    TBeforeMode BeforeMode; // stored, never consulted
+
+    // Notifications.
+    TAfterPrivmsg AfterPrivateMessage; // stored, never raised
+    TAfterJoined AfterJoined;
+    TAfterParted AfterParted;
+    TAfterKicked AfterKicked;
+    TAfterNickChanged AfterNickChanged;
+    TStartEvent AfterStarted;
+    TAfterServerPing AfterServerPing;
+
+    // Message events.
+    TOnUserInvite OnUserInvite;
+    TOnUserNickChange OnUserNickChange;
+    TOnUserCtcp OnUserCtcp;
+    TOnUserJoin OnUserJoin;
+    TOnUserPart OnUserPart;
+    TOnUserQuit OnUserQuit;
+    TOnUserKick OnUserKick;
+    TOnUserTopic OnUserTopic;
+    TServerError OnServerError;
+    TOnChannelmsg OnMessageChannel;
+    TIrcAction OnMessageAction;
+    TOnPrivmsg OnMessagePrivate;
+    TOnNotice OnMessageNotice;
+    TOnCannotJoin OnIRCCannotJoin;
+    TOnNickInUse OnIRCNickInUse;
+    TOnNoSuchNick OnIRCNoSuchNickChannel;
+    TOnNotifyResult OnIRCNotify;
+    TOnNamesList OnIRCNames;
+    TOnWhoisDisplay OnIRCWhois;
+    TOnChannelList OnIRCList;
+    TOnModeChange OnIRCMode;
+    TOnMotdDisplay OnIRCMotd;
+    TOnWhoList OnIRCWho;
+    TOnServerMessage OnServerQuote;
+    TDccGet OnDccFileGet;
+    TDccGetResume OnDccFileGetResume;
+    TDccChatIncoming OnDccChat;
+
+    // Socket events.
+    TAuthConnected SocketAuth;
+    TAfterDisconnect SocketDisconnect;
+    TAfterConnect SocketConnect;
+    TOnError SocketError;
+    TBGException SocketBgException;
+
+private:
+    enum class Phase { None, Registration, Main };
+
+    void registrationLine(std::string_view raw);
+    void mainLine(std::string_view raw);
+    void handleCtcp(const std::string& nick, const std::string& ident, const std::string& host,
+                    const std::string& target, const std::string& trailing);
+    bool handleDcc(const std::string& nick, const std::string& body);
+    void answerQuery(const std::string& nick, const std::string& body, const std::string& target);
+    void updateModes(const std::string& channel, const std::string& modes, const std::string& arguments);
+    bool isOwnNick(std::string_view nick) const;
+    void sendDirect(std::string_view line);
+
+    VortexLink& link_;
+    std::string currentServer_;
+    bool connected_ = false;
+    bool haveSocket_ = false; // the first Connect makes one
+    bool attached_ = false;   // the current connection's reports reach the engine
+    Phase phase_ = Phase::None;
+    std::uint64_t generation_ = 0; // one per Connect, so a handler that reconnects is noticed
+    std::string scratch_;
+};

@@ -1,0 +1,222 @@
+#include "irc/VortexCommon.h"
+
+#include <charconv>
+
+namespace {
+bool isBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+char upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+template <typename Int> std::optional<Int> toInt(std::string_view text)
+{
+    if (text.empty()) return std::nullopt;
+    std::size_t i = 0;
+    bool negative = false;
+    if (text[0] == '+' || text[0] == '-') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size()) return std::nullopt;
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (!isDigit(text[k])) return std::nullopt;
+    // from_chars takes a minus sign but no plus sign; parse the magnitude with the sign in place.
+    std::string_view digits = text.substr(i);
+    Int value{};
+    if (negative) {
+        std::string withSign = "-";
+        withSign.append(digits);
+        auto [ptr, ec] = std::from_chars(withSign.data(), withSign.data() + withSign.size(), value);
+        if (ec != std::errc{} || ptr != withSign.data() + withSign.size()) return std::nullopt;
+    } else {
+        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc{} || ptr != digits.data() + digits.size()) return std::nullopt;
+    }
+    return value;
+}
+} // namespace
+
+std::string_view TrimIrc(std::string_view text)
+{
+    std::size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+std::string TrimIrcCopy(std::string_view text)
+{
+    return std::string(TrimIrc(text));
+}
+
+std::string NickOfPrefix(std::string_view prefix)
+{
+    prefix = TrimIrc(prefix);
+    return std::string(prefix.substr(0, prefix.find('!')));
+}
+
+std::string IdentOfPrefix(std::string_view prefix)
+{
+    prefix = TrimIrc(prefix);
+    const auto bang = prefix.find('!');
+    if (bang == std::string_view::npos) return {};
+    std::string out;
+    for (std::size_t i = bang + 1; i < prefix.size() && prefix[i] != '@'; ++i)
+        if (prefix[i] != '!') out += prefix[i];
+    return out;
+}
+
+std::string HostOfPrefix(std::string_view prefix)
+{
+    prefix = TrimIrc(prefix);
+    const auto at = prefix.find('@');
+    if (at == std::string_view::npos) return {};
+    std::string out;
+    for (std::size_t i = at + 1; i < prefix.size(); ++i)
+        if (prefix[i] != '@') out += prefix[i];
+    return out;
+}
+
+std::string UserHostOfPrefix(std::string_view prefix)
+{
+    prefix = TrimIrc(prefix);
+    const auto bang = prefix.find('!');
+    if (bang == std::string_view::npos) return {};
+    std::string out;
+    for (std::size_t i = bang + 1; i < prefix.size(); ++i)
+        if (prefix[i] != '!') out += prefix[i];
+    return out;
+}
+
+bool IsNumber(std::string_view text)
+{
+    return ToInt32(text).has_value();
+}
+
+std::optional<std::int32_t> ToInt32(std::string_view text)
+{
+    return toInt<std::int32_t>(text);
+}
+
+std::optional<std::int64_t> ToInt64(std::string_view text)
+{
+    return toInt<std::int64_t>(text);
+}
+
+std::string StripColors(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != '\x02' && c != '\x1f' && c != '\x16' && c != '\x0f') s += c;
+
+    const auto digitAt = [&s](std::size_t i) { return i < s.size() && isDigit(s[i]); };
+    const auto charAt = [&s](std::size_t i) { return i < s.size() ? s[i] : '\0'; };
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t p = s.find('\x03', from);
+        if (p == std::string::npos) break;
+        std::size_t n = 1;
+        if (digitAt(p + 1)) {
+            n = 2;
+            const char d1 = s[p + 1];
+            if ((d1 == '0' || d1 == '1') && digitAt(p + 2)) {
+                n = 3;
+                if (charAt(p + 3) == ',') {
+                    n = 4;
+                    if (digitAt(p + 4)) {
+                        n = 5;
+                        if ((s[p + 4] == '0' || s[p + 4] == '1') && digitAt(p + 5)) n = 6;
+                    }
+                }
+            } else if (charAt(p + 2) == ',') {
+                n = 3;
+                if (digitAt(p + 3)) {
+                    n = 4;
+                    if ((s[p + 3] == '0' || s[p + 3] == '1') && digitAt(p + 4)) n = 5;
+                }
+            }
+        }
+        s.erase(p, n);
+        from = p;
+    }
+    return s;
+}
+
+std::optional<std::string> LongIPToDotted(std::string_view text)
+{
+    const auto value = ToInt64(text);
+    if (!value) return std::nullopt;
+    const auto v = static_cast<std::uint32_t>(static_cast<std::uint64_t>(*value) & 0xffffffffu);
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        if (!out.empty()) out += '.';
+        out += std::to_string((v >> shift) & 0xffu);
+    }
+    return out;
+}
+
+std::string NextWord(std::string& list)
+{
+    const auto space = list.find(' ');
+    if (space == std::string::npos) {
+        std::string word = std::move(list);
+        list.clear();
+        return word;
+    }
+    std::string word = list.substr(0, space);
+    list.erase(0, space + 1);
+    return word;
+}
+
+std::string UpperCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = upper(c);
+    return out;
+}
+
+std::string LowerCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = lower(c);
+    return out;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+std::string_view OneWireLine(std::string_view text, std::size_t maxBytes)
+{
+    const auto stop = text.find_first_of(std::string_view("\r\n\0", 3));
+    if (stop != std::string_view::npos) text = text.substr(0, stop);
+    if (text.size() <= maxBytes) return text;
+    // Step back over at most three continuation bytes so a UTF-8 character is never split; text in
+    // another 8-bit encoding loses at most those three bytes more.
+    std::size_t cut = maxBytes;
+    for (int k = 0; k < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80; ++k)
+        --cut;
+    if ((static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) cut = maxBytes;
+    return text.substr(0, cut);
+}

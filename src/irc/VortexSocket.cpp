@@ -1,0 +1,272 @@
+#include "irc/VortexSocket.h"
+
+#include "irc/Vortex.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <stdexcept>
+
+namespace {
+std::uint16_t codeOf(QAbstractSocket::SocketError error)
+{
+    return error == QAbstractSocket::UnknownSocketError ? 0xffff : static_cast<std::uint16_t>(error);
+}
+
+std::optional<quint16> portOf(const std::string& text)
+{
+    const auto n = ToInt32(TrimIrc(text));
+    if (!n || *n <= 0 || *n > 65535) return std::nullopt;
+    return static_cast<quint16>(*n);
+}
+} // namespace
+
+VortexSocket::VortexSocket(QObject* parent) : QObject(parent) {}
+
+VortexSocket::~VortexSocket()
+{
+    discard();
+    delete ident_;
+}
+
+void VortexSocket::discard()
+{
+    if (socket_ == nullptr) return;
+    QTcpSocket* old = socket_;
+    socket_ = nullptr;
+    old->disconnect();
+    old->abort();
+    old->deleteLater();
+    splitter_.reset();
+}
+
+void VortexSocket::open(const VortexEndpoint& where)
+{
+    discard();
+    everConnected_ = failed_ = closeReported_ = false;
+    lastError_ = 0;
+    auto* sock = new QTcpSocket(this);
+    socket_ = sock;
+    // Qt's own read buffer has no bound unless one is set.
+    sock->setReadBufferSize(ReadBufferCap);
+    if (!TrimIrc(where.SocksServer).empty()) {
+        QNetworkProxy proxy(QNetworkProxy::Socks5Proxy,
+                            QString::fromStdString(TrimIrcCopy(where.SocksServer)),
+                            portOf(where.SocksPort).value_or(1080));
+        proxy.setPassword(QString::fromStdString(where.SocksPassword));
+        sock->setProxy(proxy);
+    } else {
+        sock->setProxy(QNetworkProxy::NoProxy);
+    }
+    // Queued, so no report ever runs inside one of the engine's own calls.
+    connect(
+        sock, &QTcpSocket::connected, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
+    connect(
+        sock, &QTcpSocket::readyRead, sock, [this, sock] { onReadyRead(sock); }, Qt::QueuedConnection);
+    connect(
+        sock, &QTcpSocket::disconnected, sock, [this, sock] { onDisconnected(sock); }, Qt::QueuedConnection);
+    connect(
+        sock, &QTcpSocket::errorOccurred, sock, [this, sock] { onError(sock); }, Qt::QueuedConnection);
+
+    const auto port = portOf(where.Port);
+    if (!port) {
+        lastError_ = codeOf(QAbstractSocket::HostNotFoundError);
+        QMetaObject::invokeMethod(
+            sock, [this, sock] { onError(sock); }, Qt::QueuedConnection);
+        return;
+    }
+    sock->connectToHost(QString::fromStdString(where.Host), *port);
+}
+
+void VortexSocket::send(std::string_view bytes)
+{
+    QTcpSocket* sock = socket_;
+    if (sock == nullptr || failed_) return;
+    const auto state = sock->state();
+    if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::ConnectingState ||
+        state == QAbstractSocket::HostLookupState) {
+        sock->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return;
+    }
+    lastError_ = NotConnected;
+    QMetaObject::invokeMethod(
+        sock,
+        [this, sock] {
+            if (current(sock) && engine_ != nullptr)
+                guarded(sock, [this] { engine_->LinkError(NotConnected); });
+        },
+        Qt::QueuedConnection);
+}
+
+void VortexSocket::close()
+{
+    QTcpSocket* sock = socket_;
+    if (sock == nullptr || closeReported_) return;
+    if (sock->state() == QAbstractSocket::UnconnectedState) return;
+    const bool wasConnected = sock->state() == QAbstractSocket::ConnectedState;
+    sock->disconnectFromHost();
+    // An attempt still under way ends without Qt's disconnected signal.
+    if (!wasConnected || sock->state() == QAbstractSocket::UnconnectedState)
+        QMetaObject::invokeMethod(
+            sock, [this, sock] { reportClosed(sock); }, Qt::QueuedConnection);
+}
+
+void VortexSocket::flush()
+{
+    QTcpSocket* sock = socket_;
+    if (sock == nullptr || sock->state() != QAbstractSocket::ConnectedState) return;
+    sock->flush();
+    // Our slots are queued, so waiting here runs no handler of the engine.
+    for (int i = 0; i < 20 && sock->bytesToWrite() > 0 && sock->state() == QAbstractSocket::ConnectedState;
+         ++i)
+        sock->waitForBytesWritten(100);
+}
+
+std::string VortexSocket::localAddress()
+{
+    return FirstLocalAddress();
+}
+
+std::string VortexSocket::FirstLocalAddress()
+{
+    QString v6;
+    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
+        if (!(nif.flags() & QNetworkInterface::IsUp) || (nif.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : nif.addressEntries()) {
+            const QHostAddress a = entry.ip();
+            if (a.isLoopback() || a.isNull()) continue;
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) return a.toString().toStdString();
+            // A USER field may not begin with ':', and a scope id means nothing to the server.
+            QHostAddress plain(a);
+            plain.setScopeId(QString());
+            const QString text = plain.toString();
+            if (v6.isEmpty() && !text.startsWith(u':')) v6 = text;
+        }
+    }
+    return v6.isEmpty() ? std::string("127.0.0.1") : v6.toStdString();
+}
+
+bool VortexSocket::listenIdent()
+{
+    delete ident_;
+    ident_ = new QTcpServer(this);
+    if (!ident_->listen(QHostAddress::AnyIPv4, identListenPort_)) {
+        delete ident_;
+        ident_ = nullptr;
+        return false;
+    }
+    connect(ident_, &QTcpServer::newConnection, this, &VortexSocket::onIdentConnection, Qt::QueuedConnection);
+    return true;
+}
+
+std::uint16_t VortexSocket::identPort() const
+{
+    return ident_ != nullptr ? ident_->serverPort() : 0;
+}
+
+void VortexSocket::onIdentConnection()
+{
+    if (ident_ == nullptr) return;
+    while (QTcpSocket* peer = ident_->nextPendingConnection()) {
+        if (engine_ != nullptr) {
+            const std::string reply = engine_->IdentReply();
+            peer->write(reply.data(), static_cast<qint64>(reply.size()));
+        }
+        peer->disconnectFromHost();
+        connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+        if (peer->state() == QAbstractSocket::UnconnectedState) peer->deleteLater();
+        if (engine_ == nullptr) continue;
+        try {
+            engine_->LinkIdentAnswered();
+        } catch (const std::exception& e) {
+            bool canClose = true;
+            engine_->LinkBgException(e, canClose);
+        }
+    }
+}
+
+void VortexSocket::onConnected(QTcpSocket* sock)
+{
+    if (!current(sock)) return;
+    everConnected_ = true;
+    if (engine_ != nullptr) guarded(sock, [this] { engine_->LinkConnected(); });
+}
+
+void VortexSocket::onReadyRead(QTcpSocket* sock)
+{
+    if (current(sock)) deliverLines(sock);
+}
+
+void VortexSocket::deliverLines(QTcpSocket* sock)
+{
+    char chunk[16384];
+    while (current(sock) && !closeReported_ && sock->bytesAvailable() > 0) {
+        const qint64 n = sock->read(chunk, sizeof chunk);
+        if (n <= 0) break;
+        splitter_.push(std::string_view(chunk, static_cast<std::size_t>(n)));
+        for (std::string_view line = splitter_.next(); !line.empty(); line = splitter_.next()) {
+            if (engine_ == nullptr) continue;
+            if (!guarded(sock, [this, line] { engine_->LinkLine(line); })) return;
+        }
+    }
+}
+
+void VortexSocket::onDisconnected(QTcpSocket* sock)
+{
+    if (!current(sock)) return;
+    deliverLines(sock);
+    reportClosed(sock);
+}
+
+void VortexSocket::onError(QTcpSocket* sock)
+{
+    if (!current(sock) || closeReported_) return;
+    const auto error = sock->error();
+    if (!everConnected_) {
+        // A failed attempt is reported as made and then closed, the order the engine expects.
+        if (lastError_ == 0) lastError_ = codeOf(error);
+        failed_ = true;
+        everConnected_ = true;
+        if (engine_ != nullptr && !guarded(sock, [this] { engine_->LinkConnected(); })) return;
+        reportClosed(sock);
+        return;
+    }
+    // The peer closing is no error; the disconnected report follows.
+    if (error == QAbstractSocket::RemoteHostClosedError) return;
+    lastError_ = codeOf(error);
+    if (engine_ != nullptr) guarded(sock, [this] { engine_->LinkError(lastError_); });
+}
+
+void VortexSocket::reportClosed(QTcpSocket* sock)
+{
+    if (!current(sock) || closeReported_) return;
+    closeReported_ = true;
+    if (engine_ != nullptr) guarded(sock, [this] { engine_->LinkClosed(); });
+}
+
+bool VortexSocket::guarded(QTcpSocket* sock, const std::function<void()>& report)
+{
+    const auto handle = [this, sock](const std::exception& e) {
+        bool canClose = true;
+        try {
+            if (engine_ != nullptr) engine_->LinkBgException(e, canClose);
+        } catch (...) {
+            canClose = true;
+        }
+        if (canClose && current(sock) && !closeReported_) {
+            sock->abort();
+            reportClosed(sock);
+        }
+    };
+    try {
+        report();
+    } catch (const std::exception& e) {
+        handle(e);
+    } catch (...) {
+        handle(std::runtime_error("unknown exception in a handler"));
+    }
+    return current(sock) && !closeReported_;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// VortexSocket: the Qt side of TVortex. A QTcpSocket in line mode (LF, line end kept), reporting on the
+// event loop; SOCKS5 through QNetworkProxy when a SOCKS server is set; the ident listener on port 113.
+//
+//     VortexSocket socket;
+//     TVortex sckIRC{socket};   // the socket must outlive the engine
+//
+// An exception that escapes the engine's handling of a report is caught here and raised as
+// SocketBgException; the connection is aborted unless the handler cleared CanClose.
+
+#include "irc/VortexLineSplitter.h"
+#include "irc/VortexLink.h"
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+class VortexSocket : public QObject, public VortexLink {
+    Q_OBJECT
+public:
+    static constexpr std::uint16_t NotConnected = 10057; // send on a closed socket, as Winsock numbers it
+    static constexpr qint64 ReadBufferCap = 64 * 1024;
+
+    explicit VortexSocket(QObject* parent = nullptr);
+    ~VortexSocket() override;
+
+    void open(const VortexEndpoint& where) override;
+    void discard() override;
+    void send(std::string_view bytes) override;
+    void close() override;
+    void flush() override;
+    std::string localAddress() override;
+    bool listenIdent() override;
+
+    // The last error code, the argument of SocketError.
+    std::uint16_t LastError() const { return lastError_; }
+    // For tests: the listener's port (0 when none) and the port the ident listener binds (113).
+    std::uint16_t identPort() const;
+    void setIdentPort(std::uint16_t port) { identListenPort_ = port; }
+
+    // The first address of the machine's own interfaces: not loopback when there is another, IPv4 first.
+    static std::string FirstLocalAddress();
+
+private:
+    void onConnected(QTcpSocket* socket);
+    void onReadyRead(QTcpSocket* socket);
+    void onDisconnected(QTcpSocket* socket);
+    void onError(QTcpSocket* socket);
+    void onIdentConnection();
+    void deliverLines(QTcpSocket* socket);
+    void reportClosed(QTcpSocket* socket);
+    // Runs one engine report; false when the connection ended under it (reconnect, abort, exception).
+    bool guarded(QTcpSocket* socket, const std::function<void()>& report);
+    bool current(QTcpSocket* socket) const { return socket != nullptr && socket == socket_; }
+
+    QTcpSocket* socket_ = nullptr; // the current connection, owned
+    QTcpServer* ident_ = nullptr;
+    std::uint16_t identListenPort_ = 113;
+    VortexLineSplitter splitter_;
+    bool everConnected_ = false;
+    bool failed_ = false; // the attempt failed: sends until the close report go nowhere
+    bool closeReported_ = false;
+    std::uint16_t lastError_ = 0;
+};
