@@ -1,0 +1,97 @@
+#include "chat/NickRules.h"
+
+#include "lobby/Globals.h"
+
+bool EntryLess(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+void ApplyLeave(TNickStore& nicks, TNickStore& clients, const QString& nick)
+{
+    clients.remove(nick);
+    if (nicks.remove(u'@' + nick)) return;
+    if (nicks.remove(u'+' + nick)) return;
+    nicks.remove(nick);
+}
+
+void ApplyNickChange(TNickStore& nicks, TNickStore& clients, const QString& oldNick, const QString& newNick)
+{
+    if (!nicks.replace(u'@' + oldNick, u'@' + newNick) && !nicks.replace(u'+' + oldNick, u'+' + newNick) &&
+        !nicks.replace(oldNick, newNick))
+        nicks.append(newNick);
+    clients.replace(oldNick, newNick);
+}
+
+void ApplyMode(TNickStore& nicks, const QString& parameter, const QString& nick)
+{
+    if (parameter == u"+o")
+        nicks.replace(nick, u'@' + nick);
+    else if (parameter == u"+v")
+        nicks.replace(nick, u'+' + nick);
+    else if (parameter == u"-o")
+        nicks.replace(u'@' + nick, nick);
+    else if (parameter == u"-v")
+        nicks.replace(u'+' + nick, nick);
+}
+
+void ApplyWho(const TNickStore& nicks, TNickStore& clients, const QString& nick, const QString& realName,
+              const QString& myNick)
+{
+    if (!nicks.contains(nick) && !nicks.contains(u'@' + nick) && !nicks.contains(u'+' + nick)) return;
+    if (realName != QLatin1String(ClientRealName.data(), static_cast<qsizetype>(ClientRealName.size())))
+        return;
+    if (clients.contains(nick) || nick == myNick) return;
+    clients.insertSorted(nick);
+}
+
+QString CounterText(int selectedClients)
+{
+    return QString::number(selectedClients + 1);
+}
+
+bool CounterIsBlue(const QString& counterText)
+{
+    bool ok = false;
+    const int total = counterText.trimmed().toInt(&ok);
+    return ok && total == 4;
+}
+
+void TNamesGatherer::add(const QString& channel, const QString& commaNicks)
+{
+    QStringList& names = pending_[EntryKey(channel)];
+    for (const QString& name : commaNicks.split(u',', Qt::SkipEmptyParts)) {
+        const QString bare = name.trimmed();
+        if (!bare.isEmpty()) names.append(bare);
+    }
+}
+
+std::optional<QStringList> TNamesGatherer::finish(const QString& channel)
+{
+    auto it = pending_.find(EntryKey(channel));
+    if (it == pending_.end()) return std::nullopt;
+    QStringList names = std::move(*it);
+    pending_.erase(it);
+    return names;
+}
+
+void TNickFallback::reset(const std::string& nickname, const std::string& altNick)
+{
+    nickname_ = nickname;
+    altNick_ = altNick;
+    lastTried_ = nickname;
+    tries_ = 0;
+}
+
+std::optional<std::string> TNickFallback::next()
+{
+    // Numbered variants grow from the backup nickname, or from the nickname when no backup is set.
+    const std::string& base = altNick_.empty() ? nickname_ : altNick_;
+    if (tries_ == 0) {
+        ++tries_;
+        if (!altNick_.empty() && altNick_ != nickname_) return lastTried_ = altNick_;
+    }
+    if (tries_ > NumberedNickVariants) return std::nullopt;
+    return lastTried_ = base + std::to_string(tries_++);
+}
