@@ -1,0 +1,77 @@
+#include "chat/ChatDisplay.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTime>
+
+namespace {
+
+QString LongTimeFormat()
+{
+    // Qt's long formats carry the zone ('t'); the lobby's stamps never did.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'') quoted = !quoted;
+        if (!quoted && c == u't') continue;
+        out += c;
+    }
+    return out.trimmed();
+}
+
+} // namespace
+
+QString LongTimeText(const QTime& time)
+{
+    static const QString format = LongTimeFormat();
+    return QLocale::system().toString(time, format);
+}
+
+TChatDisplay::TChatDisplay(QPlainTextEdit* edit, QObject* parent) : QObject(parent), edit_(edit)
+{
+    edit_->setReadOnly(true);
+    edit_->setUndoRedoEnabled(false);
+    edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TChatDisplay::addLine(const QString& text)
+{
+    if (QCoreApplication::closingDown()) return;
+    pending_.append(QStringLiteral("[") + LongTimeText(QTime::currentTime()) + QStringLiteral("]: ") + text);
+    if (!flushQueued_) {
+        flushQueued_ = true;
+        QMetaObject::invokeMethod(this, &TChatDisplay::flush, Qt::QueuedConnection);
+    }
+}
+
+void TChatDisplay::clear()
+{
+    pending_.clear();
+    edit_->clear();
+}
+
+void TChatDisplay::flush()
+{
+    flushQueued_ = false;
+    if (pending_.isEmpty()) return;
+    QTextDocument* doc = edit_->document();
+    QTextCursor cursor(doc);
+    cursor.movePosition(QTextCursor::End);
+    QString text = pending_.join(u'\n');
+    if (!doc->isEmpty()) text.prepend(u'\n');
+    pending_.clear();
+    cursor.insertText(text);
+    edit_->moveCursor(QTextCursor::End);
+    edit_->ensureCursorVisible();
+}
+
+void TChatDisplay::scrollCaretIntoView()
+{
+    flush();
+    edit_->ensureCursorVisible();
+}

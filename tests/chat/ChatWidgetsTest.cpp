@@ -1,0 +1,167 @@
+// The chat tab's widget parts on their own: the list store with its hash, the batching display and
+// the ignore list dialog.
+#include "ScriptedDialogs.h"
+#include "VectorNickStore.h"
+#include "chat/ChatDisplay.h"
+#include "chat/ListWidgetStore.h"
+#include "chat/dlgIgnore.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Texts(const QListWidget& w)
+{
+    QStringList out;
+    for (int i = 0; i < w.count(); ++i)
+        out << w.item(i)->text();
+    return out;
+}
+
+TEST(ListWidgetStore, FollowsTheRulesLikeAPlainList)
+{
+    QListWidget widget;
+    widget.setSortingEnabled(true); // as designed; the store takes sorting over
+    TListWidgetStore store(&widget);
+    VectorNickStore model;
+    const QStringList names{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"};
+    QRandomGenerator rng(5);
+    for (int step = 0; step < 3000; ++step) {
+        const QString a = names[rng.bounded(names.size())], b = names[rng.bounded(names.size())];
+        switch (rng.bounded(6)) {
+        case 0:
+            store.insertSorted(a), model.insertSorted(a);
+            break;
+        case 1:
+            store.append(a), model.append(a);
+            break;
+        case 2:
+            EXPECT_EQ(store.replace(a.toUpper(), b), model.replace(a.toUpper(), b));
+            break;
+        case 3:
+            EXPECT_EQ(store.remove(a), model.remove(a));
+            break;
+        case 4:
+            EXPECT_EQ(store.contains(a.toUpper()), model.contains(a.toUpper()));
+            break;
+        case 5:
+            if (rng.bounded(20) == 0) store.assign(names), model.assign(names);
+            break;
+        }
+        ASSERT_EQ(Texts(widget), model.entries) << "step " << step;
+    }
+    EXPECT_FALSE(widget.isSortingEnabled());
+    EXPECT_TRUE(widget.uniformItemSizes());
+}
+
+TEST(ListWidgetStore, ReplacedEntryKeepsPlaceAndLosesSelection)
+{
+    QListWidget widget;
+    widget.setSelectionMode(QAbstractItemView::MultiSelection);
+    TListWidgetStore store(&widget);
+    store.assign({"bob", "alice", "carol"});
+    widget.item(1)->setSelected(true);
+    EXPECT_TRUE(store.replace("BOB", "zed"));
+    EXPECT_EQ(Texts(widget), (QStringList{"alice", "zed", "carol"}));
+    EXPECT_FALSE(widget.item(1)->isSelected());
+    EXPECT_TRUE(store.contains("Zed"));
+    EXPECT_FALSE(store.contains("bob"));
+}
+
+TEST(ChatDisplay, OnePassIsOneInsertionOfPlainText)
+{
+    QPlainTextEdit edit;
+    TChatDisplay display(&edit);
+    int changes = 0;
+    QObject::connect(edit.document(), &QTextDocument::contentsChange, [&](int, int, int) { ++changes; });
+    display.addLine("<bob> <b>not bold</b> &amp;");
+    display.addLine("second");
+    EXPECT_TRUE(edit.document()->isEmpty()); // shown at the end of the pass
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(edit.document()->blockCount(), 2);
+    const QRegularExpression stamp("^\\[\\d{1,2}:\\d{2}:\\d{2}( [AaPp][Mm])?\\]: ");
+    const QString first = edit.document()->firstBlock().text();
+    EXPECT_TRUE(stamp.match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(first.endsWith("]: <bob> <b>not bold</b> &amp;"));
+    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith("]: second"));
+    EXPECT_EQ(edit.textCursor().position(), edit.document()->characterCount() - 1); // caret at the end
+
+    display.addLine("dropped by the clear");
+    display.clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit.document()->isEmpty());
+}
+
+TEST(LongTimeText, HoursMinutesSecondsWithoutZone)
+{
+    const QString t = LongTimeText(QTime(14, 5, 9));
+    EXPECT_TRUE(t.contains("05:09")) << t.toStdString();
+    EXPECT_FALSE(t.contains("UTC")) << t.toStdString();
+}
+
+class IgnoreDialog : public ::testing::Test {
+protected:
+    TStringList list{"alice", "bob"};
+    ScriptedDialogs dialogs;
+    TfrmIgnore dialog{list, dialogs};
+    QListWidget* users() { return dialog.findChild<QListWidget*>("lstUsers"); }
+};
+
+TEST_F(IgnoreDialog, ShowCopiesTheList)
+{
+    EXPECT_EQ(dialog.windowTitle(), "Ignore list");
+    dialog.show();
+    EXPECT_EQ(Texts(*users()), (QStringList{"alice", "bob"}));
+    list.push_back("carol"); // changes made meanwhile are not shown until the next show
+    EXPECT_EQ(users()->count(), 2);
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(users()->count(), 3);
+}
+
+TEST_F(IgnoreDialog, AddTakesTheTextAsTypedOnceIgnoringCase)
+{
+    dialog.show();
+    dialogs.inputs = {QString("carol smith"), QString("ALICE"), QString(""), std::nullopt, QString("@dave")};
+    for (int i = 0; i < 5; ++i)
+        dialog.btnAddClick();
+    EXPECT_EQ(Texts(*users()), (QStringList{"alice", "bob", "carol smith", "@dave"}));
+    EXPECT_EQ(dialogs.asked.front(), "Add a user to ignore list|Nickname");
+    dialogs.yesNo = {true};
+    dialog.close();
+    EXPECT_EQ(list, (TStringList{"alice", "bob", "carol smith", "@dave"}));
+    EXPECT_EQ(dialogs.asked.back(), "Save ignore list?");
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(IgnoreDialog, DeleteThenNoLeavesTheListThenYesApplies)
+{
+    dialog.show();
+    dialog.btnDelClick(); // nothing selected
+    EXPECT_EQ(users()->count(), 2);
+    users()->item(0)->setSelected(true);
+    dialog.btnDelClick();
+    EXPECT_EQ(Texts(*users()), QStringList{"bob"});
+    dialogs.yesNo = {false};
+    dialog.close();
+    EXPECT_EQ(list, (TStringList{"alice", "bob"}));
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.show();
+    users()->item(0)->setSelected(true);
+    dialog.findChild<QPushButton*>("btnDel")->click();
+    dialogs.yesNo = {true};
+    dialog.close();
+    EXPECT_EQ(list, TStringList{"bob"});
+}
+
+} // namespace
