@@ -1,0 +1,78 @@
+#include "game/HostCommandLine.h"
+
+#include <string>
+
+namespace {
+
+void Append(ArgumentList& to, const ArgumentList& words)
+{
+    to.insert(to.end(), words.begin(), words.end());
+}
+
+std::string IwadPath(const TprogConfig& config, std::int32_t game)
+{
+    const auto iwad = game >= 0 && game < static_cast<std::int32_t>(IWADFiles.size())
+                          ? std::string(IWADFiles[static_cast<std::size_t>(game)])
+                          : std::string();
+    return JoinPath(config.IWADPath, iwad);
+}
+
+} // namespace
+
+ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, bool multiplayer,
+                             const ArgumentList& extraWords)
+{
+    const HostTabValues& tab = setup.tab;
+    ArgumentList args;
+    if (multiplayer && tab.dedicated) {
+        args = {"-dedicated", "-port", kGamePort, "-privateserver"};
+        Append(args, extraWords);
+        return args;
+    }
+
+    args = {"-iwad", IwadPath(config, tab.game), "-skill", std::to_string(tab.skill + 1)};
+    if (multiplayer) {
+        Append(args, {"-dup", std::to_string(tab.dupAmount + 1), "-server", "-port", kGamePort});
+        if (tab.extraTic) Append(args, {"-extratics", "1"});
+        if (tab.oldsync) args.push_back("-oldsync");
+        args.push_back("-privateserver");
+    }
+
+    if (!tab.pwads.empty()) {
+        args.push_back("-file");
+        Append(args, tab.pwads);
+    }
+    // The limit fields are pieces of a command line: "1 5" is episode 1, map 5.
+    if (IsLimitSet(tab.mapName)) {
+        args.push_back("-warp");
+        Append(args, SplitBlanks(tab.mapName));
+    }
+    if (IsLimitSet(tab.fragLimit)) {
+        args.push_back("-fraglimit");
+        Append(args, SplitBlanks(tab.fragLimit));
+    }
+    if (IsLimitSet(tab.timeLimit)) {
+        args.push_back("-timer");
+        Append(args, SplitBlanks(tab.timeLimit));
+    }
+    if (tab.gameType == kDeathmatch) args.push_back("-deathmatch");
+    if (setup.recordDemo) {
+        Append(args, {"-record", setup.demoFileName});
+        if (setup.doom191Demo) args.push_back("-longtics");
+    }
+    if (tab.itemRespawn) args.push_back("-altdeath");
+    if (tab.noMonsters) args.push_back("-nomonsters");
+    Append(args, extraWords);
+    return args;
+}
+
+std::string HostRequestCmdLine(const HostTabValues& tab)
+{
+    std::string text;
+    if (tab.dedicated) text += " -dedicated";
+    if (tab.extraTic) text += " -extratic";
+    if (tab.oldsync) text += " -oldsync";
+    if (IsLimitSet(tab.fragLimit)) text += " -fraglimit " + tab.fragLimit;
+    if (IsLimitSet(tab.timeLimit)) text += " -timelimit " + tab.timeLimit;
+    return text;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The host's own Chocolate Doom command line, as an argument list. Pure.
+//
+// Chocolate Doom 3 reads some options differently from the Doom builds the lobby protocol was made
+// for: it wants "-extratics 1" and "-timer <minutes>" ("-extratic" and "-timelimit" are ignored), a
+// server without "-privateserver" lists itself on the public master server, and a dedicated server
+// exits when given any game option (the first client to join sets them).
+
+#include "game/CommandLine.h"
+#include "game/HostSetup.h"
+#include "lobby/Globals.h"
+
+inline constexpr const char* kGamePort = "2342";
+
+// The server line (multiplayer) or the single-player line, followed by the common launch options and
+// the user's extra parameters, already split into words.
+ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, bool multiplayer,
+                             const ArgumentList& extraWords);
+
+// The request's CmdLine text: what the invited players are shown. Kept in the lobby's own spelling,
+// because peers show it and read "-dedicated" from it.
+std::string HostRequestCmdLine(const HostTabValues& tab);

@@ -1,0 +1,159 @@
+#include "game/HostPlan.h"
+
+#include "game/HostCommandLine.h"
+#include "lobby/PeerMessages.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) {
+                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+               };
+               return lower(x) == lower(y);
+           });
+}
+
+bool IsModeratorOrVoiced(const std::vector<std::string>& nicknames, const std::string& nick)
+{
+    return std::any_of(nicknames.begin(), nicknames.end(), [&nick](const std::string& entry) {
+        return EqualNoCase(entry, "@" + nick) || EqualNoCase(entry, "+" + nick);
+    });
+}
+
+std::string Format(const char* pattern, const std::string& value)
+{
+    const int n = std::snprintf(nullptr, 0, pattern, value.c_str());
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, value.c_str());
+    return text;
+}
+
+std::string TooLong(std::size_t fit, std::size_t total)
+{
+    const int n = std::snprintf(nullptr, 0, kRefuseTooLong, fit, total);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, kRefuseTooLong, fit, total);
+    return text;
+}
+
+HostPlan Refuse(std::string text)
+{
+    HostPlan plan;
+    plan.refusal = std::move(text);
+    return plan;
+}
+
+bool GameSelected(std::int32_t game)
+{
+    return game >= 0 && game < static_cast<std::int32_t>(IWADFiles.size());
+}
+
+std::string GameTypeName(std::int32_t index)
+{
+    if (index == 0) return "Cooperative";
+    if (index == kDeathmatch) return "Deathmatch";
+    return {};
+}
+
+} // namespace
+
+std::size_t RelayedNoticeLength(std::size_t prefixLength, const std::string& player, const std::string& text)
+{
+    return 1 + prefixLength + std::string_view(" NOTICE ").size() + player.size() + 2 + text.size() + 2;
+}
+
+std::optional<std::size_t> PwadsThatFit(const TGameInfo& request, const std::vector<std::string>& players,
+                                        std::size_t prefixLength)
+{
+    std::size_t longest = 0;
+    for (const auto& p : players)
+        longest = std::max(longest, p.size());
+    const std::string player(longest, 'x');
+    // Only the longest nickname needs checking: the same text goes to everybody.
+    TGameInfo trial = request;
+    for (std::size_t k = request.PWADs.size() + 1; k-- > 0;) {
+        trial.PWADs.resize(k);
+        if (RelayedNoticeLength(prefixLength, player, EncodeGameRequest(trial)) <= kIrcLineLimit) return k;
+    }
+    return std::nullopt;
+}
+
+HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
+{
+    const HostTabValues& tab = setup.tab;
+    const bool multiplayer = tab.gameMode == kMultiplayer;
+    HostPlan plan;
+
+    if (multiplayer) {
+        if (!context.connected) return Refuse(kRefuseNotConnected);
+        if (setup.selectedClients.empty()) return Refuse(kRefuseNoPlayers);
+        std::string players;
+        for (const auto& client : setup.selectedClients) {
+            if (IsModeratorOrVoiced(setup.nicknames, client) &&
+                !IsModeratorOrVoiced(setup.nicknames, context.myNick))
+                return Refuse(kRefuseModerators);
+            if (!players.empty()) players += ' ';
+            players += client;
+        }
+        if (tab.ipAddr.empty() || tab.portNum.empty()) return Refuse(kRefuseNoAddress);
+        if (!GameSelected(tab.game)) return Refuse(kRefuseNoGame);
+
+        TGameInfo& request = plan.request;
+        request.Players = players;
+        request.HostAddr = tab.ipAddr;
+        request.HostPort = tab.portNum;
+        request.IWAD = std::string(IWADFiles[static_cast<std::size_t>(tab.game)]);
+        std::string current;
+        try {
+            current = JoinPath(context.config.IWADPath, request.IWAD);
+            request.IWADChecksum = context.checksum(current);
+            current = JoinPath(context.config.ChocDoomPath, context.config.ChocDoomExe);
+            request.ExeChecksum = context.checksum(current);
+            request.GameType = GameTypeName(tab.gameType);
+            request.Skill = tab.skill + 1;
+            request.Warp = tab.mapName;
+            request.CmdLine = HostRequestCmdLine(tab);
+            for (const auto& entry : tab.pwads) {
+                current = entry;
+                const auto cut = entry.find_last_of(std::string("\\") + PathDelim);
+                const std::string name = cut == std::string::npos ? entry : entry.substr(cut + 1);
+                request.PWADs.push_back({name, context.checksum(entry)});
+            }
+        } catch (const std::exception&) {
+            return Refuse(Format(kRefuseUnreadable, current));
+        }
+    } else if (!GameSelected(tab.game)) {
+        return Refuse(kRefuseNoGame);
+    }
+
+    const auto extraWords = SplitShellWords(tab.commandLine);
+    if (!extraWords) return Refuse(kRefuseExtraParameters);
+
+    if (multiplayer) {
+        const std::size_t prefix =
+            context.ownPrefix.empty() ? kUnknownPrefixLength : context.ownPrefix.size();
+        const auto fit = PwadsThatFit(plan.request, setup.selectedClients, prefix);
+        // The refused request stays in the plan, for showing.
+        if (!fit) {
+            plan.refusal = kRefuseTooLongAlways;
+            return plan;
+        }
+        if (*fit < plan.request.PWADs.size()) {
+            plan.refusal = TooLong(*fit, plan.request.PWADs.size());
+            return plan;
+        }
+        const std::string text = EncodeGameRequest(plan.request);
+        for (const auto& client : setup.selectedClients)
+            plan.notices.push_back({client, text});
+    }
+
+    plan.game =
+        ChocDoomCommand(context.config, HostCommandLine(setup, context.config, multiplayer, *extraWords));
+    return plan;
+}

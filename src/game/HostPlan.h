@@ -1,0 +1,69 @@
+#pragma once
+// What a click on "&Start Game" does, decided without widgets: a refusal, or the notices to send and
+// the game to start.
+
+#include "game/CommandLine.h"
+#include "game/HostSetup.h"
+#include "lobby/Globals.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kRefuseNotConnected =
+    "Not connected to the chatroom, select \"Connect\" from the Control menu";
+inline constexpr const char* kRefuseNoPlayers = "Selected players is 0, cannot continue.";
+inline constexpr const char* kRefuseModerators = "You cannot start games with moderators or voiced users.";
+inline constexpr const char* kRefuseNoAddress = "IP Address and/or Port # field is blank, cannot continue.";
+inline constexpr const char* kRefuseNoGame = "No game is selected under \"Game:\", cannot continue.";
+// %s: the file
+inline constexpr const char* kRefuseUnreadable = "File: %s cannot be read, cannot continue.";
+inline constexpr const char* kRefuseExtraParameters =
+    "Extra Parameters: a quote is not closed, cannot continue.";
+// %zu: how many PWADs fit, %zu: how many there are
+inline constexpr const char* kRefuseTooLong =
+    "The invitation is too long: an IRC server passes on at most 512 bytes of a line and would cut "
+    "it short. Only %zu of the %zu PWADs fit, cannot continue.";
+inline constexpr const char* kRefuseTooLongAlways =
+    "The invitation is too long: an IRC server passes on at most 512 bytes of a line and would cut "
+    "it short, even without PWADs, cannot continue.";
+
+// An IRC server relays at most this many bytes of a line, CR LF included.
+inline constexpr std::size_t kIrcLineLimit = 512;
+// Length assumed for "nick!user@host" while the server has not told us ours.
+inline constexpr std::size_t kUnknownPrefixLength = 100;
+
+struct HostContext {
+    bool connected = false;
+    std::string myNick;    // IrcOptions.MyNick
+    std::string ownPrefix; // "nick!user@host" as the server knows us; empty while unknown
+    TprogConfig config;
+    // FileChecksum; throws when the file cannot be read.
+    std::function<std::string(const std::string& path)> checksum = FileChecksum;
+};
+
+struct HostNotice {
+    std::string to;
+    std::string text;
+    bool operator==(const HostNotice&) const = default;
+};
+
+struct HostPlan {
+    std::optional<std::string> refusal;
+    std::vector<HostNotice> notices; // in client-list order, all with the same text
+    TGameInfo request;               // as sent, for showing and testing
+    GameCommand game;
+};
+
+HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context);
+
+// The length of the NOTICE line as the server relays it to `player`: ":" prefix " NOTICE " player
+// " :" text CR LF.
+std::size_t RelayedNoticeLength(std::size_t prefixLength, const std::string& player, const std::string& text);
+
+// The largest number of leading PWADs of `request` with which every player's relayed notice fits in
+// one IRC line: request.PWADs.size() when all fit, nothing when it is too long even without PWADs.
+std::optional<std::size_t> PwadsThatFit(const TGameInfo& request, const std::vector<std::string>& players,
+                                        std::size_t prefixLength);
