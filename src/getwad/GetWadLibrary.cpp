@@ -1,0 +1,32 @@
+#include "getwad/GetWadLibrary.h"
+
+#include <QDir>
+
+std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QString* error)
+{
+    std::unique_ptr<GetWadLibrary> lib(new GetWadLibrary);
+    // Only the copy beside the program: a library search path must not decide what gets loaded.
+    lib->library_.setFileName(QDir(programDir).filePath(QStringLiteral("getwad")));
+    if (!lib->library_.load()) {
+        if (error) *error = lib->library_.errorString();
+        return nullptr;
+    }
+    lib->fetch_ = reinterpret_cast<getwad_fetch_fn>(lib->library_.resolve("getwad_fetch"));
+    lib->setup_ = reinterpret_cast<getwad_setup_fn>(lib->library_.resolve("getwad_setup"));
+    if (!lib->fetch_ || !lib->setup_) {
+        if (error) *error = QStringLiteral("%1 lacks getwad_fetch or getwad_setup").arg(lib->library_.fileName());
+        return nullptr;
+    }
+    return lib;
+}
+
+int GetWadLibrary::fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
+                         const std::string& iniFile, const std::string& section)
+{
+    return fetch_(parent, wadName.c_str(), directory.c_str(), 0, iniFile.c_str(), section.c_str());
+}
+
+void GetWadLibrary::setup(QWidget* parent, const std::string& iniFile, const std::string& section)
+{
+    setup_(parent, 0, iniFile.c_str(), section.c_str());
+}
