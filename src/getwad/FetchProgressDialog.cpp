@@ -17,11 +17,8 @@ QString ByteText(qint64 bytes)
 }
 
 FetchProgressDialog::FetchProgressDialog(QWidget* parent, const QString& wadName)
-    : QDialog(parent)
-    , lblStage(new QLabel(this))
-    , lblBytes(new QLabel(this))
-    , barProgress(new QProgressBar(this))
-    , btnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    : QDialog(parent), lblStage(new QLabel(this)), lblBytes(new QLabel(this)),
+      barProgress(new QProgressBar(this)), btnCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("dlgGetWadProgress"));
     setWindowTitle(QStringLiteral("GetWAD - %1").arg(wadName));
@@ -59,9 +56,8 @@ void FetchProgressDialog::setBytes(qint64 done, qint64 total)
     if (total > 0) {
         barProgress->setRange(0, 100);
         barProgress->setValue(int(std::min<qint64>(100, done * 100 / total)));
-        lblBytes->setText(QStringLiteral("%1 of %2 (%3%)")
-                              .arg(ByteText(done), ByteText(total))
-                              .arg(barProgress->value()));
+        lblBytes->setText(
+            QStringLiteral("%1 of %2 (%3%)").arg(ByteText(done), ByteText(total)).arg(barProgress->value()));
     } else {
         barProgress->setRange(0, 0);
         lblBytes->setText(ByteText(done));
@@ -69,7 +65,10 @@ void FetchProgressDialog::setBytes(qint64 done, qint64 total)
     changed();
 }
 
-void FetchProgressDialog::reject() { emit cancelRequested(); }
+void FetchProgressDialog::reject()
+{
+    emit cancelRequested();
+}
 
 void FetchProgressDialog::changed()
 {

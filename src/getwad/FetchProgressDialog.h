@@ -20,7 +20,7 @@ signals:
     void cancelRequested();
 
 protected:
-    void reject() override;  // Esc and the window's close button cancel too
+    void reject() override; // Esc and the window's close button cancel too
 
 private:
     void changed();

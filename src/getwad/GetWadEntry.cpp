@@ -15,9 +15,15 @@
 
 namespace {
 
-bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
-QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+QString text(const char* s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
 
 std::string settingsFile(const char* iniFile)
 {
@@ -50,7 +56,8 @@ bool isBareFileName(const QString& name)
 
 QString folderOf(QString directory)
 {
-    while (directory.size() > 1 && (directory.endsWith(QLatin1Char('/')) || directory.endsWith(QLatin1Char('\\'))))
+    while (directory.size() > 1 &&
+           (directory.endsWith(QLatin1Char('/')) || directory.endsWith(QLatin1Char('\\'))))
         directory.chop(1);
     return directory;
 }
@@ -102,13 +109,15 @@ bool setup(QWidget* parent, const char* iniFile, const char* section)
     try {
         SaveGetWadSettings(ini, name, dialog.settings());
     } catch (const std::exception& e) {
-        showFailure(parent, QStringLiteral("The GetWAD settings could not be saved: %1").arg(QString::fromUtf8(e.what())));
+        showFailure(
+            parent,
+            QStringLiteral("The GetWAD settings could not be saved: %1").arg(QString::fromUtf8(e.what())));
         return false;
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" std::int32_t GETWAD_CALL getwad_fetch(void* parent, const char* wadName, const char* directory,
                                                  std::int32_t /*reserved*/, const char* iniFile,

@@ -8,9 +8,15 @@ TestHooks& hooks()
     static TestHooks h;
     return h;
 }
-}  // namespace
+} // namespace
 
-void SetTestHooks(TestHooks h) { hooks() = std::move(h); }
-const TestHooks& CurrentTestHooks() { return hooks(); }
+void SetTestHooks(TestHooks h)
+{
+    hooks() = std::move(h);
+}
+const TestHooks& CurrentTestHooks()
+{
+    return hooks();
+}
 
-}  // namespace getwad
+} // namespace getwad

@@ -22,4 +22,4 @@ struct TestHooks {
 GETWAD_API void SetTestHooks(TestHooks hooks);
 const TestHooks& CurrentTestHooks();
 
-}  // namespace getwad
+} // namespace getwad

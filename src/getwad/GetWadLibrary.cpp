@@ -14,7 +14,8 @@ std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QS
     lib->fetch_ = reinterpret_cast<getwad_fetch_fn>(lib->library_.resolve("getwad_fetch"));
     lib->setup_ = reinterpret_cast<getwad_setup_fn>(lib->library_.resolve("getwad_setup"));
     if (!lib->fetch_ || !lib->setup_) {
-        if (error) *error = QStringLiteral("%1 lacks getwad_fetch or getwad_setup").arg(lib->library_.fileName());
+        if (error)
+            *error = QStringLiteral("%1 lacks getwad_fetch or getwad_setup").arg(lib->library_.fileName());
         return nullptr;
     }
     return lib;

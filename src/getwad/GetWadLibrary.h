@@ -13,8 +13,8 @@ public:
     // Null, with the reason in `error`, when the library or one of its entry points is missing.
     static std::unique_ptr<GetWadLibrary> load(const QString& programDir, QString* error);
 
-    int fetch(QWidget* parent, const std::string& wadName, const std::string& directory, const std::string& iniFile,
-              const std::string& section) override;
+    int fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
+              const std::string& iniFile, const std::string& section) override;
     void setup(QWidget* parent, const std::string& iniFile, const std::string& section) override;
 
 private:

@@ -18,10 +18,16 @@ const char* const KeyMaxSize = "Max_Size_MB";
 const char* const KeyIdleTimeout = "Idle_Timeout";
 const char* const KeyTotalTimeout = "Total_Timeout";
 
-std::string toBytes(const QString& s) { return s.toUtf8().toStdString(); }
-QString fromBytes(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string toBytes(const QString& s)
+{
+    return s.toUtf8().toStdString();
+}
+QString fromBytes(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
-}  // namespace
+} // namespace
 
 GetWadSettings GetWadSettings::defaults()
 {
@@ -47,7 +53,8 @@ QStringList SplitMirrors(const QString& text)
 bool IsWebAddress(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
            !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
@@ -59,8 +66,10 @@ GetWadSettings LoadGetWadSettings(const std::string& iniPath, const std::string&
     s.searchUrl = fromBytes(ini.readString(section, KeySearchUrl, toBytes(d.searchUrl))).trimmed();
     s.mirrors = SplitMirrors(fromBytes(ini.readString(section, KeyMirrors, toBytes(d.mirrors.join(';')))));
     s.maxSizeMiB = std::clamp(ini.readInteger(section, KeyMaxSize, d.maxSizeMiB), 1, MaxSizeMiBLimit);
-    s.idleTimeoutSec = std::clamp(ini.readInteger(section, KeyIdleTimeout, d.idleTimeoutSec), 1, TimeoutSecLimit);
-    s.totalTimeoutSec = std::clamp(ini.readInteger(section, KeyTotalTimeout, d.totalTimeoutSec), 1, TimeoutSecLimit);
+    s.idleTimeoutSec =
+        std::clamp(ini.readInteger(section, KeyIdleTimeout, d.idleTimeoutSec), 1, TimeoutSecLimit);
+    s.totalTimeoutSec =
+        std::clamp(ini.readInteger(section, KeyTotalTimeout, d.totalTimeoutSec), 1, TimeoutSecLimit);
     return s;
 }
 
@@ -74,7 +83,8 @@ void SaveGetWadSettings(const std::string& iniPath, const std::string& section, 
     ini.writeInteger(section, KeyTotalTimeout, s.totalTimeoutSec);
 }
 
-std::string ResolveSettingsFile(const std::string& name, const QString& programDir, const QString& userConfigDir)
+std::string ResolveSettingsFile(const std::string& name, const QString& programDir,
+                                const QString& userConfigDir)
 {
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return name;
     const QFileInfo program(programDir);

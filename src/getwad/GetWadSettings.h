@@ -8,9 +8,9 @@
 struct GetWadSettings {
     QString searchUrl;
     QStringList mirrors;
-    int maxSizeMiB = 512;      // cap for the downloaded archive and for the unpacked WAD
-    int idleTimeoutSec = 30;   // a request that sends nothing for this long is given up
-    int totalTimeoutSec = 1800;  // no single request may take longer than this
+    int maxSizeMiB = 512;       // cap for the downloaded archive and for the unpacked WAD
+    int idleTimeoutSec = 30;    // a request that sends nothing for this long is given up
+    int totalTimeoutSec = 1800; // no single request may take longer than this
 
     static GetWadSettings defaults();
     qint64 maxSizeBytes() const { return qint64(maxSizeMiB) * 1024 * 1024; }
@@ -31,5 +31,6 @@ bool IsWebAddress(const QString& text);
 
 // A settings file name given without directory lives where the program keeps its own: the program
 // folder when that is writable, else the per-user configuration folder.
-std::string ResolveSettingsFile(const std::string& name, const QString& programDir, const QString& userConfigDir);
+std::string ResolveSettingsFile(const std::string& name, const QString& programDir,
+                                const QString& userConfigDir);
 std::string ResolveSettingsFile(const std::string& name);

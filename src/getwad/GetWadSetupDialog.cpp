@@ -21,16 +21,17 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int max, int value, const Q
     return box;
 }
 
-}  // namespace
+} // namespace
 
 GetWadSetupDialog::GetWadSetupDialog(QWidget* parent, const GetWadSettings& s)
-    : QDialog(parent)
-    , edtSearchURL(new QLineEdit(s.searchUrl, this))
-    , edtMirrors(new QPlainTextEdit(s.mirrors.join(QLatin1Char('\n')), this))
-    , spnMaxSize(spinBox(this, "spnMaxSize", MaxSizeMiBLimit, s.maxSizeMiB, QStringLiteral(" MiB")))
-    , spnIdleTimeout(spinBox(this, "spnIdleTimeout", TimeoutSecLimit, s.idleTimeoutSec, QStringLiteral(" s")))
-    , spnTotalTimeout(spinBox(this, "spnTotalTimeout", TimeoutSecLimit, s.totalTimeoutSec, QStringLiteral(" s")))
-    , lblProblem(new QLabel(this))
+    : QDialog(parent), edtSearchURL(new QLineEdit(s.searchUrl, this)),
+      edtMirrors(new QPlainTextEdit(s.mirrors.join(QLatin1Char('\n')), this)),
+      spnMaxSize(spinBox(this, "spnMaxSize", MaxSizeMiBLimit, s.maxSizeMiB, QStringLiteral(" MiB"))),
+      spnIdleTimeout(
+          spinBox(this, "spnIdleTimeout", TimeoutSecLimit, s.idleTimeoutSec, QStringLiteral(" s"))),
+      spnTotalTimeout(
+          spinBox(this, "spnTotalTimeout", TimeoutSecLimit, s.totalTimeoutSec, QStringLiteral(" s"))),
+      lblProblem(new QLabel(this))
 {
     setObjectName(QStringLiteral("dlgGetWadSetup"));
     setWindowTitle(QStringLiteral("GetWAD Setup"));

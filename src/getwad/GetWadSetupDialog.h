@@ -16,7 +16,7 @@ public:
     GetWadSetupDialog(QWidget* parent, const GetWadSettings& settings);
 
     GetWadSettings settings() const;
-    void accept() override;  // only with addresses we can use
+    void accept() override; // only with addresses we can use
 
 private:
     QLineEdit* edtSearchURL;

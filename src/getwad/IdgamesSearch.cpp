@@ -56,7 +56,7 @@ QString baseName(const QString& name)
     return dot > 0 ? name.left(dot) : name;
 }
 
-}  // namespace
+} // namespace
 
 QUrl SearchUrl(const QString& apiAddress, const QString& query, SearchType type)
 {

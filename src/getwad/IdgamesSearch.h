@@ -7,18 +7,18 @@
 #include <vector>
 
 struct IdgamesFile {
-    QString dir;       // e.g. "levels/doom2/megawads/", always relative and ending in '/'
-    QString filename;  // the zip, e.g. "scythe.zip"
-    qint64 size = -1;  // bytes of the zip, -1 when the reply did not say
+    QString dir;      // e.g. "levels/doom2/megawads/", always relative and ending in '/'
+    QString filename; // the zip, e.g. "scythe.zip"
+    qint64 size = -1; // bytes of the zip, -1 when the reply did not say
     QString title;
 
     QString archivePath() const { return dir + filename; }
 };
 
 struct SearchReply {
-    bool ok = false;      // false: the reply was an error or not the API's JSON
-    QString message;      // the API's error or warning text
-    std::vector<IdgamesFile> files;  // only entries whose path is safe to put in a URL
+    bool ok = false;                // false: the reply was an error or not the API's JSON
+    QString message;                // the API's error or warning text
+    std::vector<IdgamesFile> files; // only entries whose path is safe to put in a URL
 };
 
 enum class SearchType { FileName, TextFile };

@@ -24,24 +24,26 @@ void note(ExtractOutcome& worst, ExtractResult r, const QString& detail)
     if (worst.result == ExtractResult::NotInArchive || r == ExtractResult::TooLarge) worst = {r, detail};
 }
 
-}  // namespace
+} // namespace
 
 bool EntryMatches(std::string_view path, const QString& wantedName)
 {
     if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
-    if (path.size() >= 2 && path[1] == ':') return false;  // a drive letter
+    if (path.size() >= 2 && path[1] == ':') return false; // a drive letter
     std::string_view last;
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = path.find_first_of("/\\", start);
-        const std::string_view part = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        const std::string_view part =
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start);
         if (part == "..") return false;
         last = part;
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
     return !last.empty() &&
-           QString::fromUtf8(last.data(), qsizetype(last.size())).compare(wantedName, Qt::CaseInsensitive) == 0;
+           QString::fromUtf8(last.data(), qsizetype(last.size())).compare(wantedName, Qt::CaseInsensitive) ==
+               0;
 }
 
 ExtractOutcome ExtractWad(const QString& zipPath, const QString& wantedName, const QString& targetFile,

@@ -10,7 +10,7 @@ enum class ExtractResult { Saved, NotInArchive, TooLarge, NotAWad, BadArchive, W
 
 struct ExtractOutcome {
     ExtractResult result = ExtractResult::BadArchive;
-    QString detail;  // the entry or the system's error text, for the failure message
+    QString detail; // the entry or the system's error text, for the failure message
 };
 
 // True when the entry is a relative path without ".." whose last part equals the wanted name,

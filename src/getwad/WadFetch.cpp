@@ -12,14 +12,17 @@ constexpr qint64 MaxSearchReplyBytes = 4 * 1024 * 1024;
 // A search can list about a hundred zips; only the best few are downloaded.
 constexpr std::size_t MaxCandidatesPerSearch = 6;
 
-QString hostOf(const QUrl& url) { return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host(); }
+QString hostOf(const QUrl& url)
+{
+    return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
+}
 
 bool isZipStart(const QByteArray& head)
 {
     return head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06");
 }
 
-}  // namespace
+} // namespace
 
 WadFetch::WadFetch(QString wadName, QString target, GetWadSettings settings, FetchProgressDialog& ui)
     : wadName_(std::move(wadName)), target_(std::move(target)), s_(std::move(settings)), ui_(ui)
@@ -59,7 +62,7 @@ void WadFetch::stopCancelled()
     cancelled_ = true;
     stop_ = true;
     dropReply();
-    if (worker_.joinable()) return;  // extractPoll finishes once the worker has let go of the file
+    if (worker_.joinable()) return; // extractPoll finishes once the worker has let go of the file
     finish(false, {});
 }
 
@@ -93,14 +96,15 @@ void WadFetch::dropReply()
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->disconnect(this);
-    reply->abort();
+    // Deleting the reply aborts it; aborting from inside its own signal makes Qt report it twice.
     reply->deleteLater();
 }
 
 QString WadFetch::replyProblem(QNetworkReply& reply) const
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+    if (reply.error() == QNetworkReply::OperationCanceledError ||
+        reply.error() == QNetworkReply::TimeoutError)
         return QStringLiteral("no answer within %1 seconds").arg(s_.idleTimeoutSec);
     if (reply.error() != QNetworkReply::NoError) return reply.errorString();
     if (status != 200) return QStringLiteral("HTTP status %1").arg(status);
@@ -143,14 +147,16 @@ void WadFetch::searchFinished()
     deadline_.stop();
     const QString problem = replyProblem(*reply_);
     const QUrl url = reply_->url();
-    searchBody_ += reply_->readAll();
+    if (problem.isEmpty()) searchBody_ += reply_->readAll();
     reply_->deleteLater();
     reply_ = nullptr;
     if (!problem.isEmpty())
-        return finish(false, QStringLiteral("The idgames search at %1 failed: %2.").arg(hostOf(url), problem));
+        return finish(false,
+                      QStringLiteral("The idgames search at %1 failed: %2.").arg(hostOf(url), problem));
     const SearchReply parsed = ParseSearchReply(searchBody_);
     if (!parsed.ok)
-        return finish(false, QStringLiteral("The idgames search at %1 failed: %2").arg(hostOf(url), parsed.message));
+        return finish(false,
+                      QStringLiteral("The idgames search at %1 failed: %2").arg(hostOf(url), parsed.message));
 
     candidates_.clear();
     candidateIndex_ = 0;
@@ -160,7 +166,6 @@ void WadFetch::searchFinished()
         tried_ << f.archivePath();
         candidates_.push_back(std::move(f));
     }
-    searchHits_ += int(candidates_.size());
     nextCandidate();
 }
 
@@ -186,7 +191,8 @@ void WadFetch::tryMirror()
     }
     zip_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("getwad-XXXXXX.zip")));
     if (!zip_->open())
-        return finish(false, QStringLiteral("Could not create a temporary file: %1").arg(zip_->errorString()));
+        return finish(false,
+                      QStringLiteral("Could not create a temporary file: %1").arg(zip_->errorString()));
     head_.clear();
     received_ = 0;
     expected_ = current_.size;
@@ -215,8 +221,9 @@ void WadFetch::downloadMetaData()
         return mirrorFailed(QStringLiteral("HTTP status %1").arg(code));
     }
     // Some hosts answer a missing file with a web page and status 200.
-    if (reply_->header(QNetworkRequest::ContentTypeHeader).toString().contains(QLatin1String("text/html"),
-                                                                                Qt::CaseInsensitive)) {
+    if (reply_->header(QNetworkRequest::ContentTypeHeader)
+            .toString()
+            .contains(QLatin1String("text/html"), Qt::CaseInsensitive)) {
         dropReply();
         return mirrorFailed(QStringLiteral("sent a web page instead of the archive"));
     }
@@ -300,8 +307,8 @@ void WadFetch::extractPoll()
     case ExtractResult::BadArchive:
         return mirrorFailed(QStringLiteral("sent a damaged archive (%1)").arg(extracted_.detail));
     case ExtractResult::WriteFailed:
-        return finish(false, QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(target_),
-                                                                           extracted_.detail));
+        return finish(false, QStringLiteral("Could not write %1: %2")
+                                 .arg(QDir::toNativeSeparators(target_), extracted_.detail));
     case ExtractResult::Cancelled:
         return finish(false, {});
     }

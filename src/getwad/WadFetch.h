@@ -25,8 +25,8 @@ public:
     WadFetch(QString wadName, QString target, GetWadSettings settings, FetchProgressDialog& ui);
     ~WadFetch() override;
 
-    bool run();  // true when the target was written
-    QString failure() const { return failure_; }  // empty when saved or cancelled
+    bool run();                                  // true when the target was written
+    QString failure() const { return failure_; } // empty when saved or cancelled
 
     void cancel();
 
@@ -68,7 +68,6 @@ private:
     std::vector<IdgamesFile> candidates_;
     std::size_t candidateIndex_ = 0;
     QStringList tried_;
-    int searchHits_ = 0;
 
     IdgamesFile current_;
     qsizetype mirrorIndex_ = 0;

@@ -25,7 +25,8 @@ std::string noise(std::size_t size)
 {
     std::mt19937 rng(8);
     std::string s = "PWAD";
-    while (s.size() < size) s += char(rng() & 0xff);
+    while (s.size() < size)
+        s += char(rng() & 0xff);
     return s;
 }
 
@@ -43,7 +44,8 @@ QStringList filesIn(const QString& dir)
 
 QString hit(const QString& dir, const QString& zip)
 {
-    return QStringLiteral(R"({"id":1,"title":"t","dir":"%1","filename":"%2","size":-1,"idgamesurl":"idgames://%1%2"})")
+    return QStringLiteral(
+               R"({"id":1,"title":"t","dir":"%1","filename":"%2","size":-1,"idgamesurl":"idgames://%1%2"})")
         .arg(dir, zip);
 }
 
@@ -60,7 +62,8 @@ protected:
     {
         for (const char* var : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy"})
             qunsetenv(var);
-        for (const char* dir : {"files", "search/filename", "search/textfile", "out/pwads", "out/outside", "tmp"})
+        for (const char* dir :
+             {"files", "search/filename", "search/textfile", "out/pwads", "out/outside", "tmp"})
             ASSERT_TRUE(QDir(tmp.path()).mkpath(dir));
         qputenv("TMPDIR", QFile::encodeName(tmp.filePath("tmp")));
         server = std::make_unique<IdgamesServer>(tmp.path());
@@ -109,8 +112,8 @@ protected:
     }
     int fetch(const QString& name)
     {
-        return getwad_fetch(nullptr, name.toUtf8().constData(), QFile::encodeName(pwads() + "/").constData(), 0,
-                            QFile::encodeName(ini()).constData(), "GetWAD");
+        return getwad_fetch(nullptr, name.toUtf8().constData(), QFile::encodeName(pwads() + "/").constData(),
+                            0, QFile::encodeName(ini()).constData(), "GetWAD");
     }
     // Nothing may be left anywhere but the requested file in the requested folder.
     void expectOnly(const QStringList& pwadFiles)
@@ -118,14 +121,16 @@ protected:
         EXPECT_EQ(filesIn(pwads()), pwadFiles);
         EXPECT_TRUE(filesIn(tmp.filePath("out/outside")).isEmpty());
         EXPECT_EQ(filesIn(tmp.filePath("out")), (QStringList{"outside", "pwads"}));
-        EXPECT_TRUE(filesIn(tmp.filePath("tmp")).isEmpty()) << filesIn(tmp.filePath("tmp")).join(',').toStdString();
+        EXPECT_TRUE(filesIn(tmp.filePath("tmp")).isEmpty())
+            << filesIn(tmp.filePath("tmp")).join(',').toStdString();
     }
 };
 
 TEST_F(FetchTest, SingleObjectHitWadAtDepthInOtherCase)
 {
     const std::string wad = WadBytes("scythe", 5000);
-    publish("levels/doom2/megawads/scythe.zip", {{"scythe.txt", "Title: Scythe"}, {"maps/v2/SCYTHE.WAD", wad}});
+    publish("levels/doom2/megawads/scythe.zip",
+            {{"scythe.txt", "Title: Scythe"}, {"maps/v2/SCYTHE.WAD", wad}});
     answer("filename", "scythe", hit("levels/doom2/megawads/", "scythe.zip"));
 
     ASSERT_NE(fetch("scythe.wad"), 0) << failures.join('\n').toStdString();
@@ -138,8 +143,10 @@ TEST_F(FetchTest, SingleObjectHitWadAtDepthInOtherCase)
                 req[0].contains("type=filename") && req[0].contains("out=json"))
         << req[0].toStdString();
     EXPECT_EQ(req[1], "/m/ok/levels/doom2/megawads/scythe.zip");
-    EXPECT_TRUE(stages.contains("Searching the idgames archive for scythe.wad...")) << stages.join('|').toStdString();
-    EXPECT_TRUE(stages.contains(QStringLiteral("Downloading scythe.zip from 127.0.0.1:%1...").arg(server->port())))
+    EXPECT_TRUE(stages.contains("Searching the idgames archive for scythe.wad..."))
+        << stages.join('|').toStdString();
+    EXPECT_TRUE(
+        stages.contains(QStringLiteral("Downloading scythe.zip from 127.0.0.1:%1...").arg(server->port())))
         << stages.join('|').toStdString();
     EXPECT_TRUE(byteTexts.filter("(100%)").size() > 0) << byteTexts.join('|').toStdString();
 }
@@ -148,9 +155,11 @@ TEST_F(FetchTest, ArrayHitFromTheTextFileSearchWhenTheZipIsNamedOtherwise)
 {
     const std::string wad = WadBytes("ff1", 3000);
     publish("levels/doom2/d-f/ffextra.zip", {{"ffextra.txt", "x"}, {"FF_PART2.WAD", WadBytes("ff2")}});
-    publish("levels/doom2/d-f/finalfrg.zip", {{"finalfrg.txt", "Filename : FF_PART1.WAD"}, {"FF_PART1.WAD", wad}});
+    publish("levels/doom2/d-f/finalfrg.zip",
+            {{"finalfrg.txt", "Filename : FF_PART1.WAD"}, {"FF_PART1.WAD", wad}});
     answer("textfile", "ff_part1.wad",
-           "[" + hit("levels/doom2/d-f/", "ffextra.zip") + "," + hit("levels/doom2/d-f/", "finalfrg.zip") + "]");
+           "[" + hit("levels/doom2/d-f/", "ffextra.zip") + "," + hit("levels/doom2/d-f/", "finalfrg.zip") +
+               "]");
 
     ASSERT_NE(fetch("ff_part1.wad"), 0) << failures.join('\n').toStdString();
     EXPECT_EQ(readAll(QDir(pwads()).filePath("ff_part1.wad")), wad);
@@ -220,8 +229,9 @@ TEST_F(FetchTest, OverTheCapIsRefusedPackedOrUnpacked)
         answer("filename", "bomb", hit("levels/doom2/", "bomb.zip"));
         EXPECT_EQ(fetch("bomb.wad"), 0) << c.name;
         ASSERT_EQ(failures.size(), 1) << c.name;
-        EXPECT_EQ(failures[0], "bomb.wad in levels/doom2/bomb.zip is larger than the limit of 1 MiB set in the "
-                               "GetWAD setup.");
+        EXPECT_EQ(failures[0],
+                  "bomb.wad in levels/doom2/bomb.zip is larger than the limit of 1 MiB set in the "
+                  "GetWAD setup.");
         expectOnly({});
     }
 }
@@ -233,7 +243,7 @@ TEST_F(FetchTest, BadMirrorsArePassedOverForTheNextOne)
         IdgamesServer gone(tmp.path());
         ASSERT_TRUE(gone.running());
         closedPort = gone.port();
-    }  // stopped: nothing listens there any more
+    } // stopped: nothing listens there any more
     const std::string wad = WadBytes("mirror", 2000);
     publish("levels/doom/m.zip", {{"mirrored.wad", wad}});
     answer("filename", "mirrored", hit("levels/doom/", "m.zip"));
@@ -252,13 +262,16 @@ TEST_F(FetchTest, BadMirrorsArePassedOverForTheNextOne)
         expectOnly({"mirrored.wad"});
     }
     EXPECT_TRUE(failures.isEmpty());
-    EXPECT_EQ(server->requests().filter(QRegularExpression("^/m/(html|empty|missing)/levels/doom/m.zip$")).size(), 3);
+    EXPECT_EQ(
+        server->requests().filter(QRegularExpression("^/m/(html|empty|missing)/levels/doom/m.zip$")).size(),
+        3);
 
     setUp({mirror("html"), mirror("empty"), mirror("missing")});
     QFile::remove(QDir(pwads()).filePath("mirrored.wad"));
     EXPECT_EQ(fetch("mirrored.wad"), 0);
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures[0].startsWith("No mirror answered for levels/doom/m.zip.")) << failures[0].toStdString();
+    EXPECT_TRUE(failures[0].startsWith("No mirror answered for levels/doom/m.zip."))
+        << failures[0].toStdString();
     EXPECT_TRUE(failures[0].contains("web page") && failures[0].contains("empty file") &&
                 failures[0].contains("HTTP status 404"))
         << failures[0].toStdString();
@@ -270,7 +283,7 @@ TEST_F(FetchTest, NotFoundIsSaidPlainly)
     EXPECT_EQ(fetch("nosuchwad.wad"), 0);
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0], "nosuchwad.wad was not found in the idgames archive.");
-    EXPECT_EQ(server->requests().size(), 2);  // by file name, then by text file
+    EXPECT_EQ(server->requests().size(), 2); // by file name, then by text file
     expectOnly({});
 }
 
@@ -298,7 +311,8 @@ TEST_F(FetchTest, ServersThatNeverAnswerTimeOut)
     QFile::remove(QDir(pwads()).filePath("quiet.wad"));
     EXPECT_EQ(fetch("quiet.wad"), 0);
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures[0].startsWith("No mirror answered") && failures[0].contains("no answer within 1 seconds"))
+    EXPECT_TRUE(failures[0].startsWith("No mirror answered") &&
+                failures[0].contains("no answer within 1 seconds"))
         << failures[0].toStdString();
     expectOnly({});
 }
@@ -319,7 +333,7 @@ TEST_F(FetchTest, CancelStopsQuietlyLeavesNothingAndTheLoopKeepsRunning)
     };
     EXPECT_EQ(fetch("slow.wad"), 0);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
-    EXPECT_GT(ticks, 2);  // the caller's timers ran while the download did
+    EXPECT_GT(ticks, 2); // the caller's timers ran while the download did
     expectOnly({});
 }
 
@@ -345,11 +359,13 @@ TEST_F(FetchTest, TheProgramsBindingLoadsTheLibraryAndFetches)
     ASSERT_TRUE(binding) << error.toStdString();
     publish("levels/doom2/bound.zip", {{"BOUND.WAD", WadBytes("b")}});
     answer("filename", "bound", hit("levels/doom2/", "bound.zip"));
-    EXPECT_NE(binding->fetch(nullptr, "bound.wad", (pwads() + "/").toStdString(), ini().toStdString(), "GetWAD"), 0);
+    EXPECT_NE(
+        binding->fetch(nullptr, "bound.wad", (pwads() + "/").toStdString(), ini().toStdString(), "GetWAD"),
+        0);
     expectOnly({"bound.wad"});
 
     EXPECT_FALSE(GetWadLibrary::load(tmp.path(), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@ namespace {
 QStringList paths(const std::vector<IdgamesFile>& files)
 {
     QStringList out;
-    for (const auto& f : files) out << f.archivePath();
+    for (const auto& f : files)
+        out << f.archivePath();
     return out;
 }
 
@@ -39,11 +40,15 @@ TEST(SearchReply, TakesArraysSingleObjectsAndErrors)
         {"array",
          R"({"content":{"file":[{"dir":"levels/doom2/a-c/","filename":"av.zip","size":1234},
                                 {"dir":"levels/doom/","filename":"av2.zip"}]},"meta":{"version":3}})",
-         true, {"levels/doom2/a-c/av.zip", "levels/doom/av2.zip"}},
+         true,
+         {"levels/doom2/a-c/av.zip", "levels/doom/av2.zip"}},
         {"one hit is an object",
          R"({"content":{"file":{"dir":"levels/doom2/megawads/","filename":"scythe.zip"}},"meta":{"version":3}})",
-         true, {"levels/doom2/megawads/scythe.zip"}},
-        {"dir without slash", R"({"content":{"file":{"dir":"levels/doom2","filename":"x.zip"}}})", true,
+         true,
+         {"levels/doom2/megawads/scythe.zip"}},
+        {"dir without slash",
+         R"({"content":{"file":{"dir":"levels/doom2","filename":"x.zip"}}})",
+         true,
          {"levels/doom2/x.zip"}},
         {"warning, no content", R"({"warning":{"type":"Limit","message":"No files returned."}})", true, {}},
         {"error", R"({"error":{"type":"Bad query","message":"Query too short"}})", false, {}},
@@ -53,7 +58,8 @@ TEST(SearchReply, TakesArraysSingleObjectsAndErrors)
              {"dir":"levels//","filename":"c.zip"},{"dir":"levels/","filename":"d/e.zip"},
              {"dir":"levels/","filename":"f.exe"},{"dir":"levels/","filename":"g%2F.zip"},
              {"dir":"levels/doom/","filename":"good.zip"}]}})",
-         true, {"levels/doom/good.zip"}},
+         true,
+         {"levels/doom/good.zip"}},
     };
     for (const auto& c : cases) {
         const SearchReply r = ParseSearchReply(QByteArray(c.json));
@@ -61,23 +67,27 @@ TEST(SearchReply, TakesArraysSingleObjectsAndErrors)
         EXPECT_EQ(paths(r.files), c.files) << c.name;
     }
     EXPECT_EQ(ParseSearchReply(R"({"error":{"message":"Query too short"}})").message, "Query too short");
-    EXPECT_EQ(ParseSearchReply(R"({"content":{"file":{"dir":"a/","filename":"x.zip","size":"77"}}})").files.at(0).size,
+    EXPECT_EQ(ParseSearchReply(R"({"content":{"file":{"dir":"a/","filename":"x.zip","size":"77"}}})")
+                  .files.at(0)
+                  .size,
               77);
 }
 
 TEST(SearchReply, RequestAsksForJsonByFileNameOrTextFile)
 {
-    const QUrl url = SearchUrl("https://www.doomworld.com/idgames/api/api.php", "scythe", SearchType::FileName);
+    const QUrl url =
+        SearchUrl("https://www.doomworld.com/idgames/api/api.php", "scythe", SearchType::FileName);
     const QUrlQuery q(url);
     EXPECT_EQ(url.host(), "www.doomworld.com");
     EXPECT_EQ(q.queryItemValue("action"), "search");
     EXPECT_EQ(q.queryItemValue("query"), "scythe");
     EXPECT_EQ(q.queryItemValue("type"), "filename");
     EXPECT_EQ(q.queryItemValue("out"), "json");
-    EXPECT_EQ(QUrlQuery(SearchUrl("http://h/api.php", "ff_part1.wad", SearchType::TextFile)).queryItemValue("type"),
-              "textfile");
+    EXPECT_EQ(
+        QUrlQuery(SearchUrl("http://h/api.php", "ff_part1.wad", SearchType::TextFile)).queryItemValue("type"),
+        "textfile");
     EXPECT_EQ(FileNameQuery("scythe.wad"), "scythe");
-    EXPECT_EQ(FileNameQuery("AV.WAD"), "");  // the API wants three characters or more
+    EXPECT_EQ(FileNameQuery("AV.WAD"), ""); // the API wants three characters or more
 }
 
 TEST(SearchReply, CandidatesNamedLikeTheWadFirstPortsLastEachOnce)
@@ -106,13 +116,24 @@ struct EntryCase {
 TEST(ArchiveEntry, OnlyRelativePathsEndingInTheName)
 {
     const EntryCase cases[] = {
-        {"gothic2.wad", true},         {"GOTHIC2.WAD", true},          {"maps/deep/Gothic2.Wad", true},
-        {"maps\\win\\GOTHIC2.WAD", true}, {"gothic2.txt", false},       {"xgothic2.wad", false},
-        {"gothic2.wad/", false},       {"../gothic2.wad", false},      {"maps/../../gothic2.wad", false},
-        {"..\\gothic2.wad", false},    {"/tmp/gothic2.wad", false},    {"\\gothic2.wad", false},
-        {"C:gothic2.wad", false},      {"C:\\doom\\gothic2.wad", false}, {"", false},
+        {"gothic2.wad", true},
+        {"GOTHIC2.WAD", true},
+        {"maps/deep/Gothic2.Wad", true},
+        {"maps\\win\\GOTHIC2.WAD", true},
+        {"gothic2.txt", false},
+        {"xgothic2.wad", false},
+        {"gothic2.wad/", false},
+        {"../gothic2.wad", false},
+        {"maps/../../gothic2.wad", false},
+        {"..\\gothic2.wad", false},
+        {"/tmp/gothic2.wad", false},
+        {"\\gothic2.wad", false},
+        {"C:gothic2.wad", false},
+        {"C:\\doom\\gothic2.wad", false},
+        {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(EntryMatches(c.path, "gothic2.wad"), c.matches) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(EntryMatches(c.path, "gothic2.wad"), c.matches) << c.path;
 }
 
 class ExtractTest : public ::testing::Test {
@@ -121,7 +142,11 @@ protected:
     QString zip() const { return tmp.filePath("a.zip"); }
     QString out() const { return tmp.filePath("out/gothic2.wad"); }
     void SetUp() override { ASSERT_TRUE(QDir(tmp.path()).mkdir("out")); }
-    QStringList outFiles() const { return QDir(tmp.filePath("out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System); }
+    QStringList outFiles() const
+    {
+        return QDir(tmp.filePath("out"))
+            .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System);
+    }
     ExtractOutcome extract(qint64 cap = 1 << 20)
     {
         std::atomic<bool> stop{false};
@@ -134,18 +159,27 @@ struct ExtractCase {
     const char* name;
     std::vector<ZipEntry> entries;
     ExtractResult result;
-    std::string content;  // of the written file, when saved
+    std::string content; // of the written file, when saved
 };
 
 TEST_F(ExtractTest, TakesTheFirstUsableMatchAndNothingElse)
 {
     const std::string good = WadBytes("good");
     const ExtractCase cases[] = {
-        {"at depth, other case", {{"gothic2.txt", "text"}, {"a/b/GOTHIC2.WAD", good}}, ExtractResult::Saved, good},
+        {"at depth, other case",
+         {{"gothic2.txt", "text"}, {"a/b/GOTHIC2.WAD", good}},
+         ExtractResult::Saved,
+         good},
         {"no such entry", {{"gothic2.txt", "text"}, {"other.wad", good}}, ExtractResult::NotInArchive, {}},
-        {"empty entry passed over", {{"gothic2.wad", ""}, {"b/gothic2.wad", good}}, ExtractResult::Saved, good},
+        {"empty entry passed over",
+         {{"gothic2.wad", ""}, {"b/gothic2.wad", good}},
+         ExtractResult::Saved,
+         good},
         {"web page named as the WAD", {{"gothic2.wad", "<html>oops</html>"}}, ExtractResult::NotAWad, {}},
-        {"directory of that name", {{"gothic2.wad/", "", ZipEntry::Directory}}, ExtractResult::NotInArchive, {}},
+        {"directory of that name",
+         {{"gothic2.wad/", "", ZipEntry::Directory}},
+         ExtractResult::NotInArchive,
+         {}},
         {"over the cap", {{"gothic2.wad", WadBytes("0", (1 << 20) + 1)}}, ExtractResult::TooLarge, {}},
     };
     for (const auto& c : cases) {
@@ -177,7 +211,8 @@ TEST_F(ExtractTest, CancelLeavesNothing)
     WriteZip(zip(), {{"gothic2.wad", WadBytes("x", 4 << 20)}});
     std::atomic<bool> stop{true};
     std::atomic<qint64> unpacked{0};
-    EXPECT_EQ(ExtractWad(zip(), "gothic2.wad", out(), 8 << 20, stop, unpacked).result, ExtractResult::Cancelled);
+    EXPECT_EQ(ExtractWad(zip(), "gothic2.wad", out(), 8 << 20, stop, unpacked).result,
+              ExtractResult::Cancelled);
     EXPECT_TRUE(outFiles().isEmpty());
 }
 
@@ -187,7 +222,8 @@ TEST(Settings, DefaultsAreThePublicHttpsAddresses)
     const GetWadSettings s = LoadGetWadSettings(tmp.filePath("none.ini").toStdString(), "GetWAD");
     EXPECT_EQ(s.searchUrl, "https://www.doomworld.com/idgames/api/api.php");
     ASSERT_FALSE(s.mirrors.isEmpty());
-    for (const QString& m : s.mirrors) EXPECT_TRUE(m.startsWith("https://")) << m.toStdString();
+    for (const QString& m : s.mirrors)
+        EXPECT_TRUE(m.startsWith("https://")) << m.toStdString();
     EXPECT_EQ(s.maxSizeMiB, 512);
     EXPECT_EQ(s.maxSizeBytes(), 512LL * 1024 * 1024);
     EXPECT_GT(s.idleTimeoutSec, 0);
@@ -200,13 +236,14 @@ TEST(Settings, ReadFromItsSectionAndWrittenBack)
     {
         QFile f(QString::fromStdString(ini));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Settings]\r\nNickname=alice\r\n[GetWAD]\r\nSearch_URL=http://127.0.0.1:9/api.php\r\n"
-                "Mirrors=http://127.0.0.1:9/a/; http://127.0.0.1:9/b/\r\nMax_Size_MB=0\r\nIdle_Timeout=2\r\n");
+        f.write(
+            "[Settings]\r\nNickname=alice\r\n[GetWAD]\r\nSearch_URL=http://127.0.0.1:9/api.php\r\n"
+            "Mirrors=http://127.0.0.1:9/a/; http://127.0.0.1:9/b/\r\nMax_Size_MB=0\r\nIdle_Timeout=2\r\n");
     }
     GetWadSettings s = LoadGetWadSettings(ini, "GetWAD");
     EXPECT_EQ(s.searchUrl, "http://127.0.0.1:9/api.php");
     EXPECT_EQ(s.mirrors, (QStringList{"http://127.0.0.1:9/a/", "http://127.0.0.1:9/b/"}));
-    EXPECT_EQ(s.maxSizeMiB, 1);  // clamped
+    EXPECT_EQ(s.maxSizeMiB, 1); // clamped
     EXPECT_EQ(s.idleTimeoutSec, 2);
 
     s.mirrors = {"https://m.example/idgames/"};
@@ -217,7 +254,7 @@ TEST(Settings, ReadFromItsSectionAndWrittenBack)
     EXPECT_EQ(back.totalTimeoutSec, 77);
     QFile f(QString::fromStdString(ini));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("Nickname=alice"));  // the program's own keys stay
+    EXPECT_TRUE(f.readAll().contains("Nickname=alice")); // the program's own keys stay
 }
 
 TEST(Settings, BareFileNameLivesWithTheProgramsSettings)
@@ -242,4 +279,4 @@ TEST(Settings, OnlyHttpAndHttpsAddresses)
     EXPECT_EQ(SplitMirrors(" a; b\nc ;; "), (QStringList{"a", "b", "c"}));
 }
 
-}  // namespace
+} // namespace

@@ -47,7 +47,8 @@ TEST_F(SetupTest, ShowsStoredValuesAndSavesWhatOkAccepts)
         shownMirrors = d.findChild<QPlainTextEdit*>("edtMirrors")->toPlainText();
         shownSearch = d.findChild<QLineEdit*>("edtSearchURL")->text();
         shownCap = d.findChild<QSpinBox*>("spnMaxSize")->value();
-        d.findChild<QPlainTextEdit*>("edtMirrors")->setPlainText("https://a.example/idgames/\nhttp://b.example/x/");
+        d.findChild<QPlainTextEdit*>("edtMirrors")
+            ->setPlainText("https://a.example/idgames/\nhttp://b.example/x/");
         d.findChild<QSpinBox*>("spnMaxSize")->setValue(64);
         d.findChild<QSpinBox*>("spnIdleTimeout")->setValue(9);
         d.findChild<QPushButton*>("btnOK")->click();
@@ -57,7 +58,8 @@ TEST_F(SetupTest, ShowsStoredValuesAndSavesWhatOkAccepts)
     EXPECT_EQ(shownSearch, "https://www.doomworld.com/idgames/api/api.php");
     EXPECT_EQ(shownCap, 512);
     const QByteArray text = file();
-    EXPECT_TRUE(text.contains("Mirrors=https://a.example/idgames/;http://b.example/x/")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Mirrors=https://a.example/idgames/;http://b.example/x/"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("Max_Size_MB=64"));
     EXPECT_TRUE(text.contains("Idle_Timeout=9"));
     EXPECT_TRUE(text.contains("Nickname=alice"));
@@ -88,4 +90,4 @@ TEST_F(SetupTest, CancelAndUnusableAddressesChangeNothing)
     EXPECT_EQ(file(), before);
 }
 
-}  // namespace
+} // namespace

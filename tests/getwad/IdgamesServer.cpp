@@ -27,7 +27,7 @@ IdgamesServer::IdgamesServer(const QString& root, Mode mode) : root_(root)
 IdgamesServer::~IdgamesServer()
 {
     if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();  // SIGKILL to that one process id
+    process_.kill(); // SIGKILL to that one process id
     process_.waitForFinished(5000);
 }
 

@@ -13,10 +13,10 @@ public:
     ~IdgamesServer();
 
     bool running() const { return port_ != 0; }
-    QString problem() const { return problem_; }  // why it is not running
+    QString problem() const { return problem_; } // why it is not running
     quint16 port() const { return port_; }
-    QString address(const QString& path) const;  // http://127.0.0.1:<port>/<path>
-    QStringList requests() const;                // request paths so far, in order
+    QString address(const QString& path) const; // http://127.0.0.1:<port>/<path>
+    QStringList requests() const;               // request paths so far, in order
 
 private:
     QString root_;

@@ -34,8 +34,7 @@ void WriteZip(const QString& file, const std::vector<ZipEntry>& entries)
             break;
         }
         if (archive_write_header(a, entry) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
-        if (e.kind == ZipEntry::File && !e.data.empty())
-            archive_write_data(a, e.data.data(), e.data.size());
+        if (e.kind == ZipEntry::File && !e.data.empty()) archive_write_data(a, e.data.data(), e.data.size());
         archive_entry_free(entry);
     }
     archive_write_close(a);
@@ -49,7 +48,8 @@ std::vector<std::string> ListZip(const QString& file)
     archive_read_support_format_zip(a);
     if (archive_read_open_filename(a, QFile::encodeName(file).constData(), 65536) == ARCHIVE_OK) {
         archive_entry* entry = nullptr;
-        while (archive_read_next_header(a, &entry) == ARCHIVE_OK) names.emplace_back(archive_entry_pathname(entry));
+        while (archive_read_next_header(a, &entry) == ARCHIVE_OK)
+            names.emplace_back(archive_entry_pathname(entry));
     }
     archive_read_free(a);
     return names;
@@ -58,7 +58,8 @@ std::vector<std::string> ListZip(const QString& file)
 std::string WadBytes(const std::string& filler, std::size_t size)
 {
     std::string wad = "PWAD";
-    while (wad.size() < size) wad += filler;
+    while (wad.size() < size)
+        wad += filler;
     wad.resize(size);
     return wad;
 }

@@ -8,7 +8,7 @@
 struct ZipEntry {
     enum Kind { File, Symlink, Hardlink, Directory };
     std::string path;
-    std::string data;  // the file's bytes, or the link's target
+    std::string data; // the file's bytes, or the link's target
     Kind kind = File;
 };
 
