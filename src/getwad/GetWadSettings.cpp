@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <algorithm>
 
@@ -87,8 +88,10 @@ std::string ResolveSettingsFile(const std::string& name, const QString& programD
                                 const QString& userConfigDir)
 {
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return name;
-    const QFileInfo program(programDir);
-    const QString dir = program.isDir() && program.isWritable() ? programDir : userConfigDir;
+    // The program decides the same way: permissions can mislead (root, read-only mounts), a file
+    // that can be created cannot.
+    QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral(".getwad-XXXXXX")));
+    const QString dir = !programDir.isEmpty() && probe.open() ? programDir : userConfigDir;
     return QFile::encodeName(QDir(dir).filePath(QFile::decodeName(name.c_str()))).toStdString();
 }
 
