@@ -1,0 +1,83 @@
+#include "game/PlayerLookupDialog.h"
+
+#include "chat/ChatText.h"
+#include "game/PlayerLookup.h"
+#include "platform/Dialogs.h"
+#include "ui_dlgPlayerLookup.h"
+
+#include <QEvent>
+#include <QShowEvent>
+
+TfrmPlayerLookup::TfrmPlayerLookup(const TPlayerInfo& lookupInfo, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::frmPlayerLookup>()), lookupInfo_(lookupInfo), dialogs_(dialogs)
+{
+    ui->setupUi(this);
+    setFixedSize(324, 290);
+    ui->edtEmailAddr->installEventFilter(this);
+    ui->edtWebAddr->installEventFilter(this);
+    connect(ui->btnClose, &QPushButton::clicked, this, &TfrmPlayerLookup::btnCloseClick);
+}
+
+TfrmPlayerLookup::~TfrmPlayerLookup() = default;
+
+void TfrmPlayerLookup::FormShow()
+{
+    // Line edits show plain text only, whatever the other user put in the profile.
+    ui->edtNickName->setText(FromWire(lookupInfo_.Nickname));
+    ui->edtLocation->setText(FromWire(lookupInfo_.Location));
+    ui->edtEmailAddr->setText(FromWire(lookupInfo_.EmailAddr));
+    ui->edtWebAddr->setText(FromWire(lookupInfo_.WebAddr));
+    ui->edtPrefGTyp->setText(FromWire(lookupInfo_.OtherInfo));
+    for (QLineEdit* edit :
+         {ui->edtNickName, ui->edtLocation, ui->edtEmailAddr, ui->edtWebAddr, ui->edtPrefGTyp})
+        edit->setCursorPosition(0);
+}
+
+void TfrmPlayerLookup::ShowProfile()
+{
+    if (isVisible()) {
+        FormShow();
+        raise();
+        activateWindow();
+    } else {
+        show();
+    }
+}
+
+void TfrmPlayerLookup::edtEmailAddrDblClick()
+{
+    if (const auto url = MailAddressUrl(ui->edtEmailAddr->text())) dialogs_.openUrl(*url);
+}
+
+void TfrmPlayerLookup::edtWebAddrDblClick()
+{
+    if (const auto url = WebAddressUrl(ui->edtWebAddr->text())) dialogs_.openUrl(*url);
+}
+
+void TfrmPlayerLookup::btnCloseClick()
+{
+    close();
+}
+
+void TfrmPlayerLookup::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+bool TfrmPlayerLookup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == ui->edtEmailAddr) {
+            edtEmailAddrDblClick();
+            return true;
+        }
+        if (watched == ui->edtWebAddr) {
+            edtWebAddrDblClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
