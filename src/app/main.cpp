@@ -1,23 +1,89 @@
+// Program entry: the application, the main window with the real services, the message loop.
+#include "app/Main.h"
 #include "lobby/Globals.h"
+#include "platform/QtDialogs.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QTabWidget>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// No exception may unwind through the event loop: one that escapes a handler is shown in the
+// standard error box and the program goes on.
+class KestruneApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            report(QString::fromUtf8(e.what()));
+        } catch (...) {
+            report(QStringLiteral("Unknown error"));
+        }
+        return false;
+    }
+
+private:
+    void report(const QString& text) noexcept
+    {
+        try {
+            QMessageBox box(QMessageBox::Critical, applicationName(), text, QMessageBox::Ok, activeWindow());
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        } catch (...) {
+        }
+    }
+};
+
+// KESTRUNE_EXIT_AFTER_PAINT=1 (start-up benchmark): leave once the main window has been painted and
+// print how long that took after the event loop started.
+class FirstPaintProbe : public QObject {
+public:
+    explicit FirstPaintProbe(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, [this] {
+                std::printf("first-paint-ms=%.3f\n", static_cast<double>(clock_.nsecsElapsed()) / 1e6);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+    void start() { clock_.start(); }
+
+private:
+    QWidget* window_;
+    QElapsedTimer clock_;
+    bool done_ = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(ProgName.data(), ProgName.size()));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("%1 - v%2.")
-                              .arg(QString::fromUtf8(ProgName.data(), ProgName.size()),
-                                   QString::fromUtf8(ProgVersion.data(), ProgVersion.size())));
-    auto* tabs = new QTabWidget(&window);
-    tabs->addTab(new QWidget, QStringLiteral("&Chat"));
-    tabs->addTab(new QWidget, QStringLiteral("&Host Game"));
-    tabs->addTab(new QWidget, QStringLiteral("&Configuration"));
-    window.setCentralWidget(tabs);
-    window.resize(734, 712);
-    window.show();
+    KestruneApplication app(argc, argv);
+    app.setApplicationName(QString::fromUtf8(ProgName.data(), static_cast<qsizetype>(ProgName.size())));
+
+    QtDialogs dialogs;
+    TfrmMainDeps deps;
+    deps.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
+    deps.dialogs = &dialogs;
+    TfrmMain frmMain(deps);
+    frmMain.show();
+
+    if (qEnvironmentVariable("KESTRUNE_EXIT_AFTER_PAINT") == QLatin1String("1")) {
+        auto* probe = new FirstPaintProbe(&frmMain);
+        probe->start();
+    }
     return app.exec();
 }

@@ -1,0 +1,216 @@
+#pragma once
+// The main window. How a subsystem adds a handler: declare it in its own region below, define it in
+// its own file, and connect it in that file's bind...() function with on(sender, &Signal, &handler);
+// on() shows an error that escapes the handler in the error box and the program goes on.
+// The Enter key reaches no control as a key press: take it with onKeyDown(widget, handler), never
+// with QLineEdit::returnPressed.
+
+#include "lobby/GlobalState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+
+namespace Ui {
+class TfrmMain;
+}
+class Dialogs;
+class GameLauncher;
+class GetWadBinding;
+class TAboutBox;
+class QAction;
+class QButtonGroup;
+class QKeyEvent;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+// ---- chat lobby (src/chat/): forward declarations ----
+class TfrmIgnore;
+// ---- end chat lobby ----
+// ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): forward declarations ----
+class TfrmPlayerLookup;
+// ---- end joining and player lookup ----
+
+// What the window is built with. Production passes the real services; tests pass scripted ones.
+struct TfrmMainDeps {
+    QString programFolder;  // folder of the executable, with its trailing separator
+    QString settingsFolder; // empty: the program folder when writable, else the per-user folder
+    Dialogs* dialogs = nullptr;
+    GameLauncher* launcher = nullptr;
+    GetWadBinding* getWad = nullptr;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(TfrmMainDeps deps, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    Ui::TfrmMain& form() { return *ui; }
+    TGlobalState& state() { return state_; }
+    const TGlobalState& state() const { return state_; }
+    Dialogs* dialogs() const { return deps_.dialogs; }
+    GameLauncher* launcher() const { return deps_.launcher; }
+    GetWadBinding* getWad() const { return deps_.getWad; }
+    const QString& programFolder() const { return deps_.programFolder; }
+    const QString& settingsFolder() const { return settingsFolder_; }
+    // Full path of the settings file: the settings folder, ProgName and ".ini".
+    QString settingsFileName() const;
+
+    // Runs a window handler; an escaping error goes to the error box and the program goes on.
+    void guarded(const std::function<void()>& handler) noexcept;
+
+    // connect() for window handlers: a member function (with the signal's arguments or none) or a
+    // callable, run through guarded().
+    template <typename Sender, typename Signal, typename Handler>
+    QMetaObject::Connection on(Sender* sender, Signal signal, Handler handler)
+    {
+        return connect(sender, signal, this, [this, handler](auto&&... args) {
+            guarded([&] { invokeHandler(handler, args...); });
+        });
+    }
+
+    // Key-down handler of one control of this window: called with every key press aimed at it,
+    // Enter included (which is then discarded), before the control sees it.
+    using KeyDownHandler = std::function<void(int key, Qt::KeyboardModifiers modifiers)>;
+    void onKeyDown(QWidget* control, KeyDownHandler handler);
+
+    // Radio groups: the index of the checked item, -1 when none; -1 clears the group.
+    static int ItemIndex(const QButtonGroup& group);
+    static void SetItemIndex(QButtonGroup& group, int index);
+
+    // The About box, created hidden at start.
+    TAboutBox* AboutBox = nullptr;
+
+    // Popup menus and their items; the main menu's items are in form().
+    QMenu* pmNicknameList = nullptr;
+    QAction* NicknameList1 = nullptr; // the menu's title, disabled
+    QMenu* IgnoreList2 = nullptr;     // "Ignore List" sub-menu
+    QAction* AddUser1 = nullptr;
+    QAction* DeleteUser1 = nullptr;
+    QAction* OpenList1 = nullptr;
+    QMenu* pmKRClientList = nullptr;
+    QAction* KestruneClientList1 = nullptr; // the menu's title, disabled
+    QAction* LookupPlayer1 = nullptr;
+    QMenu* pmTray = nullptr;
+    QAction* Show1 = nullptr;
+    QAction* Exit2 = nullptr;
+
+    // ---- window lifecycle (src/app/Main.cpp) ----
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+    void Configure1Click();
+    void Exit1Click();
+    // ---- end window lifecycle ----
+
+    // ---- settings (src/settings/) ----
+    void OpenSettingsFile();
+    void CloseSettingsFile();
+    void LoadProgConfig();
+    void LoadSettingsAtStart();
+    void btnSaveMainConfigClick();
+    void btnTSOConfigClick();
+    void btnChocDoomDirSelectClick();
+    void btnIWADPathSelectClick();
+    void btnAddPWADPathClick();
+    void btnDelPWADPathClick();
+    void btnDispColourClick();
+    void btnDispFontClick();
+    void btnNickColourClick();
+    void btnNickFontClick();
+    void btnTextBGColourClick();
+    void btnTextFontClick();
+    // The server list as typed into the drop-down: joins the sorted list and is selected.
+    void cmbbxServerEntered();
+    // ---- end settings ----
+
+    // ---- help menu (src/app/Help.cpp) ----
+    void KestruneWebsite1Click();
+    void Website1Click();
+    void Forum1Click();
+    void Changelog1Click();
+    void About1Click();
+    // ---- end help menu ----
+
+    // ---- chat lobby (src/chat/): public handlers ----
+    // ---- end chat lobby ----
+
+    // ---- hosting (src/game/Host*): public handlers ----
+    // ---- end hosting ----
+
+    // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): public handlers ----
+    // ---- end joining and player lookup ----
+
+    // ---- GetWAD menu (src/getwad/): public handlers ----
+    // ---- end GetWAD menu ----
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    template <typename Handler, typename... Args>
+    void invokeHandler(Handler& handler, Args&... args)
+    {
+        if constexpr (std::is_invocable_v<Handler&, TfrmMain*, Args&...>)
+            std::invoke(handler, this, args...);
+        else if constexpr (std::is_invocable_v<Handler&, TfrmMain*>)
+            std::invoke(handler, this);
+        else if constexpr (std::is_invocable_v<Handler&, Args&...>)
+            std::invoke(handler, args...);
+        else
+            std::invoke(handler);
+    }
+
+    void showHandlerError(const QString& text);
+    void createPopupMenus();
+    void createTray();
+    void minimiseToTray();
+    void restoreFromTray();
+    bool inThisWindow(QObject* object) const;
+
+    // ---- settings (src/settings/): private members ----
+    void showSettingsCheck(const QString& text, int page, QWidget* field);
+    bool takeCheckedFields(bool writeToFile);
+    void chooseBackgroundColour(QWidget* control);
+    void chooseFont(QWidget* control);
+    void chooseFolderInto(class QLineEdit* field);
+    void loadServerList();
+    void saveServerList();
+    // ---- end settings ----
+
+    // ---- chat lobby (src/chat/): private members ----
+    void bindChatEvents();
+    TfrmIgnore* frmIgnore = nullptr; // created hidden by bindChatEvents, owned as a child window
+    // ---- end chat lobby ----
+
+    // ---- hosting (src/game/Host*): private members ----
+    void bindHostEvents();
+    // ---- end hosting ----
+
+    // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): private members ----
+    void bindJoinEvents();
+    TfrmPlayerLookup* frmPlayerLookup = nullptr; // created hidden by bindJoinEvents, a child window
+    // ---- end joining and player lookup ----
+
+    // ---- GetWAD menu (src/getwad/): private members ----
+    void bindGetWadMenu();
+    // ---- end GetWAD menu ----
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    TfrmMainDeps deps_;
+    QString settingsFolder_;
+    TGlobalState state_;
+    std::unordered_map<QObject*, KeyDownHandler> keyDownHandlers_;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    bool closing_ = false;
+};

@@ -1,0 +1,186 @@
+#include "platform/QtDialogs.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Boxes carry the application title, which is the main window's caption.
+QString Caption(QWidget* parent)
+{
+    if (parent != nullptr && !parent->window()->windowTitle().isEmpty())
+        return parent->window()->windowTitle();
+    return QCoreApplication::applicationName();
+}
+
+QMessageBox::Icon BoxIcon(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Information:
+        return QMessageBox::Information;
+    case Dialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case Dialogs::Icon::Error:
+        return QMessageBox::Critical;
+    case Dialogs::Icon::Question:
+        return QMessageBox::Question;
+    case Dialogs::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const QString& text,
+         QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
+
+void SetSwatch(QPushButton* button, const QColor& colour)
+{
+    QPixmap swatch(24, 12);
+    swatch.fill(colour);
+    button->setIcon(QIcon(swatch));
+}
+
+} // namespace
+
+void QtDialogs::error(QWidget* parent, const QString& text)
+{
+    Show(QMessageBox::Critical, parent, Caption(parent), text, QMessageBox::Ok);
+}
+
+void QtDialogs::message(QWidget* parent, const QString& text)
+{
+    Show(QMessageBox::NoIcon, parent, Caption(parent), text, QMessageBox::Ok);
+}
+
+bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString& text, Icon icon)
+{
+    return Show(BoxIcon(icon), parent, caption.isEmpty() ? Caption(parent) : caption, text,
+                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                                           const QString& value)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& dir,
+                                           const QString& filter)
+{
+    const QString file = QFileDialog::getOpenFileName(parent, caption, dir, QtFilter(filter));
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+std::optional<QString> QtDialogs::saveFile(QWidget* parent, const QString& caption, const QString& dir,
+                                           const QString& filter)
+{
+    const QString file = QFileDialog::getSaveFileName(parent, caption, dir, QtFilter(filter));
+    if (file.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+std::optional<QString> QtDialogs::browseFolder(QWidget* parent, const QString& caption, const QString& dir)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QColor> QtDialogs::chooseColor(QWidget* parent, const QColor& initial)
+{
+    const QColor colour = QColorDialog::getColor(initial, parent);
+    if (!colour.isValid())
+        return std::nullopt;
+    return colour;
+}
+
+std::optional<QFont> QtDialogs::chooseFont(QWidget* parent, const QFont& initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<std::pair<QFont, QColor>> QtDialogs::chooseFontWithColour(QWidget* parent, const QFont& initial,
+                                                                        const QColor& colour)
+{
+    // Qt's font dialog has no colour; the colour button sits under it, as in the Windows font dialog.
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* fonts = new QFontDialog(initial, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons);
+    fonts->setWindowFlags(Qt::Widget);
+    layout->addWidget(fonts);
+    QColor chosen = colour;
+    auto* colourButton = new QPushButton(QStringLiteral("&Colour..."), &dialog);
+    SetSwatch(colourButton, chosen);
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor picked = QColorDialog::getColor(chosen, &dialog);
+        if (picked.isValid()) {
+            chosen = picked;
+            SetSwatch(colourButton, chosen);
+        }
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->addButton(colourButton, QDialogButtonBox::ActionRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::pair{fonts->currentFont(), chosen};
+}
+
+void QtDialogs::openUrl(const QUrl& url)
+{
+    if (MayOpen(url))
+        QDesktopServices::openUrl(url);
+}
+
+QString QtDialogs::QtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); i += 2)
+        names << parts[i];
+    return names.join(QStringLiteral(";;"));
+}
+
+bool QtDialogs::MayOpen(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    if (scheme == QLatin1String("file"))
+        return QFileInfo(url.toLocalFile()).fileName() == QLatin1String("changelog.txt");
+    return false;
+}

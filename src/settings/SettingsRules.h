@@ -1,0 +1,38 @@
+#pragma once
+// The rules of the settings file that need no window: where it lives, how colours are stored, how a
+// typed server entry reads.
+
+#include <QColor>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+class QPalette;
+class QWidget;
+
+// Colours are stored as 0x00BBGGRR; a value whose top byte is 0xFF names a system colour by its low
+// byte, as the controls' built-in colours do.
+inline constexpr std::int32_t clWindow = static_cast<std::int32_t>(0xFF000005u);
+inline constexpr std::int32_t clWindowText = static_cast<std::int32_t>(0xFF000008u);
+
+QColor ColourFromCode(std::int32_t code, const QPalette& palette);
+std::int32_t CodeFromColour(const QColor& colour);
+
+// A control keeps the stored code of its background and text colours, so a Save writes back what was
+// loaded (a system colour stays a system colour).
+void SetControlBackground(QWidget* control, std::int32_t code);
+void SetControlFontColour(QWidget* control, std::int32_t code);
+std::int32_t ControlBackground(const QWidget* control);
+std::int32_t ControlFontColour(const QWidget* control);
+
+// The program folder when a file can be created there (a portable copy), otherwise the per-user
+// configuration folder. Both end with a separator.
+QString SettingsFolderFor(const QString& programFolder);
+
+// A server list entry: a host name or address, optionally followed by ":port". Empty optional for
+// text that cannot name a server.
+struct ServerEntry {
+    QString host;
+    QString port; // empty: the default port
+};
+std::optional<ServerEntry> ParseServerEntry(const QString& text);
