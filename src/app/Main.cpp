@@ -90,6 +90,26 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     createPopupMenus();
     createTray();
 
+    // The component as designed; FormCreate then sets the port and the realname from the constants.
+    sckIRC.IrcOptions.ServerHost = KESTRUNE_DEFAULT_SERVER;
+    sckIRC.IrcOptions.ServerPort = "6667";
+    sckIRC.IrcOptions.UserName = "kestrune";
+    sckIRC.IrcOptions.UserIdent = "kestrune";
+    sckIRC.IrcOptions.MyNick = "kestrune";
+    sckIRC.IrcOptions.IgnoreColors = true;
+    sckIRC.IrcOptions.DefaultQuitMessage = "Kestrune, a lobby-driven client and launcher for Chocolate-Doom";
+    sckIRC.CtcpOptions.VersionReply = "kestrune";
+    sckIRC.CtcpOptions.TimeReply = "kestrune";
+    sckIRC.CtcpOptions.FingerReply = "kestrune";
+    sckIRC.CtcpOptions.PingReply = "kestrune";
+    sckIRC.CtcpOptions.ReplyOnPing = true;
+    sckIRC.CtcpOptions.AnswerCtcps = false;
+    sckIRC.SocksOptions.SocksAuthentication = TSocksAuthentication::socksNoAuthentication;
+    sckIRC.AuthOptions.System = "WINDOWS";
+    sckIRC.AuthOptions.Ident = "kestrune";
+    sckIRC.AuthOptions.UseAuth = false;
+    sckIRC.AuthOptions.Enabled = false;
+
     on(ui->Configure1, &QAction::triggered, &TfrmMain::Configure1Click);
     on(ui->Exit1, &QAction::triggered, &TfrmMain::Exit1Click);
     on(ui->KestruneWebsite1, &QAction::triggered, &TfrmMain::KestruneWebsite1Click);
@@ -258,6 +278,8 @@ void TfrmMain::FormCreate()
     ui->pcMain->setCurrentWidget(ui->tabChat);
     ui->lbledtClientDemoFilename->setEnabled(ui->chkClientRecordDemo->isChecked());
     ui->lbledtHostDemoFilename->setEnabled(ui->chkHostRecordDemo->isChecked());
+    sckIRC.IrcOptions.ServerPort = std::to_string(IRCDefaultPort);
+    sckIRC.IrcOptions.UserName = std::string(ProgName);
 
     // The groups' captions stay red; their items read in black.
     for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup, ui->grpSkillGroup}) {
@@ -275,6 +297,7 @@ void TfrmMain::FormCreate()
     bindHostEvents();
     bindJoinEvents();
     bindGetWadMenu();
+    sckIRC.Loaded();
 }
 
 void TfrmMain::FormActivate()
@@ -295,7 +318,13 @@ void TfrmMain::FormResize()
 
 void TfrmMain::FormClose()
 {
-    // (the IRC component is told to leave here once it is part of the window)
+    if (sckIRC.IsConnected()) {
+        sckIRC.Quit(ui->edtQuitMsg->text().toStdString());
+        // The program ends next: the line must be on the wire before the socket goes.
+        sckIRCSocket.flush();
+    } else {
+        sckIRC.Disconnect(true, "");
+    }
     state_.IgnoreList.clear();
     CloseSettingsFile();
 }

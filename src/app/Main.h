@@ -5,6 +5,8 @@
 // The Enter key reaches no control as a key press: take it with onKeyDown(widget, handler), never
 // with QLineEdit::returnPressed.
 
+#include "irc/Vortex.h"
+#include "irc/VortexSocket.h"
 #include "lobby/GlobalState.h"
 
 #include <QMainWindow>
@@ -50,6 +52,10 @@ class TfrmMain : public QMainWindow {
 public:
     explicit TfrmMain(TfrmMainDeps deps, QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The IRC component. Its socket comes first: it must outlive the component.
+    VortexSocket sckIRCSocket;
+    TVortex sckIRC{sckIRCSocket};
 
     Ui::TfrmMain& form() { return *ui; }
     TGlobalState& state() { return state_; }
