@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -31,7 +32,11 @@ bool safeDir(QString& dir)
 
 qint64 sizeOf(const QJsonValue& v)
 {
-    if (v.isDouble()) return qint64(v.toDouble());
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d > 9e18) return std::numeric_limits<qint64>::max(); // counts as too large, never wraps
+        return d >= 0 ? qint64(d) : -1;
+    }
     bool ok = false;
     const qint64 n = v.toString().toLongLong(&ok);
     return ok ? n : -1;
