@@ -1,0 +1,150 @@
+// The main phase: one recorded server line in, the events and the lines sent out.
+#include "EventLog.h"
+#include "TestLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using Lines = std::vector<std::string>;
+
+struct MainCase {
+    const char* name;
+    std::string line;
+    Lines events;
+    Lines sent = {};
+};
+
+// The own nickname is bob; colours are stripped as in the program.
+const MainCase kMain[] = {
+    {"PingDropsTheColon", "PING :12345", {"AfterServerPing()"}, {"PONG 12345\r\n"}},
+    {"PingWithoutColon", "PING irc.test", {"AfterServerPing()"}, {"PONG irc.test\r\n"}},
+    {"NoticeKeepsTheTrailingText",
+     ":alice!~a@h NOTICE bob :krGReq: test",
+     {"OnMessageNotice(alice|krGReq: test)"}},
+    {"NoticeWithoutPrefixOnlyQuoted", "NOTICE bob :hello", {}},
+    {"ChannelMessage",
+     ":alice!~a@h.example PRIVMSG #room :hi all",
+     {"OnMessageChannel(#room|hi all|alice|~a|h.example)"}},
+    {"PrivateMessage", ":alice!~a@h PRIVMSG bob :psst", {"OnMessagePrivate(alice|~a|h|psst)"}},
+    {"PrivmsgWithoutTextIgnored", ":alice!~a@h PRIVMSG bob :", {}},
+    {"ColoursStripped",
+     ":alice!~a@h PRIVMSG #room :\x02"
+     "bold\x02 and \x03"
+     "04,12red\x03 text",
+     {"OnMessageChannel(#room|bold and red text|alice|~a|h)"}},
+    {"Join", ":carol!~c@h JOIN :#room", {"OnUserJoin(carol|~c@h|#room)"}},
+    {"OwnJoin", ":BOB!~b@h JOIN :#other", {"AfterJoined(#other)"}},
+    {"PartWithReason", ":alice!~a@h PART #room :bye", {"OnUserPart(alice|~a@h|#room|bye)"}},
+    {"PartWithoutReason", ":alice!~a@h PART #room", {"OnUserPart(alice|~a@h|#room|)"}},
+    {"PartReasonWithHashMovesTheChannel", ":alice!~a@h PART #room :see #x", {"OnUserPart(alice|~a@h|#x|)"}},
+    {"OwnPart", ":bob!~b@h PART #room :bye", {"AfterParted(#room)"}},
+    {"Quit", ":alice!~a@h QUIT :gone", {"OnUserQuit(alice|~a@h|~a|gone)"}},
+    {"OwnQuitNoEvent", ":bob!~b@h QUIT :gone", {}},
+    {"KickWithReason", ":op!~o@h KICK #room alice :out", {"OnUserKick(alice|op|#room|out)"}},
+    {"KickWithoutReason", ":op!~o@h KICK #room alice", {"OnUserKick(|op|#room|alice)"}},
+    {"OwnKick", ":op!~o@h KICK #room bob :out", {"AfterKicked(op|#room|out)"}},
+    {"ModeOnUser", ":op!~o@h MODE #room +o alice", {"OnIRCMode(op|#room|alice|+o)"}},
+    {"ModeOneArgument", ":op!~o@h MODE #room +m", {"OnIRCMode(op|#room|+m|)"}},
+    {"ModeWithoutPrefixNoEvent", "MODE #room +m", {}},
+    {"Nick", ":alice!~a@h NICK :alice2", {"OnUserNickChange(alice|alice2)"}},
+    {"NickOneCharacterWithoutColon", ":alice!~a@h NICK z", {"OnUserNickChange(alice|)"}},
+    {"OwnNick", ":bob!~b@h NICK :bobby", {"AfterNickChanged(bob|bobby)"}},
+    {"Topic", ":alice!~a@h TOPIC #room :new topic", {"OnUserTopic(#room|alice|new topic)"}},
+    {"Invite", ":alice!~a@h INVITE bob :#secret", {"OnUserInvite(alice|#secret)"}},
+    {"ErrorColonRecognised", "ERROR: closing", {"OnServerError(ERROR: closing)"}},
+    {"ErrorUsualFormOnlyQuoted", "ERROR :Closing link", {}},
+    {"Motd", ":srv 372 bob :- hello", {"OnIRCMotd(- hello|false)"}},
+    {"EndOfMotd", ":srv 376 bob :End of MOTD", {"OnIRCMotd(End of MOTD|true)"}},
+    {"LeadingZeroNotAReply", ":srv 0376 bob :End", {}},
+    {"UnknownReplyIgnored", ":srv 422 bob :MOTD File is missing", {}},
+    {"Whois", ":srv 311 bob alice ~a h * :Alice", {"OnIRCWhois(~a h * :Alice|false)"}},
+    {"EndOfWhois", ":srv 318 bob alice :End of WHOIS list", {"OnIRCWhois(End of WHOIS list|true)"}},
+    {"Ison", ":srv 303 bob :alice carol", {"OnIRCNotify(alice carol)"}},
+    {"WhoHopZero",
+     ":srv 352 bob #room ~a 127.0.0.1 irc.test alice H :0 Kestrune",
+     {"OnIRCWho(#room|alice|~a|127.0.0.1|Kestrune|irc.test|H|:0|false)"}},
+    {"WhoTwoDigitHops",
+     ":srv 352 bob #room ~a h irc.test alice H@ :12 Kestrune",
+     {"OnIRCWho(#room|alice|~a|h|2 Kestrune|irc.test|H@|:12|false)"}},
+    {"EndOfWho", ":srv 315 bob alice :End of WHO list", {"OnIRCWho(End of /Who||||||||true)"}},
+    {"Names", ":srv 353 bob = #room :@op +voice plain", {"OnIRCNames(@op,+voice,plain|#room|false)"}},
+    {"EndOfNames", ":srv 366 bob #room :End of NAMES list", {"OnIRCNames(End of /Names|#room|true)"}},
+    {"ListEntry",
+     ":srv 322 bob #room 5 :a topic: with colon",
+     {"OnIRCList(#room|a topic: with colon|5|false)"}},
+    {"ListCountNotANumber", ":srv 322 bob #room x :t", {"OnIRCList(#room|t|0|false)"}},
+    {"ListEnd", ":srv 323 bob :End of LIST", {"OnIRCList(||0|true)"}},
+    {"ChannelModeReply", ":srv 324 bob #room +nt", {"OnIRCMode(srv|bob|+nt|#room)"}},
+    {"TopicReply", ":srv 332 bob #room :the topic", {"OnUserTopic(#room||the topic)"}},
+    {"TopicWhoTimeNoEvent", ":srv 333 bob #room alice 1700000000", {}},
+    {"NoSuchNickGivesTheServer", ":srv1 401 bob nobody :No such nick", {"OnIRCNoSuchNickChannel(srv1)"}},
+    {"NickInUseGivesTheRefusedNick", ":srv1 433 alice bob :Nickname already in use", {"OnIRCNickInUse(bob)"}},
+    {"CannotJoin",
+     ":srv1 473 alice #room :Cannot join channel (+i)",
+     {"OnIRCCannotJoin(srv1|#room|alice|Cannot join channel (+i))"}},
+    {"BlankLineNothing", "   \x02\x0f  ", {}},
+    {"CommandWithoutParametersIgnored", ":alice!~a@h QUIT", {}},
+};
+
+class MainPhase : public ::testing::TestWithParam<MainCase> {
+protected:
+    TestLink link;
+    TVortex irc{link};
+    EventLog log{irc};
+
+    void SetUp() override
+    {
+        irc.IrcOptions.IgnoreColors = true;
+        link.completeRegistration(irc, "bob");
+        irc.LinkLine(":bob!~b@h JOIN :#room\r\n");
+        irc.LinkLine(":srv 353 bob = #room :@op bob alice\r\n");
+        log.take();
+        link.sent.clear();
+    }
+};
+
+TEST_P(MainPhase, LineGivesEventsAndReplies)
+{
+    log.logQuotes = true;
+    irc.LinkLine(GetParam().line + "\r\n");
+    Lines expected = GetParam().events;
+    const std::string quoted = TrimIrcCopy(StripColors(TrimIrc(GetParam().line)));
+    if (!TrimIrc(quoted).empty())
+        expected.insert(expected.begin(), "OnServerQuote(" + TrimIrcCopy(quoted) + ")");
+    EXPECT_EQ(log.take(), expected);
+    EXPECT_EQ(link.sent, GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MainPhase, ::testing::ValuesIn(kMain),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainPhase, BeforeNickChangeTrueSuppressesEverything)
+{
+    irc.BeforeNickChange = [](TVortex&, const std::string& oldNick, const std::string&) {
+        return oldNick == "bob";
+    };
+    irc.LinkLine(":bob!~b@h NICK :bobby\r\n");
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(irc.IrcOptions.MyNick, "bob");
+    EXPECT_TRUE(irc.Channels.Find("#room")->HasUser("bob"));
+    irc.LinkLine(":alice!~a@h NICK :alice2\r\n");
+    EXPECT_EQ(log.take(), Lines{"OnUserNickChange(alice|alice2)"});
+    EXPECT_TRUE(irc.Channels.Find("#room")->HasUser("alice2"));
+}
+
+TEST_F(MainPhase, OwnNickChangeBecomesTheOwnNick)
+{
+    irc.LinkLine(":bob!~b@h NICK :bobby\r\n");
+    EXPECT_EQ(irc.IrcOptions.MyNick, "bobby");
+    irc.LinkLine(":bobby!~b@h PART #room\r\n");
+    EXPECT_EQ(log.take(), (Lines{"AfterNickChanged(bob|bobby)", "AfterParted(#room)"}));
+    EXPECT_EQ(irc.Channels.Count(), 0);
+}
+
+TEST_F(MainPhase, AnExceptionFromAHandlerStopsTheLinesRemainingEvents)
+{
+    irc.OnServerQuote = [](TVortex&, const std::string&) { throw std::runtime_error("x"); };
+    EXPECT_THROW(irc.LinkLine(":alice!~a@h PRIVMSG #room :hi\r\n"), std::runtime_error);
+    EXPECT_TRUE(log.take().empty());
+}
+} // namespace

@@ -1,0 +1,150 @@
+// The channel registry, alone and as the server lines feed it.
+#include "EventLog.h"
+#include "TestLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using Users = std::vector<TUser>;
+
+struct Registered {
+    TestLink link;
+    TVortex irc{link};
+    Registered()
+    {
+        link.completeRegistration(irc, "bob");
+        feed(":bob!~b@h JOIN :#room");
+    }
+    void feed(const std::string& line) { irc.LinkLine(line + "\r\n"); }
+    TChannels& room() { return *irc.Channels.Find("#room"); }
+};
+
+TEST(Registry, NamesAreOrderedByRankThenNickIgnoringCase)
+{
+    TChannels c;
+    c.AddNames("plain @op +voice Abe,@Zed");
+    EXPECT_EQ(c.Users,
+              (Users{{"op", true, false}, {"Zed", true, false}, {"voice", false, true}, {"Abe"}, {"plain"}}));
+    c.AddNames("plain");
+    EXPECT_EQ(c.Users.size(), 6u) << "a repeated name is added again";
+    c.RemoveUser("@plain");
+    EXPECT_EQ(c.Users.size(), 4u) << "every entry of that nick goes, its mark dropped first";
+    c.AddUser("");
+    EXPECT_EQ(c.Users.size(), 4u);
+}
+
+TEST(Registry, RenameAndModeDoNotResortButTheNextAdditionDoes)
+{
+    TChannels c;
+    c.AddNames("a b c");
+    c.RenameUser("a", "z");
+    EXPECT_EQ(c.Users.front().Nick, "z");
+    c.SetUserMode("C", 'o', true);
+    EXPECT_TRUE(c.Users.back().IsOp) << "mode letters match the nick ignoring case";
+    c.SetUserMode("b", 'k', true);
+    EXPECT_EQ(c.Users[1], (TUser{"b"}));
+    c.AddUser("d");
+    EXPECT_EQ(c.Users, (Users{{"c", true, false}, {"b"}, {"d"}, {"z"}}));
+    EXPECT_FALSE(c.HasUser("B")) << "HasUser is exact";
+}
+
+TEST(Registry, ListLooksUpIgnoringCaseAndNumbersEntries)
+{
+    TChannelList list;
+    list.Add("#One");
+    list.Add("#two");
+    EXPECT_EQ(list.IndexOf("#ONE"), 0);
+    EXPECT_EQ(list.Objects(1).Index, 2);
+    EXPECT_EQ(list.Find("#nope"), nullptr);
+    list.Delete(0);
+    EXPECT_EQ(list.Strings(0), "#two");
+    list.Delete(-1);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(RegistryFeed, NamesListGivesFlaggedUsersInOrder)
+{
+    Registered r;
+    r.feed(":srv 353 bob = #room :plain +voice @op");
+    EXPECT_EQ(r.room().Users, (Users{{"op", true, false}, {"voice", false, true}, {"plain"}}));
+    r.feed(":srv 353 bob = #room :plain +voice @op");
+    EXPECT_EQ(r.room().Users.size(), 6u);
+}
+
+TEST(RegistryFeed, ModeOpAndVoiceKeyAndLimit)
+{
+    Registered r;
+    r.feed(":srv 353 bob = #room :alice bob");
+    r.feed(":op!~o@h MODE #room +ov alice bob");
+    EXPECT_EQ(r.room().Users, (Users{{"alice", true, false}, {"bob", false, true}}));
+    r.feed(":op!~o@h MODE #room -o alice");
+    EXPECT_FALSE(r.room().Users[0].IsOp);
+    r.feed(":op!~o@h MODE #room +k sesame");
+    EXPECT_EQ(r.room().Key, "sesame");
+    r.feed(":op!~o@h MODE #room -k sesame");
+    EXPECT_EQ(r.room().Key, "");
+    r.feed(":op!~o@h MODE #room +lk 12 door");
+    EXPECT_EQ(r.room().Limit, 12);
+    EXPECT_EQ(r.room().Key, "door");
+    r.feed(":op!~o@h MODE #room +l many");
+    EXPECT_EQ(r.room().Limit, 12) << "a limit that is no number changes nothing";
+    r.feed(":op!~o@h MODE #room -l");
+    EXPECT_EQ(r.room().Limit, 12) << "a lone mode string is the trailing text, not the mode string";
+    r.feed(":op!~o@h MODE #room -lk door");
+    EXPECT_EQ(r.room().Limit, 0);
+    EXPECT_EQ(r.room().Key, "");
+    r.feed(":op!~o@h MODE #elsewhere +k x");
+    EXPECT_EQ(r.irc.Channels.Count(), 1);
+}
+
+TEST(RegistryFeed, JoinMatchesExactlyButPartIgnoresCase)
+{
+    Registered r;
+    r.feed(":carol!~c@h JOIN :#ROOM");
+    EXPECT_FALSE(r.room().HasUser("carol"));
+    r.feed(":carol!~c@h JOIN :#room");
+    EXPECT_TRUE(r.room().HasUser("carol"));
+    r.feed(":carol!~c@h PART #ROOM :bye");
+    EXPECT_FALSE(r.room().HasUser("carol"));
+}
+
+TEST(RegistryFeed, QuitLeavesEveryChannelAndOwnQuitEmptiesAll)
+{
+    Registered r;
+    r.feed(":bob!~b@h JOIN :#two");
+    r.feed(":srv 353 bob = #room :carol dave");
+    r.feed(":srv 353 bob = #two :@carol");
+    r.feed(":carol!~c@h QUIT :gone");
+    EXPECT_FALSE(r.room().HasUser("carol"));
+    EXPECT_FALSE(r.irc.Channels.Find("#two")->HasUser("carol"));
+    EXPECT_TRUE(r.room().HasUser("dave"));
+    r.feed(":dave!~d@h NICK :dan");
+    EXPECT_TRUE(r.room().HasUser("dan"));
+    r.feed(":bob!~b@h QUIT :bye");
+    EXPECT_EQ(r.irc.Channels.Count(), 0);
+}
+
+TEST(RegistryFeed, TopicsAndKicks)
+{
+    Registered r;
+    r.feed(":srv 332 bob #room :first");
+    EXPECT_EQ(r.room().Topic, "first");
+    r.feed(":srv 333 bob #room alice 1700000000");
+    EXPECT_EQ(r.room().TopicSetBy, "alice 1700000000");
+    r.feed(":carol!~c@h TOPIC #room :second");
+    EXPECT_EQ(r.room().Topic, "second");
+    EXPECT_EQ(r.room().TopicSetBy, "carol");
+    r.feed(":srv 353 bob = #room :carol");
+    r.feed(":op!~o@h KICK #room carol :out");
+    EXPECT_FALSE(r.room().HasUser("carol"));
+    r.feed(":op!~o@h KICK #room Bob :out");
+    EXPECT_EQ(r.irc.Channels.Count(), 0);
+}
+
+TEST(RegistryFeed, ClosedNotificationLeavesTheRegistryToTheOwner)
+{
+    Registered r;
+    r.irc.LinkClosed();
+    EXPECT_EQ(r.irc.Channels.Count(), 1);
+}
+} // namespace

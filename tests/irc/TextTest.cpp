@@ -1,0 +1,146 @@
+// The component's text functions and the line splitter.
+#include "irc/VortexCommon.h"
+#include "irc/VortexLineSplitter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Pair {
+    std::string in, out;
+};
+
+TEST(StripColors, RemovesCodesKeepsText)
+{
+    const Pair cases[] = {
+        {"\x02"
+         "bold"
+         "\x02",
+         "bold"},
+        {"\x1f"
+         "u\x16r\x0fp",
+         "urp"},
+        {"\x03"
+         "04,12red\x03 text",
+         "red text"},
+        {"\x03"
+         "4,text",
+         "text"}, // a comma after one digit goes too
+        {"\x03"
+         "4,5x",
+         "x"},
+        {"\x03"
+         "4,15x",
+         "x"},
+        {"\x03"
+         "4,25x",
+         "5x"},
+        {"\x03"
+         "12,x",
+         "x"},
+        {"\x03"
+         "12,01x",
+         "x"},
+        {"\x03"
+         "23x",
+         "3x"}, // two digits only when the first is 0 or 1
+        {"\x03"
+         "123",
+         "3"},
+        {"a\x03", "a"},
+        {"\x03\x03"
+         "5x",
+         "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StripColors(c.in), c.out) << c.in;
+}
+
+TEST(Prefix, SplitsNickIdentHost)
+{
+    struct Case {
+        std::string prefix, nick, ident, host, userhost;
+    };
+    const Case cases[] = {
+        {"alice!~a@h.example", "alice", "~a", "h.example", "~a@h.example"},
+        {" srv1 ", "srv1", "", "", ""},
+        {"a!b!c@d@e", "a", "bc", "de", "bc@d@e"},
+        {"a@h", "a@h", "", "h", ""},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NickOfPrefix(c.prefix), c.nick) << c.prefix;
+        EXPECT_EQ(IdentOfPrefix(c.prefix), c.ident) << c.prefix;
+        EXPECT_EQ(HostOfPrefix(c.prefix), c.host) << c.prefix;
+        EXPECT_EQ(UserHostOfPrefix(c.prefix), c.userhost) << c.prefix;
+    }
+}
+
+TEST(IsNumber, ThirtyTwoBitDecimalWithSign)
+{
+    for (const char* yes : {"0", "001", "-5", "+7", "2147483647", "-2147483648"})
+        EXPECT_TRUE(IsNumber(yes)) << yes;
+    for (const char* no : {"", "+", "-", "2147483648", "1a", " 1", "0x10", "1.5"})
+        EXPECT_FALSE(IsNumber(no)) << no;
+}
+
+TEST(LongIPToDotted, LowestThirtyTwoBits)
+{
+    EXPECT_EQ(LongIPToDotted("3232235777"), "192.168.1.1");
+    EXPECT_EQ(LongIPToDotted("4294967296"), "0.0.0.0");
+    EXPECT_EQ(LongIPToDotted("-1"), "255.255.255.255");
+    EXPECT_EQ(LongIPToDotted("1.2.3.4"), std::nullopt);
+    EXPECT_EQ(LongIPToDotted("99999999999999999999"), std::nullopt);
+}
+
+TEST(NextWord, TakesOneWordOffTheList)
+{
+    std::string list = "a bb c";
+    EXPECT_EQ(NextWord(list), "a");
+    EXPECT_EQ(list, "bb c");
+    EXPECT_EQ(NextWord(list), "bb");
+    EXPECT_EQ(NextWord(list), "c");
+    EXPECT_EQ(list, "");
+    EXPECT_EQ(NextWord(list), "");
+}
+
+TEST(Trim, DropsControlBytesAndBlanksOnly)
+{
+    EXPECT_EQ(TrimIrc("\x01 \tPING x\r\n\x01"), "PING x");
+    EXPECT_EQ(TrimIrc("\xe9t\xe9"), "\xe9t\xe9");
+}
+
+std::vector<std::string> drain(VortexLineSplitter& s)
+{
+    std::vector<std::string> out;
+    for (auto line = s.next(); !line.empty(); line = s.next())
+        out.emplace_back(line);
+    return out;
+}
+
+TEST(LineSplitter, KeepsLineEndsAcrossChunks)
+{
+    VortexLineSplitter s;
+    s.push("PING :a\r\nPRIV");
+    EXPECT_EQ(drain(s), std::vector<std::string>{"PING :a\r\n"});
+    s.push("MSG x\n\n");
+    EXPECT_EQ(drain(s), (std::vector<std::string>{"PRIVMSG x\n", "\n"}));
+    EXPECT_EQ(s.held(), 0u);
+}
+
+TEST(LineSplitter, DropsOverlongLinesWholeAndBoundsWhatItHolds)
+{
+    VortexLineSplitter s;
+    const std::string longest(VortexLineSplitter::MaxLine - 1, 'a');
+    s.push(longest + "\n");
+    EXPECT_EQ(drain(s), std::vector<std::string>{longest + "\n"});
+    s.push(std::string(VortexLineSplitter::MaxLine, 'b') + "\nnext\n");
+    EXPECT_EQ(drain(s), std::vector<std::string>{"next\n"});
+    for (int i = 0; i < 100; ++i) {
+        s.push(std::string(1000, 'c'));
+        EXPECT_TRUE(drain(s).empty());
+        EXPECT_LE(s.held(), VortexLineSplitter::MaxLine);
+    }
+    s.push("tail of the long one\nafter\n");
+    EXPECT_EQ(drain(s), std::vector<std::string>{"after\n"});
+}
+} // namespace
