@@ -162,6 +162,12 @@ bool VortexSocket::listenIdent()
     return true;
 }
 
+std::size_t VortexSocket::heldBytes() const
+{
+    const qint64 queued = socket_ != nullptr ? socket_->bytesAvailable() : 0;
+    return splitter_.held() + static_cast<std::size_t>(queued);
+}
+
 std::uint16_t VortexSocket::identPort() const
 {
     return ident_ != nullptr ? ident_->serverPort() : 0;

@@ -37,6 +37,8 @@ public:
     std::string localAddress() override;
     bool listenIdent() override;
 
+    // Bytes held for lines not yet handed on: Qt's read buffer and an unfinished line.
+    std::size_t heldBytes() const;
     // The last error code, the argument of SocketError.
     std::uint16_t LastError() const { return lastError_; }
     // For tests: the listener's port (0 when none) and the port the ident listener binds (113).

@@ -1,0 +1,225 @@
+// VortexSocket on loopback against scripted peers: line framing and its limits, send errors, the ident
+// listener, SOCKS5, and the local address of the USER line.
+#include "LiveClient.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+// A server that accepts one client and lets the test write raw bytes to it.
+struct ScriptedServer {
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    QByteArray received;
+
+    ScriptedServer()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            peer = server.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::readyRead, [this] { received += peer->readAll(); });
+        });
+    }
+    std::string port() const { return std::to_string(server.serverPort()); }
+    void write(const QByteArray& bytes)
+    {
+        peer->write(bytes);
+        peer->flush();
+    }
+    bool waitReceived(const QByteArray& text, int ms = 5000)
+    {
+        return waitUntil([&] { return received.contains(text); }, ms);
+    }
+};
+
+struct Client {
+    VortexSocket socket;
+    TVortex irc{socket};
+    EventLog log{irc, true};
+    explicit Client(const std::string& port)
+    {
+        irc.IrcOptions.ServerHost = "127.0.0.1";
+        irc.IrcOptions.ServerPort = port;
+        irc.IrcOptions.MyNick = "bob";
+    }
+    bool saw(const std::string& e) const
+    {
+        return std::find(log.events.begin(), log.events.end(), e) != log.events.end();
+    }
+};
+
+void registerOn(ScriptedServer& s, Client& c)
+{
+    c.irc.Connect();
+    ASSERT_TRUE(waitUntil([&] { return s.peer != nullptr; }));
+    ASSERT_TRUE(s.waitReceived("NICK :bob\r\n"));
+    s.write(":srv 001 bob :hi\r\n:srv 376 bob :end\r\n");
+    ASSERT_TRUE(waitUntil([&] { return c.irc.InMainPhase(); }));
+}
+
+TEST(VortexSocket, OverlongLineIsDroppedWholeAndTheNextOneHandled)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    registerOn(s, c);
+    s.write(":srv PRIVMSG bob :" + QByteArray(9000, 'x') + "\r\n");
+    s.write(":srv PRIVMSG bob :" + QByteArray(8000, 'y') + "\r\nPING :after\r\n");
+    ASSERT_TRUE(s.waitReceived("PONG after\r\n"));
+    const auto longOnes = std::count_if(c.log.events.begin(), c.log.events.end(),
+                                        [](const std::string& e) { return e.size() > 8000; });
+    EXPECT_EQ(longOnes, 2)
+        << "the 8,000-byte line arrives as quote and message, the 9,000-byte one not at all";
+    for (const auto& e : c.log.events)
+        EXPECT_EQ(e.find("xxxxxxxx"), std::string::npos);
+}
+
+TEST(VortexSocket, EndlessLineNeverHoldsMoreThanTheCaps)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    registerOn(s, c);
+    std::size_t most = 0;
+    const QByteArray block(32 * 1024, 'z');
+    for (int i = 0; i < 64; ++i) { // 2 MiB without a line end
+        s.write(block);
+        waitUntil([] { return false; }, 2);
+        most = std::max(most, c.socket.heldBytes());
+    }
+    s.write("\r\nPING :alive\r\n");
+    ASSERT_TRUE(s.waitReceived("PONG alive\r\n"));
+    EXPECT_LE(most, static_cast<std::size_t>(VortexSocket::ReadBufferCap) + VortexLineSplitter::MaxLine);
+    EXPECT_TRUE(c.irc.IsConnected());
+}
+
+TEST(VortexSocket, SendAfterTheCloseIsASocketError)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    registerOn(s, c);
+    s.peer->disconnectFromHost();
+    ASSERT_TRUE(waitUntil([&] { return c.saw("SocketDisconnect()"); }));
+    c.irc.Quote("PRIVMSG x :y");
+    EXPECT_TRUE(
+        waitUntil([&] { return c.saw("SocketError(" + std::to_string(VortexSocket::NotConnected) + ")"); }));
+}
+
+TEST(VortexSocket, LocalAddressIsAnAddressWithoutLookup)
+{
+    const std::string address = VortexSocket::FirstLocalAddress();
+    QHostAddress parsed;
+    ASSERT_TRUE(parsed.setAddress(QString::fromStdString(address))) << address;
+    EXPECT_NE(address.front(), ':');
+    bool onlyLoopback = true;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (!a.isLoopback()) onlyLoopback = false;
+    if (onlyLoopback)
+        EXPECT_EQ(address, "127.0.0.1");
+    else
+        EXPECT_FALSE(parsed.isLoopback());
+}
+
+TEST(VortexSocket, IdentListenerAnswersAndReports)
+{
+    for (bool enabled : {false, true}) {
+        VortexSocket socket;
+        socket.setIdentPort(0);
+        TVortex irc{socket};
+        EventLog log{irc};
+        irc.AuthOptions.UseAuth = true;
+        irc.AuthOptions.Enabled = enabled;
+        irc.AuthOptions.System = "WINDOWS";
+        irc.AuthOptions.Ident = "kestrune";
+        irc.Loaded();
+        ASSERT_NE(socket.identPort(), 0);
+        QTcpSocket query;
+        query.connectToHost(QHostAddress::LocalHost, socket.identPort());
+        QByteArray reply;
+        QObject::connect(&query, &QTcpSocket::readyRead, [&] { reply += query.readAll(); });
+        ASSERT_TRUE(waitUntil([&] { return reply.endsWith("\r\n"); })) << reply.toStdString();
+        EXPECT_EQ(reply.toStdString(), enabled ? "6667, 113 : USERID : WINDOWS : kestrune\r\n"
+                                               : "6667, 113 : ERROR : NO-USER\r\n");
+        EXPECT_TRUE(waitUntil([&] { return log.events.size() == 2; }));
+        EXPECT_EQ(log.events, (std::vector<std::string>{"AfterStarted()", "SocketAuth()"}));
+    }
+}
+
+TEST(VortexSocket, IdentStaysOffWithoutUseAuth)
+{
+    VortexSocket socket;
+    socket.setIdentPort(0);
+    TVortex irc{socket};
+    irc.Loaded();
+    EXPECT_EQ(socket.identPort(), 0);
+}
+
+// A SOCKS5 proxy that allows "no authentication" and relays one connection.
+struct Socks5Proxy {
+    QTcpServer server;
+    QTcpSocket* client = nullptr;
+    QTcpSocket upstream;
+    QByteArray pending;
+    int stage = 0;
+    std::string target;
+
+    Socks5Proxy()
+    {
+        EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            client = server.nextPendingConnection();
+            QObject::connect(client, &QTcpSocket::readyRead, [this] { onClient(); });
+        });
+        QObject::connect(&upstream, &QTcpSocket::readyRead, [this] { client->write(upstream.readAll()); });
+        QObject::connect(&upstream, &QTcpSocket::connected, [this] {
+            client->write(QByteArray("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10));
+            stage = 2;
+            if (!pending.isEmpty()) upstream.write(std::exchange(pending, {}));
+        });
+    }
+    std::string port() const { return std::to_string(server.serverPort()); }
+
+    void onClient()
+    {
+        pending += client->readAll();
+        if (stage == 0 && pending.size() >= 2 && pending.size() >= 2 + pending[1]) {
+            pending.remove(0, 2 + pending[1]);
+            client->write(QByteArray("\x05\x00", 2));
+            stage = 1;
+        }
+        if (stage == 1 && pending.size() >= 5) {
+            const auto atyp = static_cast<unsigned char>(pending[3]);
+            QString host;
+            int used = 0;
+            if (atyp == 1 && pending.size() >= 10) {
+                host = QHostAddress(qFromBigEndian<quint32>(pending.constData() + 4)).toString();
+                used = 10;
+            } else if (atyp == 3 && pending.size() >= 7 + pending[4]) {
+                host = QString::fromLatin1(pending.mid(5, pending[4]));
+                used = 7 + pending[4];
+            }
+            if (used == 0) return;
+            const auto port = qFromBigEndian<quint16>(pending.constData() + used - 2);
+            pending.remove(0, used);
+            target = host.toStdString() + ":" + std::to_string(port);
+            stage = 3;
+            upstream.connectToHost(host, port);
+        }
+        if (stage == 2 && !pending.isEmpty()) upstream.write(std::exchange(pending, {}));
+    }
+};
+
+TEST(VortexSocket, SocksServerCarriesTheConnection)
+{
+    TestIrcServer server;
+    Socks5Proxy proxy;
+    LiveClient alice(server, "alice");
+    alice.irc.SocksOptions.SocksServer = "127.0.0.1";
+    alice.irc.SocksOptions.SocksPort = proxy.port();
+    alice.irc.Connect();
+    ASSERT_TRUE(alice.waitFor("AfterJoined(#Kestrune)")) << alice.dump();
+    EXPECT_EQ(proxy.target, "127.0.0.1:" + server.portText());
+}
+} // namespace
