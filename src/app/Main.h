@@ -155,6 +155,8 @@ public:
     // ---- end joining and player lookup ----
 
     // ---- GetWAD menu (src/getwad/): public handlers ----
+    void FetchWAD1Click();
+    void Setup1Click();
     // ---- end GetWAD menu ----
 
 protected:

@@ -1,5 +1,6 @@
 // Program entry: the application, the main window with the real services, the message loop.
 #include "app/Main.h"
+#include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
 #include "platform/QtDialogs.h"
 
@@ -78,6 +79,16 @@ int main(int argc, char** argv)
     TfrmMainDeps deps;
     deps.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     deps.dialogs = &dialogs;
+    // Without its download library the program does not start; the loader's reason is shown.
+    QString getWadProblem;
+    const std::unique_ptr<GetWadLibrary> getWad =
+        GetWadLibrary::load(QCoreApplication::applicationDirPath(), &getWadProblem);
+    if (!getWad) {
+        dialogs.error(nullptr,
+                      QStringLiteral("The GetWAD library could not be loaded: %1").arg(getWadProblem));
+        return 1;
+    }
+    deps.getWad = getWad.get();
     TfrmMain frmMain(deps);
     frmMain.show();
 

@@ -17,6 +17,9 @@ struct TestHooks {
     std::function<void(QDialog& progress)> progress;
     // Once the setup dialog is open; must end it (accept or reject), at once or later.
     std::function<void(QDialog& setup)> setup;
+    // Where a settings file given without directory is looked for, instead of the program's folder
+    // rule (a test's program folder is the build's).
+    QString settingsFolder;
 };
 
 GETWAD_API void SetTestHooks(TestHooks hooks);

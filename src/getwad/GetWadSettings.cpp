@@ -1,5 +1,6 @@
 #include "getwad/GetWadSettings.h"
 
+#include "getwad/GetWadHooks.h"
 #include "platform/PrivateProfile.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,8 @@ std::string ResolveSettingsFile(const std::string& name, const QString& programD
 
 std::string ResolveSettingsFile(const std::string& name)
 {
+    if (const QString& folder = getwad::CurrentTestHooks().settingsFolder; !folder.isEmpty())
+        return ResolveSettingsFile(name, folder, folder);
     return ResolveSettingsFile(name, QCoreApplication::applicationDirPath(),
                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }

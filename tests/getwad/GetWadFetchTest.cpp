@@ -1,16 +1,20 @@
 // getwad_fetch end to end against the loopback idgames stand-in: search, mirrors, unpacking, the
 // traps of the real archive, time-outs and Cancel.
+#include "app/Main.h"
 #include "getwad/GetWadApi.h"
 #include "getwad/GetWadHooks.h"
 #include "getwad/GetWadLibrary.h"
 #include "getwad/IdgamesServer.h"
+#include "getwad/ScriptedDialogs.h"
 #include "getwad/ZipMaker.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -77,6 +81,7 @@ protected:
             if (!bytes.isEmpty()) byteTexts << bytes;
             if (onProgress) onProgress(d);
         };
+        hooks.settingsFolder = tmp.path();
         getwad::SetTestHooks(hooks);
         setUp({mirror("ok")});
     }
@@ -366,6 +371,36 @@ TEST_F(FetchTest, TheProgramsBindingLoadsTheLibraryAndFetches)
 
     EXPECT_FALSE(GetWadLibrary::load(tmp.path(), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(FetchTest, TheMenuFetchesIntoTheFirstPwadFolderThroughTheLibrary)
+{
+    const std::string wad = WadBytes("menu", 4000);
+    publish("levels/doom2/s-u/scythe.zip", {{"scythe.txt", "x"}, {"SCYTHE.WAD", wad}});
+    answer("filename", "scythe", hit("levels/doom2/s-u/", "scythe.zip"));
+    QString error;
+    auto binding = GetWadLibrary::load(QCoreApplication::applicationDirPath(), &error);
+    ASSERT_TRUE(binding) << error.toStdString();
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("program"));
+    ScriptedDialogs dialogs;
+    TfrmMainDeps deps;
+    deps.programFolder = tmp.filePath("program/");
+    deps.settingsFolder = tmp.path() + '/'; // holds the Kestrune.ini with the GetWAD section
+    deps.dialogs = &dialogs;
+    deps.getWad = binding.get();
+    TfrmMain window(deps);
+    auto* folders = window.findChild<QListWidget*>("lstPWADSearch");
+    folders->clear();
+    folders->addItems({pwads(), tmp.filePath("out/outside"), tmp.filePath("program")});
+    dialogs.asked.clear();
+    dialogs.inputs.push_back({false, "scythe.wad"});
+
+    window.findChild<QAction*>("FetchWAD1")->trigger();
+    EXPECT_EQ(readAll(QDir(pwads()).filePath("scythe.wad")), wad) << failures.join('\n').toStdString();
+    expectOnly({"scythe.wad"});
+    EXPECT_TRUE(filesIn(tmp.filePath("program")).isEmpty());
+    EXPECT_EQ(dialogs.asked, QStringList{"Download WAD file|Enter WAD name:"});
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,137 @@
+// The GetWAD menu of the main window, with a recording stand-in for the library.
+#include "app/Main.h"
+#include "getwad/GetWadBinding.h"
+#include "getwad/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingGetWad : public GetWadBinding {
+public:
+    struct Fetch {
+        QWidget* parent;
+        std::string wadName, directory, iniFile, section;
+    };
+    std::vector<Fetch> fetches;
+    std::vector<std::pair<std::string, std::string>> setups;
+    QWidget* setupParent = nullptr;
+
+    int fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
+              const std::string& iniFile, const std::string& section) override
+    {
+        fetches.push_back({parent, wadName, directory, iniFile, section});
+        return 0;
+    }
+    void setup(QWidget* parent, const std::string& iniFile, const std::string& section) override
+    {
+        setupParent = parent;
+        setups.emplace_back(iniFile, section);
+    }
+};
+
+const QString NoPwadFolder = "Please set ATLEAST 1 PWAD Path on the config page to save PWAD files to!";
+const QString Commercial = "Downloading of commercial IWAD files is not allowed";
+const QString Asked = "Download WAD file|Enter WAD name:";
+
+class GetWadMenuTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    RecordingGetWad getWad;
+    std::unique_ptr<TfrmMain> window;
+
+    void SetUp() override
+    {
+        TfrmMainDeps deps;
+        deps.programFolder = folder.path() + '/';
+        deps.settingsFolder = folder.path() + '/';
+        deps.dialogs = &dialogs;
+        deps.getWad = &getWad;
+        window = std::make_unique<TfrmMain>(deps);
+        setPwadFolders({folder.filePath("one"), folder.filePath("two"), folder.filePath("three")});
+        dialogs.asked.clear();
+    }
+    QListWidget* list() const { return window->findChild<QListWidget*>("lstPWADSearch"); }
+    QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
+    void setPwadFolders(const QStringList& folders)
+    {
+        list()->clear();
+        list()->addItems(folders);
+    }
+    void download(const QString& name, bool cancel = false)
+    {
+        dialogs.inputs.push_back({cancel, name});
+        action("FetchWAD1")->trigger();
+    }
+};
+
+TEST_F(GetWadMenuTest, CommercialNamesAreRefusedByPlainCaseSensitiveSubstring)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"doom2.wad", true},  {"mytnt.wad", true},      {"doomsday.wad", true}, {"myplutonia2.wad", true},
+        {"hexdd.wad", true},  {"xstrife.wad", true},    {"heretic1.wad", true}, {"hexen.wad", true},
+        {"DOOM2.WAD", false}, {"Tnt_Remix.wad", false}, {"scythe.wad", false},
+    };
+    for (const auto& c : cases) {
+        dialogs.asked.clear();
+        getWad.fetches.clear();
+        download(QString::fromUtf8(c.name));
+        if (c.refused) {
+            EXPECT_EQ(dialogs.asked, (QStringList{Asked, Commercial})) << c.name;
+            EXPECT_TRUE(getWad.fetches.empty()) << c.name;
+        } else {
+            EXPECT_EQ(dialogs.asked, QStringList{Asked}) << c.name;
+            ASSERT_EQ(getWad.fetches.size(), 1u) << c.name;
+            EXPECT_EQ(getWad.fetches[0].wadName, c.name);
+        }
+    }
+}
+
+TEST_F(GetWadMenuTest, CallGoesToTheFirstOfThreeFoldersWithTheSettingsFile)
+{
+    download(QStringLiteral("scythe.wad"));
+    ASSERT_EQ(getWad.fetches.size(), 1u);
+    const auto& call = getWad.fetches[0];
+    EXPECT_EQ(call.parent, window.get());
+    EXPECT_EQ(call.directory, (folder.filePath("one") + QDir::separator()).toStdString());
+    EXPECT_EQ(call.iniFile, "Kestrune.ini");
+    EXPECT_EQ(call.section, "GetWAD");
+    EXPECT_EQ(dialogs.asked, QStringList{Asked}); // the library reports its own outcome
+}
+
+TEST_F(GetWadMenuTest, CancelOrEmptyNameCallsNothingAndShowsNothing)
+{
+    download(QStringLiteral("scythe.wad"), true);
+    download(QString());
+    EXPECT_TRUE(getWad.fetches.empty());
+    EXPECT_EQ(dialogs.asked, (QStringList{Asked, Asked}));
+}
+
+TEST_F(GetWadMenuTest, NoPwadFolderIsAnErrorBeforeAnyQuestion)
+{
+    setPwadFolders({});
+    download(QStringLiteral("scythe.wad"));
+    EXPECT_EQ(dialogs.asked, QStringList{NoPwadFolder});
+    EXPECT_TRUE(getWad.fetches.empty());
+}
+
+TEST_F(GetWadMenuTest, SetupOpensTheLibrarysDialogForItsSection)
+{
+    action("Setup1")->trigger();
+    ASSERT_EQ(getWad.setups.size(), 1u);
+    EXPECT_EQ(getWad.setups[0], (std::pair<std::string, std::string>{"Kestrune.ini", "GetWAD"}));
+    EXPECT_EQ(getWad.setupParent, window.get());
+    EXPECT_TRUE(getWad.fetches.empty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+} // namespace
