@@ -152,6 +152,12 @@ public:
     // ---- end hosting ----
 
     // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): public handlers ----
+    void sckIRCMessageNotice(TVortex& Sender, const std::string& NickName, const std::string& Content);
+    void Lookup1Click();
+    // The invitation alert: flashes the top-level window for msec, sounds the system beep. Set by
+    // bindJoinEvents; tests put recorders in their place.
+    std::function<void(QWidget* window, int msec)> AlertWindow;
+    std::function<void()> AlertBeep;
     // ---- end joining and player lookup ----
 
     // ---- GetWAD menu (src/getwad/): public handlers ----
@@ -208,6 +214,9 @@ private:
     // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): private members ----
     void bindJoinEvents();
     TfrmPlayerLookup* frmPlayerLookup = nullptr; // created hidden by bindJoinEvents, a child window
+    void JoinGame(const std::string& NickName, const std::string& Content);
+    void AnswerPlayerInfo(const std::string& NickName);
+    void ShowPlayerInfo(const std::string& Content);
     // ---- end joining and player lookup ----
 
     // ---- GetWAD menu (src/getwad/): private members ----

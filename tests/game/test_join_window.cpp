@@ -1,0 +1,369 @@
+// Invitations and profile lookups between two main windows over a real ngircd on loopback.
+#include "app/Main.h"
+#include "game/JoinDecision.h"
+#include "game/PlayerLookupDialog.h"
+#include "lobby/PeerMessages.h"
+#include "support/TestIrcServer.h"
+#include "test_join_support.h"
+#include "ui_Main.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHost = "hoster";
+const std::string kClient = "joiner";
+
+// One main window with its scripted services, connected to the test server under a nickname.
+struct Side {
+    QTemporaryDir folder;
+    ScriptedDialogs dialogs;
+    RecordingLauncher launcher;
+    ScriptedGetWad getWad;
+    std::unique_ptr<TfrmMain> window;
+    std::vector<std::string> received; // every line from the server, as the component saw it
+    std::vector<std::string> events;   // alert, beep and question in the order they happened
+
+    Side(const TestIrcServer& server, const std::string& nick)
+    {
+        TfrmMainDeps deps;
+        deps.programFolder = folder.path() + QLatin1Char('/');
+        deps.settingsFolder = folder.path();
+        deps.dialogs = &dialogs;
+        deps.launcher = &launcher;
+        deps.getWad = &getWad;
+        window = std::make_unique<TfrmMain>(deps);
+        TVortex& irc = window->sckIRC;
+        irc.IrcOptions.ServerHost = server.host();
+        irc.IrcOptions.ServerPort = server.portText();
+        irc.IrcOptions.MyNick = nick;
+        window->state().ProgConfig.Nickname = nick;
+        auto previous = irc.OnServerQuote;
+        irc.OnServerQuote = [this, previous](TVortex& sender, const std::string& line) {
+            received.push_back(line);
+            if (previous) previous(sender, line);
+        };
+        window->AlertWindow = [this](QWidget* w, int msec) {
+            events.push_back(w == window.get() ? "alert " + std::to_string(msec) : "alert of another window");
+        };
+        window->AlertBeep = [this] { events.push_back("beep"); };
+        dialogs.answer = [this](const QString&, const QString&) {
+            events.push_back("question");
+            return false;
+        };
+        irc.Connect();
+    }
+    Ui::TfrmMain& form() { return window->form(); }
+    TfrmPlayerLookup* lookupDialog() { return window->findChild<TfrmPlayerLookup*>(); }
+    bool receivedNotice(const std::string& text) const
+    {
+        for (const auto& line : received)
+            if (line.find(" NOTICE ") != std::string::npos && line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+std::string WriteFile(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+}
+
+class JoinWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(files.isValid());
+        host = std::make_unique<Side>(server, kHost);
+        client = std::make_unique<Side>(server, kClient);
+        ASSERT_TRUE(WaitFor([&] {
+            return host->window->sckIRC.InMainPhase() && client->window->sckIRC.InMainPhase();
+        })) << server.log();
+
+        const fs::path root = files.path().toStdString();
+        iwad = WriteFile(root / "iwads" / "doom2.wad", "IWAD of the test");
+        exe = WriteFile(root / "game" / "chocolate-doom", "the game");
+        pwadDir = (root / "pwads").string();
+        fs::create_directories(pwadDir);
+        TprogConfig& config = client->window->state().ProgConfig;
+        config.IWADPath = (root / "iwads").string();
+        config.ChocDoomPath = (root / "game").string();
+        config.ChocDoomExe = "chocolate-doom";
+        client->form().lstPWADSearch->clear();
+        client->form().lstPWADSearch->addItem(QString::fromStdString(pwadDir));
+    }
+
+    TGameInfo joinableRequest() const
+    {
+        TGameInfo r;
+        r.HostAddr = "127.0.0.1";
+        r.HostPort = "2342";
+        r.Players = "joiner <b>bob</b>";
+        r.IWAD = "doom2.wad";
+        r.IWADChecksum = FileChecksum(iwad);
+        r.ExeChecksum = FileChecksum(exe);
+        r.GameType = "Cooperative";
+        r.Skill = 3;
+        r.Warp = "01";
+        r.CmdLine = " -extratic"; // as the host has it; the encoder adds the quotes
+        return r;
+    }
+    void invite(const TGameInfo& request) { sendToClient(EncodeGameRequest(request)); }
+    void sendToClient(const std::string& text) { host->window->sckIRC.Notice(kClient, text); }
+    // The client has handled everything the host sent before this: the host's marker came after it.
+    bool clientSaw(const std::string& text)
+    {
+        return WaitFor([&] { return client->receivedNotice(text); });
+    }
+    std::vector<std::string> errors() const
+    {
+        std::vector<std::string> out;
+        for (const auto& b : client->dialogs.ofKind(ShownBox::Error))
+            out.push_back(b.text.toStdString());
+        return out;
+    }
+
+    TestIrcServer server;
+    QTemporaryDir files;
+    std::unique_ptr<Side> host, client;
+    std::string iwad, exe, pwadDir;
+};
+
+TEST_F(JoinWindowTest, InvitedPlayerIsAlertedAskedAndStartsTheClient)
+{
+    client->form().chkFlashOnGame->setChecked(true);
+    client->form().chkBeepOnGame->setChecked(true);
+    client->form().chkClientRecordDemo->setChecked(true);
+    client->form().lbledtClientDemoFilename->setText(QStringLiteral("mydemo"));
+    client->dialogs.answer = [&](const QString&, const QString&) {
+        client->events.push_back("question");
+        return true;
+    };
+    const TGameInfo request = joinableRequest();
+    invite(request);
+    ASSERT_TRUE(WaitFor([&] { return !client->launcher.started.empty(); })) << server.log();
+
+    EXPECT_EQ(client->events, (std::vector<std::string>{"alert 2500", "beep", "question"}));
+    ASSERT_EQ(client->dialogs.shown.size(), 1u);
+    const ShownBox& question = client->dialogs.shown[0];
+    EXPECT_EQ(question.icon, Dialogs::Icon::Information);
+    EXPECT_EQ(question.text.toStdString(),
+              "Game invite from: hoster\n\nAddress: 127.0.0.1:2342\nOther players: joiner <b>bob</b>\n"
+              "IWAD: doom2.wad\nPWADs: \nGame Type: Cooperative\nGame Skill: 3\nMap: 01\n"
+              "Other settings: \" -extratic\"\n\nJoin the game?");
+
+    const GameLaunch& launch = client->launcher.started[0];
+    EXPECT_EQ(launch.program.toStdString(), exe);
+    EXPECT_EQ(launch.workingDirectory.toStdString(), fs::path(exe).parent_path().string());
+    EXPECT_EQ(launch.arguments, (QStringList{"-connect", "127.0.0.1", "-iwad", QString::fromStdString(iwad),
+                                             "-record", "mydemo"}));
+    EXPECT_FALSE(client->form().chkClientRecordDemo->isChecked());
+    EXPECT_TRUE(client->form().lbledtClientDemoFilename->text().isEmpty());
+}
+
+TEST_F(JoinWindowTest, MalformedRequestIsStillAlertedAndAskedAndNoEndsQuietly)
+{
+    client->form().chkFlashOnGame->setChecked(true);
+    client->form().chkBeepOnGame->setChecked(true);
+    sendToClient("krGReq: -connect");
+    ASSERT_TRUE(clientSaw("krGReq: -connect"));
+    EXPECT_EQ(client->events, (std::vector<std::string>{"alert 2500", "beep", "question"}));
+    EXPECT_EQ(client->dialogs.shown.size(), 1u);
+    EXPECT_TRUE(client->launcher.started.empty());
+
+    // Without the two boxes ticked there is no alert, only the question.
+    client->form().chkFlashOnGame->setChecked(false);
+    client->form().chkBeepOnGame->setChecked(false);
+    client->events.clear();
+    invite(joinableRequest());
+    ASSERT_TRUE(WaitFor([&] { return client->dialogs.shown.size() == 2; }));
+    EXPECT_EQ(client->events, (std::vector<std::string>{"question"}));
+    EXPECT_TRUE(client->launcher.started.empty());
+}
+
+TEST_F(JoinWindowTest, IgnoredSenderIsNeitherAskedNorAnsweredNorShown)
+{
+    client->form().chkFlashOnGame->setChecked(true);
+    client->form().chkBeepOnGame->setChecked(true);
+    client->window->state().IgnoreList = {"HOSTER"};
+    invite(joinableRequest());
+    sendToClient("-p_info_request");
+    sendToClient("-p_info_lookup -p_nick evil");
+    sendToClient("just chat");
+    ASSERT_TRUE(clientSaw("just chat"));
+    EXPECT_TRUE(client->events.empty());
+    EXPECT_TRUE(client->dialogs.shown.empty());
+    EXPECT_TRUE(client->launcher.started.empty());
+    EXPECT_FALSE(client->lookupDialog()->isVisible());
+
+    client->window->sckIRC.Notice(kHost, "marker");
+    ASSERT_TRUE(WaitFor([&] { return host->receivedNotice("marker"); }));
+    EXPECT_FALSE(host->receivedNotice("-p_info_lookup"));
+}
+
+TEST_F(JoinWindowTest, OrdinaryNoticeHasNoEffect)
+{
+    const QString before = client->form().richedtDisplay->toPlainText();
+    sendToClient("hello there");
+    sendToClient("KRGREQ: -connect 127.0.0.1");
+    ASSERT_TRUE(clientSaw("KRGREQ: -connect"));
+    EXPECT_EQ(client->form().richedtDisplay->toPlainText(), before);
+    EXPECT_TRUE(client->dialogs.shown.empty());
+}
+
+TEST_F(JoinWindowTest, RefusalsAreErrorBoxesAndStartNothing)
+{
+    struct Case {
+        void (*change)(TGameInfo&);
+        std::string text;
+    };
+    const Case cases[] = {
+        {[](TGameInfo& r) { r.HostAddr = "-iwad"; },
+         "The host address \"-iwad\" cannot be used to join a game, cannot continue."},
+        {[](TGameInfo& r) { r.HostAddr = "127.0.0.1 -file /etc/passwd"; },
+         "The host address \"127.0.0.1 -file /etc/passwd\" cannot be used to join a game, cannot continue."},
+        {[](TGameInfo& r) { r.IWAD = "../iwads/doom2.wad"; },
+         "You cannot play without ../iwads/doom2.wad aborting."},
+        {[](TGameInfo& r) { r.IWAD = "tnt.wad"; }, "You cannot play without tnt.wad aborting."},
+        {[](TGameInfo& r) {
+             r.PWADs = {{"@list", "X"}};
+         },
+         "You cannot play without @list aborting."},
+    };
+    client->dialogs.answer = [](const QString&, const QString&) { return true; };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        TGameInfo r = joinableRequest();
+        c.change(r);
+        invite(r);
+        expected.push_back(c.text);
+        ASSERT_TRUE(WaitFor([&] { return errors().size() == expected.size(); })) << c.text;
+        EXPECT_EQ(errors(), expected);
+    }
+    const std::string pwad = WriteFile(fs::path(pwadDir) / "a.wad", "PWAD");
+    TGameInfo r = joinableRequest();
+    r.PWADs = {{"a.wad", "0123456789abcdef0123456789abcdef"}};
+    invite(r);
+    ASSERT_TRUE(WaitFor([&] { return errors().size() == expected.size() + 1; }));
+    EXPECT_EQ(errors().back(),
+              "PWAD File: a.wad checksum: " + FileChecksum(pwad) +
+                  " - does NOT match host PWAD File checksum of 0123456789abcdef0123456789abcdef, "
+                  "cannot continue.");
+    EXPECT_TRUE(client->launcher.started.empty());
+}
+
+TEST_F(JoinWindowTest, MissingPwadAsksForGetWad)
+{
+    TGameInfo r = joinableRequest();
+    r.PWADs = {
+        {"extra.wad", FileChecksum(WriteFile(fs::path(files.path().toStdString()) / "extra.wad", "E"))}};
+    const QString getWadQuestion =
+        QStringLiteral("You do not have extra.wad, Would you like GETWAD to search for it?");
+    bool fetchAnswer = false;
+    client->dialogs.answer = [&](const QString&, const QString& text) {
+        return text == getWadQuestion ? fetchAnswer : true;
+    };
+
+    // No to the download question: nothing more.
+    invite(r);
+    ASSERT_TRUE(WaitFor([&] { return client->dialogs.shown.size() == 2; }));
+    EXPECT_EQ(client->dialogs.shown[1].text, getWadQuestion);
+    EXPECT_EQ(client->dialogs.shown[1].icon, Dialogs::Icon::Error);
+    EXPECT_TRUE(client->getWad.calls.empty());
+
+    // Yes, but the library fetched nothing: nothing more either.
+    fetchAnswer = true;
+    invite(r);
+    ASSERT_TRUE(WaitFor([&] { return client->getWad.calls.size() == 1; }));
+    const ScriptedGetWad::Call& call = client->getWad.calls[0];
+    EXPECT_EQ(call.wadName, "extra.wad");
+    EXPECT_EQ(call.directory, pwadDir + PathDelim);
+    EXPECT_EQ(call.iniFile, "Kestrune.ini");
+    EXPECT_EQ(call.section, "GetWAD");
+
+    // Yes, and the library saved it: the game starts with it.
+    client->getWad.fetchResult = [](const ScriptedGetWad::Call& c) {
+        WriteFile(fs::path(c.directory) / c.wadName, "E");
+        return 1;
+    };
+    invite(r);
+    ASSERT_TRUE(WaitFor([&] { return !client->launcher.started.empty(); }));
+    EXPECT_EQ(client->getWad.calls.size(), 2u);
+    const QStringList& args = client->launcher.started[0].arguments;
+    EXPECT_EQ(args.mid(4),
+              (QStringList{"-file", QString::fromStdString((fs::path(pwadDir) / "extra.wad").string())}));
+    EXPECT_EQ(client->dialogs.shown.size(), 6u); // three invitations and three download questions
+    EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(JoinWindowTest, SecondInvitationIsAskedWhileTheFirstIsOpen)
+{
+    TGameInfo first = joinableRequest();
+    TGameInfo second = joinableRequest();
+    second.HostAddr = "localhost";
+    int asked = 0;
+    client->dialogs.answer = [&](const QString&, const QString& text) {
+        ++asked;
+        if (text.contains(QStringLiteral("Address: 127.0.0.1:"))) {
+            // The second invitation arrives while the first box is open; it is asked and joined
+            // before the first is answered.
+            invite(second);
+            EXPECT_TRUE(WaitFor([&] { return asked == 2 && client->launcher.started.size() == 1; }));
+        }
+        return true;
+    };
+    invite(first);
+    ASSERT_TRUE(WaitFor([&] { return client->launcher.started.size() == 2; }));
+    EXPECT_EQ(client->launcher.started[0].arguments.at(1), QStringLiteral("localhost"));
+    EXPECT_EQ(client->launcher.started[1].arguments.at(1), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
+{
+    TprogConfig& config = host->window->state().ProgConfig;
+    config.Location = "Oslo, Norway";
+    config.WebURL = "example.org";
+    config.Email = "host@example.org";
+    config.OtherInfo = "coop";
+    QListWidget* clients = client->form().lstKRClients;
+    clients->addItem(QStringLiteral("@hoster"));
+
+    // Nothing is focused yet: nothing is asked.
+    client->form().Lookup1->trigger();
+    clients->setCurrentRow(0);
+    client->form().Lookup1->trigger();
+    TfrmPlayerLookup* dialog = client->lookupDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return dialog->isVisible(); }));
+    auto field = [&](const char* name) { return dialog->findChild<QLineEdit*>(QLatin1String(name))->text(); };
+    EXPECT_EQ(field("edtNickName"), QStringLiteral("hoster"));
+    EXPECT_EQ(field("edtLocation"), QStringLiteral("Oslo, Norway"));
+    EXPECT_EQ(field("edtWebAddr"), QStringLiteral("example.org"));
+    EXPECT_EQ(field("edtEmailAddr"), QStringLiteral("host@example.org"));
+    EXPECT_EQ(field("edtPrefGTyp"), QStringLiteral("coop"));
+    EXPECT_EQ(
+        std::count_if(host->received.begin(), host->received.end(),
+                      [](const std::string& l) { return l.find("-p_info_request") != std::string::npos; }),
+        1);
+    EXPECT_EQ(host->window->state().OwnPlayerInfo.Location, "Oslo, Norway");
+
+    // Changed but not saved, and asked through the client list's menu: the open dialog refreshes.
+    config.Location = "Bergen";
+    client->window->LookupPlayer1->trigger();
+    ASSERT_TRUE(WaitFor([&] { return field("edtLocation") == QStringLiteral("Bergen"); }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(client->dialogs.shown.empty());
+    EXPECT_TRUE(host->dialogs.shown.empty());
+}
+
+} // namespace
