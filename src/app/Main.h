@@ -33,6 +33,7 @@ class QWidget;
 
 // ---- chat lobby (src/chat/): forward declarations ----
 class TfrmIgnore;
+class TChatLobby;
 // ---- end chat lobby ----
 // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): forward declarations ----
 class TfrmPlayerLookup;
@@ -146,6 +147,52 @@ public:
     // ---- end help menu ----
 
     // ---- chat lobby (src/chat/): public handlers ----
+    // One time-stamped line at the end of the chat display, shown at the end of the current pass.
+    void AddDisplayLine(const QString& Text);
+    // Shows the display lines still waiting for the end of the pass.
+    void flushDisplay();
+    void Connect1Click();
+    void tabChatShow();
+    void sckIRCSocketConnect();
+    void sckIRCSocketDisconnect();
+    void sckIRCIRCMotd(const std::string& Line, bool EndOfMotd);
+    bool sckIRCBeforeJoin(const std::string& Channelname);
+    void sckIRCIRCNickInUse(const std::string& Nickname);
+    void sckIRCIRCCannotJoin(const std::string& Servername, const std::string& Channel, const std::string& Nick,
+                             const std::string& Reason);
+    void sckIRCUserTopic(const std::string& ChannelName, const std::string& Nickname, const std::string& Topic);
+    void sckIRCMessageChannel(const std::string& Channelname, const std::string& Content,
+                              const std::string& Nickname, const std::string& Ident, const std::string& Mask);
+    void sckIRCMessageAction(const std::string& NickName, const std::string& Content,
+                             const std::string& Destination);
+    void sckIRCMessagePrivate(const std::string& Nickname, const std::string& Ident, const std::string& Mask,
+                              const std::string& Content);
+    bool sckIRCBeforePrivateMessage(const std::string& Destination, const std::string& Content);
+    void sckIRCUserJoin(const std::string& Nickname, const std::string& Hostname, const std::string& ChannelName);
+    void sckIRCUserPart(const std::string& Nickname, const std::string& Hostname, const std::string& Channelname,
+                        const std::string& Reason);
+    void sckIRCUserQuit(const std::string& Nickname, const std::string& User, const std::string& Host,
+                        const std::string& Reason);
+    void sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker, const std::string& ChannelName,
+                        const std::string& Reason);
+    void sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick);
+    void sckIRCIRCMode(const std::string& Nickname, const std::string& Destination, const std::string& Mode,
+                       const std::string& Parameter);
+    void sckIRCIRCNames(const std::string& Commanicks, const std::string& ChannelName, bool endofnames);
+    void sckIRCIRCWho(const std::string& ChannelName, const std::string& Nickname, const std::string& Username,
+                      const std::string& Hostname, const std::string& Name, const std::string& Servername,
+                      const std::string& status, const std::string& other, bool EndOfWho);
+    void btnRepopClick();
+    void lstKRClientsClick();
+    void edtMaxPlayersChange();
+    void lstNicknamesClick();
+    void edtInputKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void AddUser1Click();
+    void DeleteUser1Click();
+    void OpenList1Click();
+    TfrmIgnore* ignoreDialog() const;
+    // The client list's selected entries, in list order (the players a host invites).
+    QStringList SelectedClients() const;
     // ---- end chat lobby ----
 
     // ---- hosting (src/game/Host*): public handlers ----
@@ -205,6 +252,13 @@ private:
     // ---- chat lobby (src/chat/): private members ----
     void bindChatEvents();
     TfrmIgnore* frmIgnore = nullptr; // created hidden by bindChatEvents, owned as a child window
+    void sckIRCServerQuoteChat(const std::string& Line);
+    void userLeft(const std::string& Nickname, const QString& line);
+    void recomputeCounter();
+    int selectedClientCount() const;
+    bool ignored(const std::string& nick) const;
+    QString currentNickEntry() const;
+    TChatLobby* chat_ = nullptr; // the chat tab's state, a child object
     // ---- end chat lobby ----
 
     // ---- hosting (src/game/Host*): private members ----

@@ -1,0 +1,195 @@
+// The lobby benchmark: a main window offscreen, its component connected to a loopback feeder that plays
+// a 5,000-user join, a Populate List, 100,000 channel lines, a 2,500-user netsplit and 10,000 nickname
+// changes. Prints one figure line; bench/lobby takes medians over runs.
+#include "LobbyFeeder.h"
+#include "app/Main.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <sys/resource.h>
+#include <thread>
+
+namespace {
+
+class SilentDialogs : public Dialogs {
+public:
+    void error(QWidget*, const QString& text) override
+    {
+        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    }
+    void message(QWidget*, const QString&) override {}
+    bool askYesNo(QWidget*, const QString&, const QString&, Icon) override { return false; }
+    std::optional<QString> inputBox(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> browseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return {}; }
+    std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return {}; }
+    void openUrl(const QUrl&) override {}
+};
+
+constexpr int Users = 5000;
+constexpr int Lines = 100000;
+constexpr int Chunk = 10000;
+constexpr int SplitUsers = 2500;
+constexpr int NickChanges = 10000;
+
+std::string User(int i)
+{
+    return "user" + std::to_string(i);
+}
+
+struct Figures {
+    double join = 0, populate = 0, netsplit = 0, nicks = 0;
+    double chunk[Lines / Chunk] = {};
+    std::string failure;
+};
+
+void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
+{
+    feeder.accept();
+    feeder.waitFor("NICK");
+    feeder.send(":irc.bench 001 bench :Welcome to the bench\r\n:irc.bench 376 bench :End of MOTD\r\n");
+    feeder.waitFor("Join #Kestrune");
+
+    std::string join = ":bench!~bench@127.0.0.1 JOIN :#Kestrune\r\n";
+    std::string names;
+    for (int i = 0; i < Users; ++i) {
+        const std::string mark = i % 50 == 0 ? "@" : i % 10 == 0 ? "+" : "";
+        names += (names.empty() ? "" : " ") + mark + User(i);
+        if (names.size() > 400 || i == Users - 1) {
+            join += ":irc.bench 353 bench = #Kestrune :" + names + (i == Users - 1 ? " @bench" : "") + "\r\n";
+            names.clear();
+        }
+    }
+    join += ":irc.bench 366 bench #Kestrune :End of NAMES list\r\n";
+    f.join = feeder.burst(join);
+
+    QMetaObject::invokeMethod(
+        &window, [&window] { window.btnRepopClick(); }, Qt::QueuedConnection);
+    feeder.waitFor("WHO #Kestrune");
+    std::string who;
+    for (int i = 0; i < Users; ++i)
+        who += ":irc.bench 352 bench #Kestrune ~" + User(i) + " 127.0.0.1 irc.bench " + User(i) +
+               " H :0 Kestrune\r\n";
+    who += ":irc.bench 315 bench #Kestrune :End of WHO list\r\n";
+    f.populate = feeder.burst(who);
+
+    for (int c = 0; c < Lines / Chunk; ++c) {
+        std::string lines;
+        for (int i = c * Chunk; i < (c + 1) * Chunk; ++i) {
+            const std::string u = User(i % Users);
+            lines += ":" + u + "!~" + u + "@127.0.0.1 PRIVMSG #Kestrune :line " + std::to_string(i) +
+                     " of the lobby chatter, anyone up for a game of doom2 map07?\r\n";
+        }
+        f.chunk[c] = feeder.burst(lines);
+    }
+
+    std::string split;
+    for (int i = Users - SplitUsers; i < Users; ++i)
+        split += ":" + User(i) + "!~" + User(i) + "@127.0.0.1 QUIT :irc.bench irc2.bench\r\n";
+    f.netsplit = feeder.burst(split);
+
+    std::string nicks;
+    const int remaining = Users - SplitUsers;
+    for (int round = 0; round < NickChanges / remaining; ++round)
+        for (int i = 0; i < remaining; ++i) {
+            const std::string from = User(i) + std::string(round, 'x'), to = from + "x";
+            nicks += ":" + from + "!~" + User(i) + "@127.0.0.1 NICK :" + to + "\r\n";
+        }
+    f.nicks = feeder.burst(nicks);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    SilentDialogs dialogs;
+    TfrmMainDeps deps;
+    deps.programFolder = home.path() + "/";
+    deps.settingsFolder = home.path() + "/";
+    deps.dialogs = &dialogs;
+    TfrmMain window(deps);
+    window.resize(1000, 752);
+    window.show();
+    window.state().ProgConfig.Nickname = "bench";
+    window.state().ProgConfig.AltNick = "bench_";
+    auto* servers = window.findChild<QComboBox*>("cmbbxServer");
+    servers->clear();
+    servers->addItem("127.0.0.1");
+    servers->setCurrentIndex(0);
+
+    LobbyFeeder feeder;
+    window.sckIRC.IrcOptions.ServerPort = std::to_string(feeder.port());
+
+    Figures f;
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        try {
+            Play(feeder, window, f);
+        } catch (const std::exception& e) {
+            f.failure = e.what();
+        }
+        done = true;
+    });
+
+    // A zero-interval timer runs once a pass; the longest gap between two runs is the longest pass.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer pass;
+    pass.setInterval(0);
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last) longest = std::max(longest, now - last);
+        last = now;
+    });
+    QTimer::singleShot(0, [&] {
+        window.Connect1Click();
+        pass.start();
+    });
+    while (!done)
+        app.processEvents(QEventLoop::AllEvents, 20);
+    player.join();
+    if (!f.failure.empty()) {
+        std::fprintf(stderr, "lobby bench failed: %s\n", f.failure.c_str());
+        return 1;
+    }
+    const auto* clients = window.findChild<QListWidget*>("lstKRClients");
+    const auto* nicksList = window.findChild<QListWidget*>("lstNicknames");
+
+    double total = 0;
+    for (double c : f.chunk)
+        total += c;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->count(), clients->count(),
+                f.populate);
+    std::printf("chunks_s:");
+    for (double c : f.chunk)
+        std::printf(" %.3f", c);
+    std::printf("\n");
+    std::printf("lobby: us_per_line=%.2f growth=%.2f max_pass_ms=%.1f join5000_s=%.4f netsplit2500_s=%.4f "
+                "nicks10000_s=%.4f peak_mib=%.1f\n",
+                total / Lines * 1e6, f.chunk[Lines / Chunk - 1] / f.chunk[0], double(longest) / 1e6, f.join,
+                f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

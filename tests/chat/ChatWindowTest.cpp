@@ -1,0 +1,405 @@
+// The chat tab against a real ngircd on loopback: a main window offscreen, and plain IRC clients or a
+// second window as the other users.
+#include "RawIrcClient.h"
+#include "ScriptedDialogs.h"
+#include "app/Main.h"
+#include "chat/ChatCommands.h"
+#include "chat/NickRules.h"
+#include "chat/dlgIgnore.h"
+#include "support/TestIrcServer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// One main window with its own settings folder, pointed at the test server.
+class ChatWindow {
+public:
+    ChatWindow(const TestIrcServer& server, const QString& nick, const QString& altNick = {})
+    {
+        deps_.programFolder = home_.path() + "/";
+        deps_.settingsFolder = home_.path() + "/";
+        deps_.dialogs = &dialogs;
+        window = std::make_unique<TfrmMain>(deps_);
+        window->show();
+        window->state().ProgConfig.Nickname = nick.toStdString();
+        window->state().ProgConfig.AltNick = altNick.toStdString();
+        auto* servers = find<QComboBox>("cmbbxServer");
+        servers->clear();
+        servers->addItem(QString::fromStdString(server.host()));
+        servers->setCurrentIndex(0);
+        window->sckIRC.IrcOptions.ServerPort = server.portText();
+    }
+
+    template <typename T> T* find(const char* name) { return window->findChild<T*>(name); }
+
+    void connect() { find<QAction>("Connect1")->trigger(); }
+    bool waitJoined(const QString& nick)
+    {
+        return WaitUntil([&] { return nickEntries().contains(nick) || nickEntries().contains("@" + nick); });
+    }
+    // The display's lines without their time stamps.
+    QStringList lines()
+    {
+        window->flushDisplay();
+        QStringList out;
+        const QRegularExpression stamp("^\\[[^\\]]*\\]: ");
+        for (QTextBlock b = find<QPlainTextEdit>("richedtDisplay")->document()->begin(); b.isValid();
+             b = b.next())
+            if (!b.text().isEmpty() || b.next().isValid()) out << QString(b.text()).remove(stamp);
+        return out;
+    }
+    bool waitLine(const QString& line, int ms = 8000)
+    {
+        return WaitUntil([&] { return lines().contains(line); }, ms);
+    }
+    QStringList nickEntries() { return Texts(find<QListWidget>("lstNicknames")); }
+    QStringList clientEntries() { return Texts(find<QListWidget>("lstKRClients")); }
+    void type(const QString& text)
+    {
+        auto* input = find<QLineEdit>("edtInput");
+        input->setText(text);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    static QStringList Texts(QListWidget* w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->count(); ++i)
+            out << w->item(i)->text();
+        return out;
+    }
+
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfrmMain> window;
+
+private:
+    QTemporaryDir home_;
+    TfrmMainDeps deps_;
+};
+
+class ChatServer : public ::testing::Test {
+protected:
+    TestIrcServer server;
+};
+
+TEST_F(ChatServer, ConnectsClearsAndShowsTheTopicFirst)
+{
+    RawIrcClient op(server.port(), "oper");
+    ASSERT_TRUE(op.waitRegistered());
+    ASSERT_TRUE(op.join());
+    op.send("TOPIC #Kestrune :Tonight: doom2 map07");
+
+    ChatWindow alice(server, "alice");
+    EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "&Connect");
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice")) << server.log();
+    ASSERT_TRUE(alice.waitLine("* Topic: Tonight: doom2 map07"));
+    EXPECT_EQ(alice.lines().front(), "* Topic: Tonight: doom2 map07"); // the join cleared what came before
+    EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "Disconnect");
+    EXPECT_EQ(alice.nickEntries(), (QStringList{"@oper", "alice"}));
+
+    // Disconnect: the last line, the caption, and the lists stay as they were.
+    alice.connect();
+    ASSERT_TRUE(alice.waitLine("*** Disconnected."));
+    EXPECT_EQ(alice.lines().back(), "*** Disconnected.");
+    EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "Connect");
+    EXPECT_EQ(alice.nickEntries(), (QStringList{"@oper", "alice"}));
+    EXPECT_TRUE(alice.window->sckIRC.Channels.Empty());
+}
+
+TEST_F(ChatServer, LinesFromOthersAsTheTableSays)
+{
+    RawIrcClient bob(server.port(), "bob");
+    ASSERT_TRUE(bob.waitRegistered());
+    ASSERT_TRUE(bob.join()); // first in: operator
+    ChatWindow alice(server, "alice");
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+
+    bob.send("PRIVMSG #Kestrune :hi <b>there</b>");
+    EXPECT_TRUE(alice.waitLine("<bob> hi <b>there</b>"));
+    bob.send("PRIVMSG #Kestrune :\001ACTION waves\001");
+    EXPECT_TRUE(alice.waitLine("* bob waves"));
+    bob.send("PRIVMSG ALICE :\001ACTION pokes\001");
+    EXPECT_TRUE(alice.waitLine("PM * bob pokes"));
+    bob.send("PRIVMSG alice :psst");
+    EXPECT_TRUE(alice.waitLine("PM <bob> psst"));
+    bob.sendRaw("PRIVMSG #Kestrune :caf\xE9 \x80"); // an older Windows peer
+    EXPECT_TRUE(alice.waitLine(QString::fromUtf8("<bob> café €")));
+
+    RawIrcClient carol(server.port(), "carol");
+    ASSERT_TRUE(carol.waitRegistered());
+    ASSERT_TRUE(carol.join());
+    EXPECT_TRUE(alice.waitLine("* carol has joined"));
+    EXPECT_EQ(alice.nickEntries(), (QStringList{"@bob", "alice", "carol"}));
+
+    bob.send("MODE #Kestrune +v carol");
+    EXPECT_TRUE(alice.waitLine("* bob sets mode +v carol"));
+    EXPECT_TRUE(WaitUntil([&] { return alice.nickEntries().contains("+carol"); }));
+    bob.send("MODE #Kestrune +o carol"); // a voiced user made operator keeps '+'
+    EXPECT_TRUE(alice.waitLine("* bob sets mode +o carol"));
+    EXPECT_EQ(alice.nickEntries(), (QStringList{"@bob", "alice", "+carol"}));
+    bob.send("MODE #Kestrune -v carol");
+    EXPECT_TRUE(WaitUntil([&] { return alice.nickEntries() == QStringList{"@bob", "alice", "carol"}; }));
+    bob.send("MODE #Kestrune +o alice");
+    EXPECT_TRUE(WaitUntil([&] { return alice.nickEntries() == QStringList{"@bob", "@alice", "carol"}; }));
+
+    carol.send("NICK caroline");
+    EXPECT_TRUE(alice.waitLine("* carol is now known as caroline"));
+    EXPECT_EQ(alice.nickEntries(), (QStringList{"@bob", "@alice", "caroline"}));
+    carol.send("PART #Kestrune");
+    EXPECT_TRUE(alice.waitLine("* caroline has parted ()"));
+    carol.join();
+    carol.send("PART #Kestrune :see you");
+    EXPECT_TRUE(alice.waitLine("* caroline has parted (see you)"));
+    carol.join();
+    bob.send("KICK #Kestrune caroline :behave");
+    EXPECT_TRUE(alice.waitLine("* caroline was kicked by bob (behave)"));
+    EXPECT_EQ(alice.nickEntries(), (QStringList{"@bob", "@alice"}));
+    bob.send("QUIT :gone fragging");
+    EXPECT_TRUE(WaitUntil([&] {
+        return alice.lines()
+                   .filter(QRegularExpression("^\\* bob has Quit \\(.*gone fragging.*\\)$"))
+                   .size() == 1;
+    }));
+    EXPECT_EQ(alice.nickEntries(), QStringList{"@alice"});
+    EXPECT_EQ(alice.find<QLineEdit>("edtMaxPlayers")->text(), "1");
+
+    // Time stamps: every line starts with one.
+    alice.window->flushDisplay();
+    const QString raw = alice.find<QPlainTextEdit>("richedtDisplay")->document()->firstBlock().text();
+    EXPECT_TRUE(QRegularExpression("^\\[\\d{1,2}:\\d{2}:\\d{2}( [AaPp][Mm])?\\]: ").match(raw).hasMatch())
+        << raw.toStdString();
+}
+
+TEST_F(ChatServer, OwnLinesGoOutAndAreEchoed)
+{
+    RawIrcClient bob(server.port(), "bob");
+    ASSERT_TRUE(bob.waitRegistered());
+    ASSERT_TRUE(bob.join());
+    ChatWindow alice(server, "alice");
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+
+    alice.type("  hello   there");
+    EXPECT_TRUE(bob.waitFor(":alice!~alice@127.0.0.1 PRIVMSG #Kestrune :  hello   there"));
+    EXPECT_TRUE(alice.waitLine("<alice>   hello   there"));
+    EXPECT_TRUE(alice.find<QLineEdit>("edtInput")->text().isEmpty());
+    alice.type("/me waves   at   you");
+    EXPECT_TRUE(bob.waitFor("PRIVMSG #Kestrune :\001ACTION waves at you\001"));
+    EXPECT_TRUE(alice.waitLine("* alice waves at you"));
+    alice.type("/msg bob hello there");
+    EXPECT_TRUE(bob.waitFor("PRIVMSG bob :hello there"));
+    EXPECT_TRUE(alice.waitLine("PM <bob> hello there"));
+    alice.type("/memsg bob spanks");
+    EXPECT_TRUE(bob.waitFor("PRIVMSG bob :\001ACTION spanks\001"));
+    alice.type(QString::fromStdString(std::string(BanterCommands[0].word)));
+    EXPECT_TRUE(alice.waitLine(QString::fromStdString(std::string(BanterCommands[0].line))));
+
+    // 255 multi-byte characters arrive whole, in pieces the server relays uncut.
+    const QString longLine(255, QChar(0x20AC));
+    alice.type(longLine);
+    EXPECT_TRUE(WaitUntil([&] {
+        QString got;
+        for (const auto& l : bob.received())
+            if (l.contains("PRIVMSG #Kestrune :\u20AC")) got += l.mid(l.indexOf(" :") + 2);
+        return got == longLine;
+    })) << bob.received().join('\n').toStdString();
+    for (const auto& l : bob.received()) {
+        EXPECT_LE(l.toUtf8().size(), 510);
+        EXPECT_FALSE(l.contains("[CUT]"));
+    }
+
+    alice.type("/clear extra words");
+    EXPECT_TRUE(WaitUntil([&] { return alice.lines().isEmpty(); }));
+    alice.type("/help");
+    ASSERT_TRUE(WaitUntil([&] { return alice.lines().size() == 8; }));
+    EXPECT_EQ(alice.lines().front(), "*** Kestrune internal command list:");
+}
+
+TEST_F(ChatServer, PopulateListFindsKestruneWindowsOnly)
+{
+    RawIrcClient plain(server.port(), "plainirc", "Kestrune client, honest");
+    ASSERT_TRUE(plain.waitRegistered());
+    ASSERT_TRUE(plain.join());
+    ChatWindow bob(server, "bobwin");
+    bob.connect();
+    ASSERT_TRUE(bob.waitJoined("bobwin"));
+    ChatWindow alice(server, "alice");
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+    ASSERT_TRUE(WaitUntil([&] { return alice.nickEntries().size() == 3; }));
+
+    alice.find<QPushButton>("btnRepop")->click();
+    ASSERT_TRUE(WaitUntil([&] { return alice.clientEntries() == QStringList{"bobwin"}; }));
+    // Clicking selects; the counter counts the user too.
+    auto* clients = alice.find<QListWidget>("lstKRClients");
+    QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
+                      clients->visualItemRect(clients->item(0)).center());
+    EXPECT_EQ(alice.find<QLineEdit>("edtMaxPlayers")->text(), "2");
+    EXPECT_EQ(alice.window->SelectedClients(), QStringList{"bobwin"});
+}
+
+TEST_F(ChatServer, LargeLobbyNamesInSeveralLinesAllListed)
+{
+    std::vector<std::unique_ptr<RawIrcClient>> crowd;
+    for (int i = 0; i < 90; ++i)
+        crowd.push_back(std::make_unique<RawIrcClient>(server.port(),
+                                                       QString("player%1").arg(i, 2, 10, QChar('0')),
+                                                       i % 3 == 0 ? "Kestrune" : "someone"));
+    for (auto& c : crowd)
+        ASSERT_TRUE(c->waitRegistered());
+    for (auto& c : crowd)
+        c->send("JOIN #Kestrune");
+    for (auto& c : crowd)
+        ASSERT_TRUE(c->waitFor(" 366 "));
+    ChatWindow alice(server, "alice");
+    alice.connect();
+    ASSERT_TRUE(WaitUntil([&] { return alice.nickEntries().size() == 91; })) << alice.nickEntries().size();
+    EXPECT_EQ(alice.nickEntries().filter(QRegularExpression("^@player")).size(), 1); // the first one in
+    alice.find<QPushButton>("btnRepop")->click();
+    EXPECT_TRUE(WaitUntil([&] { return alice.clientEntries().size() == 30; }))
+        << alice.clientEntries().size();
+}
+
+// With the flood penalties servers ship, a WHO per nickname takes ngircd four seconds each; one WHO for
+// the lobby answers at once.
+TEST(ChatServerPenalties, PopulateListIsOneWhoForTheLobby)
+{
+    TestIrcServerOptions options;
+    options.keepPenalties = true;
+    TestIrcServer server(options);
+    std::vector<std::unique_ptr<RawIrcClient>> crowd;
+    for (int i = 0; i < 30; ++i)
+        crowd.push_back(std::make_unique<RawIrcClient>(server.port(), QString("kr%1").arg(i), "Kestrune"));
+    for (auto& c : crowd)
+        ASSERT_TRUE(c->waitRegistered());
+    for (auto& c : crowd)
+        c->send("JOIN #Kestrune");
+    for (auto& c : crowd)
+        ASSERT_TRUE(c->waitFor(" 366 "));
+    ChatWindow alice(server, "alice");
+    alice.connect();
+    ASSERT_TRUE(WaitUntil([&] { return alice.nickEntries().size() == 31; }));
+    alice.find<QPushButton>("btnRepop")->click();
+    EXPECT_TRUE(WaitUntil([&] { return alice.clientEntries().size() == 30; }, 8000))
+        << alice.clientEntries().size();
+}
+
+TEST_F(ChatServer, IgnoredSenderIsSilentButStillComesAndGoes)
+{
+    RawIrcClient bob(server.port(), "Bob");
+    ASSERT_TRUE(bob.waitRegistered());
+    ASSERT_TRUE(bob.join());
+    ChatWindow alice(server, "alice");
+    alice.window->state().IgnoreList = TextToList("bob carol", ' ');
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+    RawIrcClient dave(server.port(), "dave");
+    ASSERT_TRUE(dave.waitRegistered());
+    ASSERT_TRUE(dave.join());
+    ASSERT_TRUE(alice.waitLine("* dave has joined"));
+
+    bob.send("PRIVMSG #Kestrune :you cannot see me");
+    bob.send("PRIVMSG #Kestrune :\001ACTION hides\001");
+    bob.send("PRIVMSG alice :\001ACTION hides\001");
+    bob.send("PRIVMSG alice :secret");
+    bob.send("NOTICE alice :krGReq: test");
+    bob.send("PART #Kestrune :off");
+    ASSERT_TRUE(alice.waitLine("* Bob has parted (off)"));
+    bob.join();
+    ASSERT_TRUE(alice.waitLine("* Bob has joined"));
+    dave.send("PRIVMSG #Kestrune :after bob");
+    ASSERT_TRUE(alice.waitLine("<dave> after bob"));
+    for (const auto& l : alice.lines())
+        EXPECT_FALSE(l.contains("hides") || l.contains("see me") || l.contains("secret")) << l.toStdString();
+
+    // A listed user under a new nickname is shown again.
+    bob.send("NICK bobby");
+    ASSERT_TRUE(alice.waitLine("* Bob is now known as bobby"));
+    bob.send("PRIVMSG #Kestrune :new name");
+    EXPECT_TRUE(alice.waitLine("<bobby> new name"));
+    bob.send("QUIT :bye");
+    EXPECT_TRUE(WaitUntil([&] { return !alice.lines().filter("* bobby has Quit").isEmpty(); }));
+}
+
+TEST_F(ChatServer, IgnoreMenuCommandsOnTheCurrentEntry)
+{
+    RawIrcClient carol(server.port(), "carol");
+    ASSERT_TRUE(carol.waitRegistered());
+    ASSERT_TRUE(carol.join()); // operator: listed as @carol
+    ChatWindow alice(server, "alice");
+    auto* add = alice.find<QAction>("Add1");
+    auto* nicks = alice.find<QListWidget>("lstNicknames");
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+    nicks->setCurrentRow(0);
+    add->trigger();
+    add->trigger();
+    EXPECT_EQ(alice.window->state().IgnoreList, TStringList{"carol"});
+    alice.window->DeleteUser1Click();
+    EXPECT_TRUE(alice.window->state().IgnoreList.empty());
+    alice.window->AddUser1Click();
+    EXPECT_EQ(alice.window->state().IgnoreList, TStringList{"carol"});
+
+    alice.connect(); // disconnect: the commands do nothing
+    ASSERT_TRUE(alice.waitLine("*** Disconnected."));
+    alice.window->DeleteUser1Click();
+    EXPECT_EQ(alice.window->state().IgnoreList, TStringList{"carol"});
+
+    alice.dialogs.yesNo = {true};
+    alice.find<QAction>("OpenList2")->trigger();
+    ASSERT_TRUE(alice.window->ignoreDialog()->isVisible());
+    alice.window->ignoreDialog()->close();
+    EXPECT_EQ(alice.dialogs.asked.back(), "Save ignore list?");
+}
+
+TEST_F(ChatServer, RefusedNicknameFallsBackThenGivesUp)
+{
+    RawIrcClient holder(server.port(), "taken");
+    ASSERT_TRUE(holder.waitRegistered());
+    {
+        ChatWindow alice(server, "taken", "backup");
+        alice.connect();
+        ASSERT_TRUE(alice.waitJoined("backup"));
+        EXPECT_EQ(alice.window->sckIRC.IrcOptions.MyNick, "backup");
+    }
+    std::vector<std::unique_ptr<RawIrcClient>> holders;
+    for (const char* n : {"backup", "backup1", "backup2", "backup3"}) {
+        holders.push_back(std::make_unique<RawIrcClient>(server.port(), n));
+        ASSERT_TRUE(holders.back()->waitRegistered());
+    }
+    ChatWindow alice(server, "taken", "backup");
+    alice.connect();
+    ASSERT_TRUE(alice.waitLine(QString::fromLatin1(NoNicknameLine)));
+    QTest::qWait(300);
+    EXPECT_EQ(
+        alice.lines(),
+        (QStringList{"*** Connecting..", "taken in use, using alternate backup",
+                     "backup in use, using alternate backup1", "backup1 in use, using alternate backup2",
+                     "backup2 in use, using alternate backup3", QString::fromLatin1(NoNicknameLine)}));
+}
+
+TEST_F(ChatServer, FailedConnectionShowsConnectingThenDisconnected)
+{
+    ChatWindow alice(server, "alice");
+    alice.window->sckIRC.IrcOptions.ServerPort = "1"; // nothing listens there
+    alice.connect();
+    ASSERT_TRUE(alice.waitLine("*** Disconnected."));
+    EXPECT_EQ(alice.lines(), (QStringList{"*** Connecting..", "*** Disconnected."}));
+    EXPECT_TRUE(alice.dialogs.asked.isEmpty());
+}
+
+} // namespace
