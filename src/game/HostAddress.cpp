@@ -1,0 +1,55 @@
+#include "game/HostAddress.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+bool IsNumeric302(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (!word.empty() && word[0] == ':') words >> word;
+    return word == "302";
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
+} // namespace
+
+std::optional<std::string> UserhostReplyAddress(const std::string& line)
+{
+    if (!IsNumeric302(line)) return std::nullopt;
+    const auto at = line.find('@');
+    if (at == std::string::npos || at + 1 >= line.size()) return std::nullopt;
+    return line.substr(at + 1);
+}
+
+std::string UserhostReplyPrefix(const std::string& line, const std::string& myNick)
+{
+    if (!IsNumeric302(line)) return {};
+    // The last parameter: nick ['*'] '=' ('+' | '-') user '@' host
+    const auto colon = line.find(" :");
+    std::string reply =
+        colon == std::string::npos ? line.substr(line.rfind(' ') + 1) : line.substr(colon + 2);
+    while (!reply.empty() && reply.back() == ' ')
+        reply.pop_back();
+    if (reply.find(' ') != std::string::npos) return {}; // several nicknames: not an answer to ours
+    const auto eq = reply.find('=');
+    const auto at = reply.find('@');
+    if (eq == std::string::npos || at == std::string::npos || at < eq + 2) return {};
+    std::string nick = reply.substr(0, eq);
+    if (!nick.empty() && nick.back() == '*') nick.pop_back();
+    if (!EqualNoCase(nick, myNick)) return {};
+    const std::string user = reply.substr(eq + 2, at - eq - 2);
+    const std::string host = reply.substr(at + 1);
+    if (user.empty() || host.empty()) return {};
+    return nick + "!" + user + "@" + host;
+}
