@@ -35,6 +35,10 @@ class QWidget;
 class TfrmIgnore;
 class TChatLobby;
 // ---- end chat lobby ----
+// ---- hosting (src/game/Host*): forward declarations ----
+struct HostTabValues;
+struct HostSetup;
+// ---- end hosting ----
 // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): forward declarations ----
 class TfrmPlayerLookup;
 // ---- end joining and player lookup ----
@@ -196,6 +200,20 @@ public:
     // ---- end chat lobby ----
 
     // ---- hosting (src/game/Host*): public handlers ----
+    void btnStartClick();
+    void btnAddPWADClick();
+    void btnRepPWADClick();
+    void btnDelPWADClick();
+    void btnPWADBrowseClick();
+    void lstPWADsClick();
+    void tabStartShow();
+    void btnGetIPClick();
+    void sckIRCServerQuote(TVortex& Sender, const std::string& Command);
+    void chkClientRecordDemoClick();
+    void chkHostRecordDemoClick();
+    void btnSaveConfigClick();
+    void btnLoadConfigClick();
+    void btnConfigBrowseClick();
     // ---- end hosting ----
 
     // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): public handlers ----
@@ -263,6 +281,14 @@ private:
 
     // ---- hosting (src/game/Host*): private members ----
     void bindHostEvents();
+    HostTabValues hostTabFromControls() const;
+    void applyHostTab(const HostTabValues& values);
+    HostSetup hostSetupFromControls() const;
+    void resetHostDemoOptions();
+    QString krcPath(const QString& typed) const;
+    QString dlgPWADsInitialDir_;  // the PWAD dialog's starting folder
+    std::string hostOwnPrefix_;   // "nick!user@host" from our last USERHOST reply
+    std::string hostOwnServer_;   // the server that reply came from
     // ---- end hosting ----
 
     // ---- joining and player lookup (src/game/Join*, src/game/PlayerLookup*): private members ----

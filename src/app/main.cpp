@@ -3,6 +3,7 @@
 #include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtGameLauncher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
         return 1;
     }
     deps.getWad = getWad.get();
+    QtGameLauncher launcher;
+    deps.launcher = &launcher;
     TfrmMain frmMain(deps);
     frmMain.show();
 

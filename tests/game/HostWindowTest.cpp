@@ -1,0 +1,349 @@
+// The Host Game tab's handlers through the window, offscreen, with no server.
+#include "HostWindowSupport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Touch(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("PWAD");
+    return path;
+}
+
+QStringList Entries(const QListWidget& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.item(i)->text();
+    return out;
+}
+
+TEST(HostWindow, PwadListEditing)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    const QString a = Touch(w.path(QStringLiteral("a.wad")));
+    const QString b = Touch(w.path(QStringLiteral("b.wad")));
+
+    ui.edtPWADPath->clear();
+    ui.btnAddPWAD->click(); // empty: nothing, and no message
+    EXPECT_EQ(ui.lstPWADs->count(), 0);
+
+    ui.edtPWADPath->setText(a);
+    ui.btnAddPWAD->click();
+    ui.btnAddPWAD->click(); // already there
+    ui.edtPWADPath->setText(a.toUpper().replace(w.folder.path().toUpper(), w.folder.path()));
+    ui.btnAddPWAD->click(); // the same text in other letter case
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
+
+    const QString missing = w.path(QStringLiteral("gone.wad"));
+    ui.edtPWADPath->setText(missing);
+    ui.btnAddPWAD->click();
+    ui.edtPWADPath->setText(w.folder.path()); // a folder is no file
+    ui.btnAddPWAD->click();
+    EXPECT_EQ(w.dialogs.errors,
+              (QStringList{QStringLiteral("File: %1 does not exist").arg(missing),
+                           QStringLiteral("File: %1 does not exist").arg(w.folder.path())}));
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
+
+    // Replace and clicking need a selected entry.
+    ui.lstPWADs->clearSelection();
+    ui.edtPWADPath->setText(b);
+    ui.btnRepPWAD->click();
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
+    ui.btnDelPWAD->click();
+    EXPECT_EQ(ui.lstPWADs->count(), 1);
+
+    ui.lstPWADs->item(0)->setSelected(true);
+    ui.btnRepPWAD->click();
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{b});
+    ui.edtPWADPath->setText(missing);
+    ui.btnRepPWAD->click();
+    EXPECT_EQ(w.dialogs.errors.size(), 3);
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{b});
+
+    ui.edtPWADPath->clear();
+    w.window->lstPWADsClick();
+    EXPECT_EQ(ui.edtPWADPath->text(), b);
+
+    ui.btnDelPWAD->click();
+    EXPECT_EQ(ui.lstPWADs->count(), 0);
+}
+
+TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    const QString chosen = Touch(w.path(QStringLiteral("pick.wad")));
+    ui.lstPWADSearch->clear();
+    ui.lstPWADSearch->addItem(QStringLiteral("/wads/one"));
+    ui.lstPWADSearch->addItem(QStringLiteral("/wads/two"));
+    w.dialogs.openAnswers = {chosen, std::nullopt};
+    ui.btnPWADBrowse->click();
+    ASSERT_EQ(w.dialogs.opened.size(), 1u);
+    EXPECT_EQ(w.dialogs.opened[0].caption, QStringLiteral("Select WAD File(s)"));
+    EXPECT_EQ(w.dialogs.opened[0].dir, QStringLiteral("/wads/one"));
+    EXPECT_EQ(w.dialogs.opened[0].filter, QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*"));
+    EXPECT_EQ(ui.edtPWADPath->text(), chosen);
+    EXPECT_EQ(ui.lstPWADs->count(), 0); // only Add or Replace change the list
+
+    // Cancelled: the field stays. With the folder list emptied, showing the tab forgets the folder.
+    ui.btnPWADBrowse->click();
+    EXPECT_EQ(ui.edtPWADPath->text(), chosen);
+    ui.lstPWADSearch->clear();
+    ui.btnPWADBrowse->click();
+    EXPECT_EQ(w.dialogs.opened.back().dir, QStringLiteral("/wads/one"));
+    ui.pcMain->setCurrentWidget(ui.tabChat);
+    ui.pcMain->setCurrentWidget(ui.tabStart);
+    ui.btnPWADBrowse->click();
+    EXPECT_EQ(w.dialogs.opened.back().dir, QString());
+}
+
+TEST(HostWindow, DemoBoxesEnableTheirFields)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    for (auto [box, field] : {std::pair{ui.chkHostRecordDemo, ui.lbledtHostDemoFilename},
+                              std::pair{ui.chkClientRecordDemo, ui.lbledtClientDemoFilename}}) {
+        EXPECT_FALSE(field->isEnabled());
+        box->click();
+        EXPECT_TRUE(field->isEnabled());
+        box->click();
+        EXPECT_FALSE(field->isEnabled());
+        box->setChecked(true);
+        box->setChecked(false); // cleared by code
+        EXPECT_FALSE(field->isEnabled());
+    }
+}
+
+void SetUpSinglePlayer(HostWindow& w)
+{
+    auto& config = w.window->state().ProgConfig;
+    config.IWADPath = "/iwads";
+    config.ChocDoomPath = "/games";
+    config.ChocDoomExe = "chocolate-doom";
+    auto& ui = w.ui();
+    TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 0);
+    TfrmMain::SetItemIndex(*ui.grpGameGroup, 1);
+    TfrmMain::SetItemIndex(*ui.grpSkillGroup, 2);
+}
+
+TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
+{
+    HostWindow w;
+    SetUpSinglePlayer(w);
+    auto& ui = w.ui();
+    ui.edtMapName->setText(QStringLiteral("07"));
+    ui.chkHostRecordDemo->setChecked(true);
+    ui.lbledtHostDemoFilename->setText(QStringLiteral("my demo"));
+    ui.chkClientRecordDemo->setChecked(true);
+    ui.lbledtClientDemoFilename->setText(QStringLiteral("client"));
+    ui.edtCommandLine->setText(QStringLiteral("-fast"));
+    ui.btnStart->click();
+
+    EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(w.recorder.started.size(), 1u);
+    const GameLaunch& launch = w.recorder.started[0];
+    EXPECT_EQ(launch.program, QStringLiteral("/games/chocolate-doom"));
+    EXPECT_EQ(launch.workingDirectory, QStringLiteral("/games"));
+    EXPECT_EQ(launch.arguments, (QStringList{"-iwad", "/iwads/doom2.wad", "-skill", "3", "-warp", "07",
+                                             "-record", "my demo", "-fast"}));
+    EXPECT_FALSE(ui.chkHostRecordDemo->isChecked());
+    EXPECT_TRUE(ui.lbledtHostDemoFilename->text().isEmpty());
+    EXPECT_FALSE(ui.lbledtHostDemoFilename->isEnabled());
+    // The client's pair belongs to joined games.
+    EXPECT_TRUE(ui.chkClientRecordDemo->isChecked());
+    EXPECT_EQ(ui.lbledtClientDemoFilename->text(), QStringLiteral("client"));
+
+    // Enter in a field of the tab presses the default button.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(ui.edtMapName, &enter);
+    EXPECT_EQ(w.recorder.started.size(), 2u);
+}
+
+TEST(HostWindow, RefusalsStartNothing)
+{
+    HostWindow w;
+    SetUpSinglePlayer(w);
+    auto& ui = w.ui();
+    ui.chkHostRecordDemo->setChecked(true);
+    ui.lbledtHostDemoFilename->setText(QStringLiteral("keep"));
+
+    TfrmMain::SetItemIndex(*ui.grpGameGroup, -1);
+    ui.btnStart->click();
+    TfrmMain::SetItemIndex(*ui.grpGameGroup, 0);
+    TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 1);
+    ui.btnStart->click();
+    EXPECT_EQ(w.dialogs.errors,
+              (QStringList{QStringLiteral("No game is selected under \"Game:\", cannot continue."),
+                           QStringLiteral(
+                               "Not connected to the chatroom, select \"Connect\" from the Control menu")}));
+    EXPECT_TRUE(w.recorder.started.empty());
+    EXPECT_TRUE(ui.chkHostRecordDemo->isChecked());
+    EXPECT_EQ(ui.lbledtHostDemoFilename->text(), QStringLiteral("keep"));
+}
+
+void SetEveryControl(Ui::TfrmMain& ui, const QString& pwadA, const QString& pwadB)
+{
+    ui.edtIPAddr->setText(QStringLiteral("10.0.0.5"));
+    ui.edtPortNum->setText(QStringLiteral("2400"));
+    ui.edtMapName->setText(QStringLiteral("E1M5"));
+    ui.edtFragLimit->setText(QStringLiteral("20"));
+    ui.edtTimeLimit->setText(QStringLiteral("15"));
+    TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 1);
+    TfrmMain::SetItemIndex(*ui.grpGameTypeGroup, 1);
+    TfrmMain::SetItemIndex(*ui.grpSkillGroup, 3);
+    TfrmMain::SetItemIndex(*ui.grpGameGroup, 4);
+    TfrmMain::SetItemIndex(*ui.grpDupAmountGroup, 8);
+    ui.chkNoMonsters->setChecked(true);
+    ui.chkItemRespawn->setChecked(true);
+    ui.chkExtraTic->setChecked(true);
+    ui.chkDedicated->setChecked(true);
+    ui.chkOldsync->setChecked(true);
+    ui.edtCommandLine->setText(QStringLiteral("-fast -nodes 2"));
+    ui.lstPWADs->clear();
+    ui.lstPWADs->addItem(pwadB);
+    ui.lstPWADs->addItem(pwadA);
+}
+
+struct Snapshot {
+    QStringList texts;
+    std::vector<int> indexes;
+    std::vector<bool> boxes;
+    QStringList pwads;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(Ui::TfrmMain& ui)
+{
+    Snapshot s;
+    for (QLineEdit* e :
+         {ui.edtIPAddr, ui.edtPortNum, ui.edtMapName, ui.edtFragLimit, ui.edtTimeLimit, ui.edtCommandLine})
+        s.texts << e->text();
+    for (QButtonGroup* g :
+         {ui.grpGameModeGroup, ui.grpGameTypeGroup, ui.grpSkillGroup, ui.grpGameGroup, ui.grpDupAmountGroup})
+        s.indexes.push_back(TfrmMain::ItemIndex(*g));
+    for (QCheckBox* c : {ui.chkNoMonsters, ui.chkItemRespawn, ui.chkExtraTic, ui.chkDedicated, ui.chkOldsync})
+        s.boxes.push_back(c->isChecked());
+    s.pwads = Entries(*ui.lstPWADs);
+    return s;
+}
+
+TEST(HostWindow, ServerConfigurationRoundTrip)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    SetEveryControl(ui, QStringLiteral("/w/a.wad"), QStringLiteral("/w/b.wad"));
+    const Snapshot saved = Take(ui);
+    const QString file = w.path(QStringLiteral("coop.krc"));
+    ui.edtConfigPath->setText(file);
+    ui.btnSaveConfig->click();
+    EXPECT_TRUE(w.dialogs.saved.empty()); // a path in the field is written without asking
+    ASSERT_TRUE(QFile::exists(file));
+
+    // Back to the built-in values, then load.
+    ui.edtIPAddr->clear();
+    ui.edtPortNum->setText(QStringLiteral("2342"));
+    ui.edtMapName->setText(QStringLiteral("01"));
+    ui.edtFragLimit->setText(QStringLiteral("0"));
+    ui.edtTimeLimit->setText(QStringLiteral("0"));
+    for (QButtonGroup* g :
+         {ui.grpGameModeGroup, ui.grpGameTypeGroup, ui.grpSkillGroup, ui.grpGameGroup, ui.grpDupAmountGroup})
+        TfrmMain::SetItemIndex(*g, 0);
+    for (QCheckBox* c : {ui.chkNoMonsters, ui.chkItemRespawn, ui.chkExtraTic, ui.chkDedicated, ui.chkOldsync})
+        c->setChecked(false);
+    ui.edtCommandLine->clear();
+    ui.lstPWADs->clear();
+    ASSERT_NE(Take(ui), saved);
+    // Neither the demo options nor the PWAD path field travel in the file.
+    ui.chkHostRecordDemo->setChecked(true);
+    ui.edtPWADPath->setText(QStringLiteral("/w/typed.wad"));
+
+    ui.btnLoadConfig->click();
+    EXPECT_EQ(Take(ui), saved);
+    EXPECT_TRUE(ui.chkHostRecordDemo->isChecked());
+    EXPECT_EQ(ui.edtPWADPath->text(), QStringLiteral("/w/typed.wad"));
+    EXPECT_TRUE(w.dialogs.errors.isEmpty());
+}
+
+TEST(HostWindow, ServerConfigurationDialogsAndMissingFiles)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    const QString hostConfigs = w.folder.path() + QStringLiteral("/host_configs");
+    const QString krcFolder = w.folder.path() + QStringLiteral("/krc");
+    const QString filter = QStringLiteral("Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*");
+
+    // An empty field asks for a name; a cancelled dialog writes nothing.
+    ui.edtConfigPath->clear();
+    w.dialogs.saveAnswers = {std::nullopt};
+    ui.btnSaveConfig->click();
+    ASSERT_EQ(w.dialogs.saved.size(), 1u);
+    EXPECT_EQ(w.dialogs.saved[0].caption, QStringLiteral("Save Kestrune Server Configuration File"));
+    EXPECT_EQ(w.dialogs.saved[0].dir, hostConfigs);
+    EXPECT_EQ(w.dialogs.saved[0].filter, filter);
+    EXPECT_TRUE(ui.edtConfigPath->text().isEmpty());
+    EXPECT_TRUE(QDir(w.folder.path()).entryList(QDir::Files).filter(QStringLiteral(".krc")).isEmpty());
+
+    // A name without an extension gets ".krc".
+    w.dialogs.saveAnswers = {w.path(QStringLiteral("deathmatch"))};
+    ui.edtMapName->setText(QStringLiteral("MAP09"));
+    ui.btnSaveConfig->click();
+    EXPECT_EQ(ui.edtConfigPath->text(), w.path(QStringLiteral("deathmatch.krc")));
+    EXPECT_TRUE(QFile::exists(w.path(QStringLiteral("deathmatch.krc"))));
+
+    // Loading a file that is not there changes nothing.
+    const Snapshot before = Take(ui);
+    ui.edtConfigPath->setText(w.path(QStringLiteral("none.krc")));
+    ui.edtMapName->setText(QStringLiteral("MAP03"));
+    const Snapshot typed = Take(ui);
+    ui.btnLoadConfig->click();
+    EXPECT_EQ(w.dialogs.errors,
+              QStringList{QStringLiteral("File: %1 does not exist").arg(w.path(QStringLiteral("none.krc")))});
+    EXPECT_EQ(Take(ui), typed);
+
+    // "..." picks a file and loads it.
+    w.dialogs.openAnswers = {w.path(QStringLiteral("deathmatch.krc"))};
+    ui.btnConfigBrowse->click();
+    ASSERT_EQ(w.dialogs.opened.size(), 1u);
+    EXPECT_EQ(w.dialogs.opened[0].caption, QStringLiteral("Open Kestrune Server Configuration File"));
+    EXPECT_EQ(w.dialogs.opened[0].dir, krcFolder);
+    EXPECT_EQ(ui.edtConfigPath->text(), w.path(QStringLiteral("deathmatch.krc")));
+    EXPECT_EQ(Take(ui), before);
+
+    // A bare name is a file in the program folder.
+    ui.edtConfigPath->setText(QStringLiteral("bare.krc"));
+    ui.btnSaveConfig->click();
+    EXPECT_TRUE(QFile::exists(w.path(QStringLiteral("bare.krc"))));
+}
+
+TEST(HostWindow, ALoadedFileWithoutAPortGivesTheOldDefault)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    const QString file = w.path(QStringLiteral("old.krc"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[Game Config]\nGame=-3\nSkill Level=9\nPWAD Count=2\nPWAD=/w/A.wad\nPWAD2=/w/a.WAD\n");
+    out.close();
+    ui.edtConfigPath->setText(file);
+    ui.btnLoadConfig->click();
+    EXPECT_EQ(ui.edtPortNum->text(), QStringLiteral("5029"));
+    EXPECT_EQ(TfrmMain::ItemIndex(*ui.grpGameGroup), -1);
+    EXPECT_EQ(TfrmMain::ItemIndex(*ui.grpSkillGroup), 4);
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{QStringLiteral("/w/A.wad")});
+}
+
+} // namespace
