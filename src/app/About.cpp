@@ -7,15 +7,16 @@
 namespace {
 
 constexpr char Credits[] =
-    "Kestrune: a lobby client and game launcher for Chocolate Doom netgames.\n"
+    "A lobby client and game launcher\n"
+    "for Chocolate Doom netgames.\n"
     "\n"
     "Built with:\n"
-    "  Qt 6, the cross-platform application framework\n"
-    "  Chocolate Doom, by Simon Howard and contributors\n"
+    "  Qt 6\n"
+    "  Chocolate Doom (Simon Howard et al.)\n"
     "  OpenSSL (MD5 checksums)\n"
     "  libarchive (WAD downloads)\n"
     "\n"
-    "WADs come from the idgames archive and its mirrors.\n"
+    "WADs come from the idgames archive.\n"
     "DOOM is a trademark of id Software.\n";
 
 } // namespace
