@@ -130,6 +130,10 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     on(ui->btnTextBGColour, &QPushButton::clicked, &TfrmMain::btnTextBGColourClick);
     on(ui->btnTextFont, &QPushButton::clicked, &TfrmMain::btnTextFontClick);
     on(ui->cmbbxServer->lineEdit(), &QLineEdit::editingFinished, &TfrmMain::cmbbxServerEntered);
+    onKeyDown(ui->cmbbxServer->lineEdit(), [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            cmbbxServerEntered();
+    });
 
     qApp->installEventFilter(this);
     FormCreate();

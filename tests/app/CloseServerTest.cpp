@@ -1,0 +1,84 @@
+// Closing the main window against a real server: one QUIT with the Quit Message field's text.
+#include "support/TestIrcServer.h"
+#include "support/TestWindow.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void JoinLobbyAtEndOfMotd(TVortex& irc)
+{
+    irc.OnIRCMotd = [](TVortex& sender, const std::string&, bool endOfMotd) {
+        if (endOfMotd)
+            sender.Join("#Kestrune");
+    };
+}
+
+// Another user in the lobby who sees the window's user leave.
+struct Observer {
+    VortexSocket socket;
+    TVortex irc{socket};
+    std::vector<std::string> joined;
+    std::vector<std::string> quits; // nick|reason
+
+    explicit Observer(const TestIrcServer& server)
+    {
+        irc.IrcOptions.ServerHost = server.host();
+        irc.IrcOptions.ServerPort = server.portText();
+        irc.IrcOptions.MyNick = "bob";
+        irc.IrcOptions.UserName = "Kestrune";
+        irc.IrcOptions.UserIdent = "bob";
+        JoinLobbyAtEndOfMotd(irc);
+        irc.AfterJoined = [this](TVortex&, const std::string&) { joined.push_back("bob"); };
+        irc.OnUserJoin = [this](TVortex&, const std::string& nick, const std::string&, const std::string&) {
+            joined.push_back(nick);
+        };
+        irc.OnUserQuit = [this](TVortex&, const std::string& nick, const std::string&, const std::string&,
+                                const std::string& reason) { quits.push_back(nick + "|" + reason); };
+        irc.Connect();
+    }
+};
+
+TEST(CloseConnected, SendsOneQuitWithTheQuitMessage)
+{
+    TestIrcServer server;
+    Observer bob(server);
+    ASSERT_TRUE(WaitUntil([&] { return !bob.joined.empty(); })) << server.log();
+
+    TestWindow t;
+    TfrmMain& w = t.open();
+    w.sckIRC.IrcOptions.ServerHost = server.host();
+    w.sckIRC.IrcOptions.ServerPort = server.portText();
+    w.sckIRC.IrcOptions.MyNick = "alice";
+    JoinLobbyAtEndOfMotd(w.sckIRC);
+    w.show();
+    w.sckIRC.Connect();
+    ASSERT_TRUE(WaitUntil([&] { return bob.joined.size() == 2; })) << server.log();
+    ASSERT_TRUE(w.sckIRC.IsConnected());
+
+    t.ui().edtQuitMsg->setText("gone fishing");
+    w.close();
+    ASSERT_TRUE(WaitUntil([&] { return !bob.quits.empty(); }));
+    WaitUntil([] { return false; }, 300); // a second QUIT would arrive by now
+    ASSERT_EQ(bob.quits.size(), 1u);
+    EXPECT_NE(bob.quits[0].find("alice|"), std::string::npos) << bob.quits[0];
+    EXPECT_NE(bob.quits[0].find("gone fishing"), std::string::npos) << bob.quits[0];
+}
+
+} // namespace
