@@ -112,6 +112,13 @@ bool isNumericReply(std::string_view command, int& value)
     return false;
 }
 
+bool hasFormatting(std::string_view s)
+{
+    for (char c : s)
+        if (c == '\x02' || c == '\x03' || c == '\x0f' || c == '\x16' || c == '\x1f') return true;
+    return false;
+}
+
 struct Cut {
     std::string_view P, C, A, B, T;
 };
@@ -422,20 +429,33 @@ void TVortex::registrationLine(std::string_view raw)
 void TVortex::mainLine(std::string_view raw)
 {
     std::string_view trimmed = TrimIrc(raw);
-    if (IrcOptions.IgnoreColors && trimmed.find_first_of("\x02\x03\x0f\x16\x1f") != std::string_view::npos) {
+    if (IrcOptions.IgnoreColors && hasFormatting(trimmed)) {
         scratch_ = StripColors(trimmed);
         trimmed = TrimIrc(scratch_);
     }
     if (trimmed.empty()) return;
-    const std::string L(trimmed);
-    const Cut m = cutLine(L);
-    const std::string P(m.P), A(m.A), B(m.B), T(m.T);
+    // The parts live in buffers kept from line to line; a handler that feeds a line itself gets fresh ones.
+    LineParts fresh;
+    LineParts& x = depth_ == 0 ? parts_ : fresh;
+    ++depth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{depth_};
+    x.L.assign(trimmed);
+    const Cut m = cutLine(x.L);
+    x.P.assign(m.P);
+    x.A.assign(m.A);
+    x.B.assign(m.B);
+    x.T.assign(m.T);
+    const std::string &L = x.L, &P = x.P, &A = x.A, &B = x.B, &T = x.T;
     const std::string_view C = m.C;
 
     if (OnServerQuote) OnServerQuote(*this, L);
 
     const auto is = [&C](std::string_view word) { return SameText(C, word); };
-    const std::string nick = NickOfPrefix(P);
+    x.nick.assign(NickOfPrefix(P));
+    const std::string& nick = x.nick;
 
     if (is("PING")) {
         Quote("PONG " + T);

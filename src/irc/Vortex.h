@@ -302,5 +302,10 @@ private:
     bool attached_ = false;   // the current connection's reports reach the engine
     Phase phase_ = Phase::None;
     std::uint64_t generation_ = 0; // one per Connect, so a handler that reconnects is noticed
+    struct LineParts {
+        std::string L, P, A, B, T, nick;
+    };
+    LineParts parts_;
+    int depth_ = 0;
     std::string scratch_;
 };

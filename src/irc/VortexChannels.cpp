@@ -42,25 +42,45 @@ TUser userFromName(std::string_view name)
     u.Nick = std::string(name);
     return u;
 }
+
+// After a rename or a mode change only a few users stand out of place: move just those (stable, like
+// the full sort); a list far out of order gets the full sort.
+void sortUsers(std::vector<TUser>& users)
+{
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < users.size(); ++i)
+        if (before(users[i], users[i - 1])) ++descents;
+    if (descents > 8) {
+        std::stable_sort(users.begin(), users.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < users.size(); ++i) {
+        if (!before(users[i], users[i - 1])) continue;
+        TUser moving = std::move(users[i]);
+        std::size_t j = i;
+        for (; j > 0 && before(moving, users[j - 1]); --j)
+            users[j] = std::move(users[j - 1]);
+        users[j] = std::move(moving);
+    }
+}
 } // namespace
 
 void TChannels::insertUser(TUser user)
 {
-    if (sorted_) {
-        Users.insert(std::upper_bound(Users.begin(), Users.end(), user, before), std::move(user));
-        return;
+    if (!sorted_) {
+        sortUsers(Users);
+        sorted_ = true;
     }
-    Users.push_back(std::move(user));
-    std::stable_sort(Users.begin(), Users.end(), before);
-    sorted_ = true;
+    Users.insert(std::upper_bound(Users.begin(), Users.end(), user, before), std::move(user));
 }
 
 void TChannels::AddNames(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t end = text.find_first_of(" ,", i);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        std::size_t stop = i;
+        while (stop < text.size() && text[stop] != ' ' && text[stop] != ',')
+            ++stop;
         if (stop > i) insertUser(userFromName(text.substr(i, stop - i)));
         i = stop + 1;
     }

@@ -46,6 +46,15 @@ template <typename Int> std::optional<Int> toInt(std::string_view text)
     }
     return value;
 }
+std::string withoutChar(std::string_view text, char c)
+{
+    if (text.find(c) == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (char k : text)
+        if (k != c) out += k;
+    return out;
+}
 } // namespace
 
 std::string_view TrimIrc(std::string_view text)
@@ -74,10 +83,9 @@ std::string IdentOfPrefix(std::string_view prefix)
     prefix = TrimIrc(prefix);
     const auto bang = prefix.find('!');
     if (bang == std::string_view::npos) return {};
-    std::string out;
-    for (std::size_t i = bang + 1; i < prefix.size() && prefix[i] != '@'; ++i)
-        if (prefix[i] != '!') out += prefix[i];
-    return out;
+    std::string_view rest = prefix.substr(bang + 1);
+    rest = rest.substr(0, rest.find('@'));
+    return withoutChar(rest, '!');
 }
 
 std::string HostOfPrefix(std::string_view prefix)
@@ -85,10 +93,7 @@ std::string HostOfPrefix(std::string_view prefix)
     prefix = TrimIrc(prefix);
     const auto at = prefix.find('@');
     if (at == std::string_view::npos) return {};
-    std::string out;
-    for (std::size_t i = at + 1; i < prefix.size(); ++i)
-        if (prefix[i] != '@') out += prefix[i];
-    return out;
+    return withoutChar(prefix.substr(at + 1), '@');
 }
 
 std::string UserHostOfPrefix(std::string_view prefix)
@@ -96,10 +101,7 @@ std::string UserHostOfPrefix(std::string_view prefix)
     prefix = TrimIrc(prefix);
     const auto bang = prefix.find('!');
     if (bang == std::string_view::npos) return {};
-    std::string out;
-    for (std::size_t i = bang + 1; i < prefix.size(); ++i)
-        if (prefix[i] != '!') out += prefix[i];
-    return out;
+    return withoutChar(prefix.substr(bang + 1), '!');
 }
 
 bool IsNumber(std::string_view text)
@@ -209,8 +211,11 @@ bool SameText(std::string_view a, std::string_view b)
 
 std::string_view OneWireLine(std::string_view text, std::size_t maxBytes)
 {
-    const auto stop = text.find_first_of(std::string_view("\r\n\0", 3));
-    if (stop != std::string_view::npos) text = text.substr(0, stop);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\r' || text[i] == '\n' || text[i] == '\0') {
+            text = text.substr(0, i);
+            break;
+        }
     if (text.size() <= maxBytes) return text;
     // Step back over at most three continuation bytes so a UTF-8 character is never split; text in
     // another 8-bit encoding loses at most those three bytes more.
