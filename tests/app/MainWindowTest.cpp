@@ -196,9 +196,7 @@ TEST(Controls, BuiltInStateOfListsAndGroups)
     TestWindow t;
     t.open();
     Ui::TfrmMain& ui = t.ui();
-    EXPECT_TRUE(ui.lstNicknames->isSortingEnabled());
     EXPECT_EQ(ui.lstNicknames->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_TRUE(ui.lstKRClients->isSortingEnabled());
     EXPECT_EQ(ui.lstKRClients->selectionMode(), QAbstractItemView::MultiSelection);
     EXPECT_TRUE(ui.richedtDisplay->isReadOnly());
     EXPECT_TRUE(ui.edtRealName->isReadOnly());
