@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "ui_Main.h"
 
+#include "chat/ChatLobby.h"
 #include "game/CommandLine.h"
 #include "game/HostAddress.h"
 #include "game/HostPlan.h"
@@ -127,10 +128,12 @@ void TfrmMain::btnStartClick()
     HostContext context;
     context.connected = sckIRC.IsConnected();
     context.myNick = sckIRC.IrcOptions.MyNick;
-    // Our prefix counts only while it is still ours: same server, same nickname.
-    if (hostOwnServer_ == sckIRC.GetCurrentServer() &&
-        QString::fromStdString(hostOwnPrefix_)
-            .startsWith(Text(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
+    // Our prefix as the server relays our lines: from our own JOIN (kept by the chat tab), else from
+    // our last USERHOST reply while it is still ours (same server, same nickname).
+    if (chat_ && !chat_->ownUserHost.empty())
+        context.ownPrefix = context.myNick + "!" + chat_->ownUserHost;
+    else if (hostOwnServer_ == sckIRC.GetCurrentServer() &&
+             Text(hostOwnPrefix_).startsWith(Text(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
         context.ownPrefix = hostOwnPrefix_;
     context.config = state_.ProgConfig;
 
