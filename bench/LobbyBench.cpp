@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -55,6 +57,10 @@ std::string User(int i)
     return "user" + std::to_string(i);
 }
 
+enum Phase { Setup, Join, Populate, Chat, Netsplit, Nicks, Phases };
+const char* const PhaseNames[Phases] = {"setup", "join", "populate", "chat", "netsplit", "nicks"};
+std::atomic<int> phase{Setup};
+
 struct Figures {
     double join = 0, populate = 0, netsplit = 0, nicks = 0;
     double chunk[Lines / Chunk] = {};
@@ -79,6 +85,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
         }
     }
     join += ":irc.bench 366 bench #Kestrune :End of NAMES list\r\n";
+    phase = Join;
     f.join = feeder.burst(join);
 
     QMetaObject::invokeMethod(
@@ -91,6 +98,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     who += ":irc.bench 315 bench #Kestrune :End of WHO list\r\n";
     f.populate = feeder.burst(who);
 
+    phase = Chat;
     for (int c = 0; c < Lines / Chunk; ++c) {
         std::string lines;
         for (int i = c * Chunk; i < (c + 1) * Chunk; ++i) {
@@ -104,6 +112,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     std::string split;
     for (int i = Users - SplitUsers; i < Users; ++i)
         split += ":" + User(i) + "!~" + User(i) + "@127.0.0.1 QUIT :irc.bench irc2.bench\r\n";
+    phase = Netsplit;
     f.netsplit = feeder.burst(split);
 
     std::string nicks;
@@ -113,6 +122,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
             const std::string from = User(i) + std::string(round, 'x'), to = from + "x";
             nicks += ":" + from + "!~" + User(i) + "@127.0.0.1 NICK :" + to + "\r\n";
         }
+    phase = Nicks;
     f.nicks = feeder.burst(nicks);
 }
 
@@ -154,13 +164,21 @@ int main(int argc, char** argv)
     // A zero-interval timer runs once a pass; the longest gap between two runs is the longest pass.
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
+    qint64 last = 0, longest = 0, longestIn[Phases] = {};
+    int lastPhase = Setup;
+    int ticks[Phases] = {};
     QTimer pass;
     pass.setInterval(0);
     QObject::connect(&pass, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (last) longest = std::max(longest, now - last);
+        if (last) {
+            longest = std::max(longest, now - last);
+            // A pass counts for the phase in which it began.
+            longestIn[lastPhase] = std::max(longestIn[lastPhase], now - last);
+        }
         last = now;
+        lastPhase = phase;
+        ++ticks[lastPhase];
     });
     QTimer::singleShot(0, [&] {
         window.Connect1Click();
@@ -183,6 +201,12 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->count(), clients->count(),
                 f.populate);
+    std::printf("max_pass_ms by phase (the phase a pass began in, with its pass count):");
+    for (int p = 0; p < Phases; ++p)
+        std::printf(" %s=%.1f(%d)", PhaseNames[p], double(longestIn[p]) / 1e6, ticks[p]);
+    std::printf("\n");
+    const auto* display = window.findChild<QPlainTextEdit*>("richedtDisplay");
+    std::printf("display: lines=%d\n", display->document()->blockCount());
     std::printf("chunks_s:");
     for (double c : f.chunk)
         std::printf(" %.3f", c);

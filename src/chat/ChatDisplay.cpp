@@ -1,6 +1,7 @@
 #include "chat/ChatDisplay.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -39,10 +40,22 @@ TChatDisplay::TChatDisplay(QPlainTextEdit* edit, QObject* parent) : QObject(pare
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+QString TChatDisplay::stamp()
+{
+    // The local time costs the C library a look at the zone file on every call; a busy lobby shows
+    // hundreds of lines a second, and they share their stamp within the second.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != stampSecond_) {
+        stampSecond_ = second;
+        stamp_ = QStringLiteral("[") + LongTimeText(QTime::currentTime()) + QStringLiteral("]: ");
+    }
+    return stamp_;
+}
+
 void TChatDisplay::addLine(const QString& text)
 {
     if (QCoreApplication::closingDown()) return;
-    pending_.append(QStringLiteral("[") + LongTimeText(QTime::currentTime()) + QStringLiteral("]: ") + text);
+    pending_.append(stamp() + text);
     if (!flushQueued_) {
         flushQueued_ = true;
         QMetaObject::invokeMethod(this, &TChatDisplay::flush, Qt::QueuedConnection);

@@ -26,7 +26,11 @@ public:
     QPlainTextEdit* edit() const { return edit_; }
 
 private:
+    QString stamp();
+
     QPlainTextEdit* edit_;
+    QString stamp_;
+    qint64 stampSecond_ = -1;
     QStringList pending_;
     bool flushQueued_ = false;
 };
