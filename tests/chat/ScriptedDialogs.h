@@ -27,9 +27,11 @@ public:
     {
         asked << caption + u'|' + prompt;
         if (inputs.empty()) return std::nullopt;
-        auto answer = inputs.front();
+        const bool given = inputs.front().has_value();
+        const QString text = given ? *inputs.front() : QString();
         inputs.pop_front();
-        return answer;
+        if (!given) return std::nullopt;
+        return text;
     }
     std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
     {
