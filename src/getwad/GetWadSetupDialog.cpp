@@ -11,12 +11,11 @@
 
 namespace {
 
-QSpinBox* spinBox(QWidget* parent, const char* name, int max, int value, const QString& suffix)
+QSpinBox* spinBox(QWidget* parent, const char* name, int max, const QString& suffix)
 {
     auto* box = new QSpinBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setRange(1, max);
-    box->setValue(value);
     box->setSuffix(suffix);
     return box;
 }
@@ -24,13 +23,10 @@ QSpinBox* spinBox(QWidget* parent, const char* name, int max, int value, const Q
 } // namespace
 
 GetWadSetupDialog::GetWadSetupDialog(QWidget* parent, const GetWadSettings& s)
-    : QDialog(parent), edtSearchURL(new QLineEdit(s.searchUrl, this)),
-      edtMirrors(new QPlainTextEdit(s.mirrors.join(QLatin1Char('\n')), this)),
-      spnMaxSize(spinBox(this, "spnMaxSize", MaxSizeMiBLimit, s.maxSizeMiB, QStringLiteral(" MiB"))),
-      spnIdleTimeout(
-          spinBox(this, "spnIdleTimeout", TimeoutSecLimit, s.idleTimeoutSec, QStringLiteral(" s"))),
-      spnTotalTimeout(
-          spinBox(this, "spnTotalTimeout", TimeoutSecLimit, s.totalTimeoutSec, QStringLiteral(" s"))),
+    : QDialog(parent), edtSearchURL(new QLineEdit(this)), edtMirrors(new QPlainTextEdit(this)),
+      spnMaxSize(spinBox(this, "spnMaxSize", MaxSizeMiBLimit, QStringLiteral(" MiB"))),
+      spnIdleTimeout(spinBox(this, "spnIdleTimeout", TimeoutSecLimit, QStringLiteral(" s"))),
+      spnTotalTimeout(spinBox(this, "spnTotalTimeout", TimeoutSecLimit, QStringLiteral(" s"))),
       lblProblem(new QLabel(this))
 {
     setObjectName(QStringLiteral("dlgGetWadSetup"));
@@ -43,7 +39,12 @@ GetWadSetupDialog::GetWadSetupDialog(QWidget* parent, const GetWadSettings& s)
     lblProblem->setTextFormat(Qt::PlainText);
     lblProblem->setWordWrap(true);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
+    // Mirrors come and go; the public list is one click away after an edit went wrong.
+    QPushButton* defaults = buttons->button(QDialogButtonBox::RestoreDefaults);
+    defaults->setObjectName(QStringLiteral("btnDefaults"));
+    connect(defaults, &QPushButton::clicked, this, [this] { fill(GetWadSettings::defaults()); });
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &GetWadSetupDialog::accept);
@@ -60,6 +61,17 @@ GetWadSetupDialog::GetWadSetupDialog(QWidget* parent, const GetWadSettings& s)
     layout->addWidget(lblProblem);
     layout->addWidget(buttons);
     resize(520, 360);
+    fill(s);
+}
+
+void GetWadSetupDialog::fill(const GetWadSettings& s)
+{
+    edtSearchURL->setText(s.searchUrl);
+    edtMirrors->setPlainText(s.mirrors.join(QLatin1Char('\n')));
+    spnMaxSize->setValue(s.maxSizeMiB);
+    spnIdleTimeout->setValue(s.idleTimeoutSec);
+    spnTotalTimeout->setValue(s.totalTimeoutSec);
+    lblProblem->clear();
 }
 
 GetWadSettings GetWadSetupDialog::settings() const

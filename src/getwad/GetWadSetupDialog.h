@@ -19,6 +19,8 @@ public:
     void accept() override; // only with addresses we can use
 
 private:
+    void fill(const GetWadSettings& settings);
+
     QLineEdit* edtSearchURL;
     QPlainTextEdit* edtMirrors;
     QSpinBox* spnMaxSize;

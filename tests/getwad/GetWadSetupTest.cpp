@@ -90,4 +90,20 @@ TEST_F(SetupTest, CancelAndUnusableAddressesChangeNothing)
     EXPECT_EQ(file(), before);
 }
 
+TEST_F(SetupTest, DefaultsButtonBringsBackThePublicList)
+{
+    QString mirrors;
+    EXPECT_NE(runSetup([&](QDialog& d) {
+                  d.findChild<QPlainTextEdit*>("edtMirrors")->setPlainText("https://gone.example/");
+                  d.findChild<QPushButton*>("btnDefaults")->click();
+                  mirrors = d.findChild<QPlainTextEdit*>("edtMirrors")->toPlainText();
+                  d.findChild<QPushButton*>("btnOK")->click();
+              }),
+              0);
+    EXPECT_TRUE(mirrors.startsWith("https://www.gamers.org/pub/idgames/\n")) << mirrors.toStdString();
+    EXPECT_EQ(mirrors.count('\n'), 5);
+    EXPECT_TRUE(
+        file().contains("Mirrors=https://www.gamers.org/pub/idgames/;https://youfailit.net/pub/idgames/;"));
+}
+
 } // namespace
