@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,8 +48,8 @@ class HostDialogs : public Dialogs {
 public:
     QStringList errors;
     QStringList messages;
-    std::deque<std::optional<QString>> openAnswers; // answers to openFile, first first
-    std::deque<std::optional<QString>> saveAnswers;
+    QStringList openAnswers; // answers to openFile, first first; an empty one cancels
+    QStringList saveAnswers;
     std::vector<PickerCall> opened;
     std::vector<PickerCall> saved;
 
@@ -86,11 +85,11 @@ public:
     void openUrl(const QUrl&) override {}
 
 private:
-    static std::optional<QString> next(std::deque<std::optional<QString>>& answers)
+    static std::optional<QString> next(QStringList& answers)
     {
-        if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
-        answers.pop_front();
+        if (answers.isEmpty()) return std::nullopt;
+        const QString answer = answers.takeFirst();
+        if (answer.isEmpty()) return std::nullopt;
         return answer;
     }
 };

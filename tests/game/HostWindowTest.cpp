@@ -90,7 +90,7 @@ TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
     ui.lstPWADSearch->clear();
     ui.lstPWADSearch->addItem(QStringLiteral("/wads/one"));
     ui.lstPWADSearch->addItem(QStringLiteral("/wads/two"));
-    w.dialogs.openAnswers = {chosen, std::nullopt};
+    w.dialogs.openAnswers = {chosen, QString()};
     ui.btnPWADBrowse->click();
     ASSERT_EQ(w.dialogs.opened.size(), 1u);
     EXPECT_EQ(w.dialogs.opened[0].caption, QStringLiteral("Select WAD File(s)"));
@@ -288,7 +288,7 @@ TEST(HostWindow, ServerConfigurationDialogsAndMissingFiles)
 
     // An empty field asks for a name; a cancelled dialog writes nothing.
     ui.edtConfigPath->clear();
-    w.dialogs.saveAnswers = {std::nullopt};
+    w.dialogs.saveAnswers = {QString()};
     ui.btnSaveConfig->click();
     ASSERT_EQ(w.dialogs.saved.size(), 1u);
     EXPECT_EQ(w.dialogs.saved[0].caption, QStringLiteral("Save Kestrune Server Configuration File"));
