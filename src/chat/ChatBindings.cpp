@@ -22,6 +22,12 @@ void TfrmMain::bindChatEvents()
     });
     on(ui->btnRepop, &QPushButton::clicked, &TfrmMain::btnRepopClick);
     on(ui->lstKRClients, &QListWidget::itemClicked, &TfrmMain::lstKRClientsClick);
+    // The space bar toggles an entry as a click does; the handler runs once the list has toggled it.
+    onKeyDown(ui->lstKRClients, [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Space)
+            QMetaObject::invokeMethod(
+                this, [this] { guarded([this] { lstKRClientsClick(); }); }, Qt::QueuedConnection);
+    });
     on(ui->lstNicknames, &QListWidget::itemClicked, &TfrmMain::lstNicknamesClick);
     on(ui->edtMaxPlayers, &QLineEdit::textChanged, &TfrmMain::edtMaxPlayersChange);
     onKeyDown(ui->edtInput,

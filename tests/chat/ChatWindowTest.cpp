@@ -217,6 +217,10 @@ TEST_F(ChatServer, OwnLinesGoOutAndAreEchoed)
             if (l.contains("PRIVMSG #Kestrune :\u20AC")) got += l.mid(l.indexOf(" :") + 2);
         return got == longLine;
     })) << bob.received().join('\n').toStdString();
+    // Our prefix as the JOIN showed it (":alice!~alice@127.0.0.1") leaves room for 155 euro signs.
+    const auto first = bob.received().filter("PRIVMSG #Kestrune :\u20AC");
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first.front().mid(first.front().indexOf(" :") + 2).size(), 155);
     for (const auto& l : bob.received()) {
         EXPECT_LE(l.toUtf8().size(), 510);
         EXPECT_FALSE(l.contains("[CUT]"));
