@@ -1,0 +1,188 @@
+// The whole road of one invitation: a host window presses Start, the invited window answers Yes, and
+// the real Chocolate Doom runs on both sides as one two-player netgame on loopback.
+#include "app/Main.h"
+#include "platform/QtGameLauncher.h"
+#include "support/TestIrcServer.h"
+#include "test_join_netns.h"
+#include "test_join_support.h"
+#include "ui_Main.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/types.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kGame = "/usr/games/chocolate-doom";
+const char* const kFreedoom = "/usr/share/games/doom/freedoom2.wad";
+const char* const kStdbuf = "/usr/libexec/coreutils/libstdbuf.so";
+
+// The real launcher, but each game gets this side's own HOME (the game writes its configuration
+// there), the SDL dummy drivers, and line-buffered output (what stdbuf -oL does), so that what it
+// prints is in the output file before it is stopped.
+class SideLauncher : public QtGameLauncher {
+public:
+    explicit SideLauncher(QString home) : home_(std::move(home)) {}
+    bool start(const GameLaunch& launch) override
+    {
+        const QByteArray saved[] = {qgetenv("HOME"), qgetenv("LD_PRELOAD"), qgetenv("_STDBUF_O")};
+        qputenv("HOME", home_.toLocal8Bit());
+        qputenv("LD_PRELOAD", kStdbuf);
+        qputenv("_STDBUF_O", "L");
+        const bool started = QtGameLauncher::start(launch);
+        qputenv("HOME", saved[0]);
+        saved[1].isEmpty() ? qunsetenv("LD_PRELOAD") : qputenv("LD_PRELOAD", saved[1]);
+        qunsetenv("_STDBUF_O");
+        return started;
+    }
+
+private:
+    QString home_;
+};
+
+// A PWAD with one lump, small enough to make on the spot.
+void WriteTinyPwad(const fs::path& path)
+{
+    const std::string lump = "Kestrune whole-road test";
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+    };
+    std::string wad = "PWAD" + le32(1) + le32(12 + std::uint32_t(lump.size())) + lump;
+    wad += le32(12) + le32(std::uint32_t(lump.size())) + std::string("KRTEST\0\0", 8);
+    std::ofstream(path, std::ios::binary) << wad;
+}
+
+std::string ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+struct Side {
+    Side(const fs::path& root, const std::string& nick, const TestIrcServer& server)
+        : dir(root / nick), launcher(QString::fromStdString((dir / "home").string()))
+    {
+        fs::create_directories(dir / "home");
+        fs::create_directories(dir / "iwads");
+        fs::create_directories(dir / "pwads");
+        fs::create_symlink(kFreedoom, dir / "iwads" / "freedoom.wad");
+        WriteTinyPwad(dir / "pwads" / "tiny.wad");
+        output = QString::fromStdString((dir / "game.out").string());
+        launcher.setOutputFile(output);
+        launcher.onStarted = [this](qint64 pid, const GameLaunch&) { pids.push_back(pid); };
+
+        TfrmMainDeps deps;
+        deps.programFolder = QString::fromStdString(dir.string() + "/");
+        deps.settingsFolder = QString::fromStdString(dir.string());
+        deps.dialogs = &dialogs;
+        deps.launcher = &launcher;
+        deps.getWad = &getWad;
+        window = std::make_unique<TfrmMain>(deps);
+        TprogConfig& config = window->state().ProgConfig;
+        config.Nickname = nick;
+        config.IWADPath = (dir / "iwads").string();
+        config.ChocDoomPath = fs::path(kGame).parent_path().string();
+        config.ChocDoomExe = fs::path(kGame).filename().string();
+        window->sckIRC.IrcOptions.ServerHost = server.host();
+        window->sckIRC.IrcOptions.ServerPort = server.portText();
+        window->sckIRC.IrcOptions.MyNick = nick;
+        window->sckIRC.Connect();
+    }
+    // Every game this side started is stopped by its PID, whatever the test's outcome.
+    ~Side()
+    {
+        window.reset();
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGTERM);
+        const bool gone = WaitFor(
+            [&] {
+                for (qint64 pid : pids)
+                    if (::kill(pid_t(pid), 0) == 0) return false;
+                return true;
+            },
+            5000);
+        if (!gone)
+            for (qint64 pid : pids)
+                ::kill(pid_t(pid), SIGKILL);
+    }
+    std::string out() const { return ReadAll(output); }
+    std::string boxes() const
+    {
+        std::string text;
+        for (const auto& b : dialogs.shown)
+            text += "[" + b.text.toStdString() + "] ";
+        return text;
+    }
+
+    fs::path dir;
+    ScriptedDialogs dialogs;
+    SideLauncher launcher;
+    ScriptedGetWad getWad;
+    QString output;
+    std::vector<qint64> pids;
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
+{
+    std::string why;
+    ASSERT_TRUE(OnlyLoopback(why)) << "this test starts networked games: " << why;
+    ASSERT_TRUE(fs::exists(kGame)) << kGame << " is missing: install the Debian package chocolate-doom";
+    ASSERT_TRUE(fs::exists(kFreedoom)) << kFreedoom << " is missing: install the Debian package freedoom";
+    ASSERT_TRUE(fs::exists(kStdbuf)) << kStdbuf << " is missing: install the Debian package coreutils";
+
+    TestIrcServer server;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    Side host(root.path().toStdString(), "hoster", server);
+    Side client(root.path().toStdString(), "joiner", server);
+    ASSERT_TRUE(WaitFor([&] {
+        return host.window->sckIRC.InMainPhase() && client.window->sckIRC.InMainPhase();
+    })) << server.log();
+
+    Ui::TfrmMain& h = host.window->form();
+    TfrmMain::SetItemIndex(*h.grpGameModeGroup, 1);
+    TfrmMain::SetItemIndex(*h.grpGameGroup, 4); // freedoom.wad
+    TfrmMain::SetItemIndex(*h.grpSkillGroup, 2);
+    TfrmMain::SetItemIndex(*h.grpGameTypeGroup, 0);
+    h.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
+    h.lstPWADs->clear();
+    h.lstPWADs->addItem(QString::fromStdString((host.dir / "pwads" / "tiny.wad").string()));
+    h.edtCommandLine->setText(QStringLiteral("-nodes 2 -nogui"));
+    h.lstKRClients->clear();
+    h.lstKRClients->addItem(QStringLiteral("joiner"));
+    h.lstKRClients->item(0)->setSelected(true);
+
+    Ui::TfrmMain& c = client.window->form();
+    c.lstPWADSearch->clear();
+    c.lstPWADSearch->addItem(QString::fromStdString((client.dir / "pwads").string()));
+    client.dialogs.answer = [](const QString&, const QString& text) {
+        return text.endsWith(QStringLiteral("Join the game?"));
+    };
+
+    h.btnStart->click();
+    ASSERT_TRUE(WaitFor([&] { return host.pids.size() == 1; }, 10000)) << host.boxes();
+    ASSERT_TRUE(WaitFor([&] { return client.pids.size() == 1; }, 10000)) << client.boxes() << server.log();
+
+    const bool playing = WaitFor(
+        [&] {
+            return host.out().find("player 1 of 2") != std::string::npos &&
+                   client.out().find("player 2 of 2") != std::string::npos;
+        },
+        60000);
+    EXPECT_TRUE(playing) << "host:\n"
+                         << host.out() << "\nclient:\n"
+                         << client.out() << "\nboxes: " << host.boxes() << client.boxes();
+    EXPECT_EQ(client.dialogs.ofKind(ShownBox::Error).size(), 0u) << client.boxes();
+    EXPECT_EQ(host.dialogs.ofKind(ShownBox::Error).size(), 0u) << host.boxes();
+}
+
+} // namespace
