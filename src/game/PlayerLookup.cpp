@@ -1,7 +1,5 @@
 #include "game/PlayerLookup.h"
 
-#include "lobby/PeerMessages.h"
-
 #include <QRegularExpression>
 
 TPlayerInfo OwnPlayerInfoFrom(const TprogConfig& config)
@@ -13,11 +11,6 @@ TPlayerInfo OwnPlayerInfoFrom(const TprogConfig& config)
     info.WebAddr = config.WebURL;
     info.OtherInfo = config.OtherInfo;
     return info;
-}
-
-std::string ProfileReplyText(const TprogConfig& config)
-{
-    return EncodePlayerInfo(OwnPlayerInfoFrom(config));
 }
 
 std::optional<QUrl> WebAddressUrl(const QString& text)

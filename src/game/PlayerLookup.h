@@ -9,11 +9,8 @@
 #include <optional>
 #include <string>
 
-// The own profile as ProgConfig holds it at this moment.
+// The own profile as ProgConfig holds it at this moment, as a profile reply carries it.
 TPlayerInfo OwnPlayerInfoFrom(const TprogConfig& config);
-
-// The notice text that answers a profile request.
-std::string ProfileReplyText(const TprogConfig& config);
 
 // An http or https address; a bare host ("example.org/page") gets "http://" in front. Anything
 // else (another scheme, a local path, a malformed address) gives nothing.

@@ -16,15 +16,15 @@ TEST(ProfileReply, BuiltFromProgConfigAsItStands)
     config.OtherInfo = "coop";
     const TPlayerInfo own = OwnPlayerInfoFrom(config);
     EXPECT_EQ(own, (TPlayerInfo{"alice", "example.org/alice", "alice@example.org", "Oslo, Norway", "coop"}));
-    EXPECT_EQ(ProfileReplyText(config),
+    EXPECT_EQ(EncodePlayerInfo(OwnPlayerInfoFrom(config)),
               "-p_info_lookup -p_nick alice -p_location \"Oslo, Norway\" -p_webaddr "
               "example.org/alice -p_emailaddr alice@example.org -p_prefgtyp coop");
 
     TprogConfig bare;
     bare.Nickname = "bob";
-    EXPECT_EQ(ProfileReplyText(bare), "-p_info_lookup -p_nick bob");
+    EXPECT_EQ(EncodePlayerInfo(OwnPlayerInfoFrom(bare)), "-p_info_lookup -p_nick bob");
     TPlayerInfo shown;
-    DecodePlayerInfo(ProfileReplyText(bare), shown);
+    DecodePlayerInfo(EncodePlayerInfo(OwnPlayerInfoFrom(bare)), shown);
     EXPECT_EQ(shown, (TPlayerInfo{"bob", "", "", "", ""}));
 }
 
