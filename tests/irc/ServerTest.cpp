@@ -182,6 +182,19 @@ TEST_F(Lobby, DisconnectImmediateClosesTheSocket)
     EXPECT_TRUE(alice.waitFor("SocketDisconnect()")) << alice.dump();
 }
 
+TEST_F(Lobby, ConnectAgainReplacesTheConnectionWithoutADisconnectReport)
+{
+    LiveClient alice(server, "alice"), bob(server, "bob");
+    enter(alice);
+    enter(bob);
+    alice.log.take();
+    alice.irc.Connect();
+    ASSERT_TRUE(alice.waitFor("AfterJoined(#Kestrune)")) << alice.dump();
+    EXPECT_EQ(alice.log.events.front(), "SocketConnect()");
+    EXPECT_FALSE(alice.saw("SocketDisconnect()"));
+    EXPECT_TRUE(bob.waitForPrefix("OnUserQuit(alice|")) << "the old connection is gone";
+}
+
 TEST_F(Lobby, ServerKilledGivesSocketDisconnect)
 {
     LiveClient alice(server, "alice");
