@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -44,28 +46,55 @@ private:
     }
 };
 
-// KESTRUNE_EXIT_AFTER_PAINT=1 (start-up benchmark): leave once the main window has been painted and
-// print how long that took after the event loop started.
+// Milliseconds since the bench script started the process (KESTRUNE_T0, its clock in seconds), or
+// else since the program entry.
+double SinceStart(const QElapsedTimer& sinceEntry)
+{
+    bool ok = false;
+    const double t0 = qEnvironmentVariable("KESTRUNE_T0").toDouble(&ok);
+    if (!ok)
+        return static_cast<double>(sinceEntry.nsecsElapsed()) / 1e6;
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) - t0 * 1000.0;
+}
+
+// KESTRUNE_EXIT_AFTER_PAINT=1 (bench/startup): leave once the main window has been painted, printing
+// the time since the program entry, the window's widget count and the peak memory.
 class FirstPaintProbe : public QObject {
 public:
-    explicit FirstPaintProbe(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    FirstPaintProbe(QWidget* window, const QElapsedTimer& clock) : window_(window), clock_(clock)
+    {
+        window->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == window_ && event->type() == QEvent::Paint && !done_) {
             done_ = true;
-            QTimer::singleShot(0, [this] {
-                std::printf("first-paint-ms=%.3f\n", static_cast<double>(clock_.nsecsElapsed()) / 1e6);
+            const double ms = SinceStart(clock_);
+            QTimer::singleShot(0, [this, ms] {
+                std::printf("first-paint-ms=%.3f widgets=%lld peak_kb=%lld\n", ms,
+                            static_cast<long long>(window_->findChildren<QWidget*>().size() + 1), PeakKb());
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
         }
         return false;
     }
-    void start() { clock_.start(); }
 
 private:
+    static long long PeakKb()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+
     QWidget* window_;
-    QElapsedTimer clock_;
+    const QElapsedTimer& clock_;
     bool done_ = false;
 };
 
@@ -73,6 +102,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    QElapsedTimer sinceEntry;
+    sinceEntry.start();
     KestruneApplication app(argc, argv);
     app.setApplicationName(QString::fromUtf8(ProgName.data(), static_cast<qsizetype>(ProgName.size())));
 
@@ -95,9 +126,8 @@ int main(int argc, char** argv)
     TfrmMain frmMain(deps);
     frmMain.show();
 
-    if (qEnvironmentVariable("KESTRUNE_EXIT_AFTER_PAINT") == QLatin1String("1")) {
-        auto* probe = new FirstPaintProbe(&frmMain);
-        probe->start();
-    }
+    std::unique_ptr<FirstPaintProbe> probe;
+    if (qEnvironmentVariable("KESTRUNE_EXIT_AFTER_PAINT") == QLatin1String("1"))
+        probe = std::make_unique<FirstPaintProbe>(&frmMain, sinceEntry);
     return app.exec();
 }
