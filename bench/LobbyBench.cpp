@@ -161,7 +161,8 @@ int main(int argc, char** argv)
         done = true;
     });
 
-    // A zero-interval timer runs once a pass; the longest gap between two runs is the longest pass.
+    // A zero-interval timer runs when the loop comes round with nothing else to do, so the longest gap
+    // between two runs bounds the longest pass from above (a busy stretch of several passes counts whole).
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0, longest = 0, longestIn[Phases] = {};
@@ -173,8 +174,9 @@ int main(int argc, char** argv)
         const qint64 now = clock.nsecsElapsed();
         if (last) {
             longest = std::max(longest, now - last);
-            // A pass counts for the phase in which it began.
+            // A pass counts for the phase in which it began and the one in which it ended.
             longestIn[lastPhase] = std::max(longestIn[lastPhase], now - last);
+            longestIn[phase] = std::max(longestIn[phase], now - last);
         }
         last = now;
         lastPhase = phase;
@@ -201,7 +203,8 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->count(), clients->count(),
                 f.populate);
-    std::printf("max_pass_ms by phase (the phase a pass began in, with its pass count):");
+    std::printf(
+        "max_pass_ms by phase (a busy stretch counts where it began and where it ended; idle ticks):");
     for (int p = 0; p < Phases; ++p)
         std::printf(" %s=%.1f(%d)", PhaseNames[p], double(longestIn[p]) / 1e6, ticks[p]);
     std::printf("\n");
