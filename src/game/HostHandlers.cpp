@@ -17,7 +17,10 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,7 @@ QString Text(const std::string& bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+constexpr int kTypedAddressLength = 15;
 const QString kPwadFilter = QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*");
 const QString kKrcFilter = QStringLiteral("Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*");
 
@@ -41,6 +45,14 @@ QString DoesNotExist(const QString& path)
 bool IsFile(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The address field takes 15 typed characters, but what the program puts there (the Get Addr reply, a
+// loaded file) is kept whole; QLineEdit's maximum would cut it.
+void SetAddressText(QLineEdit& field, const QString& text)
+{
+    field.setMaxLength(std::max<int>(kTypedAddressLength, static_cast<int>(text.size())));
+    field.setText(text);
 }
 
 GameLaunch ToGameLaunch(const GameCommand& command)
@@ -87,7 +99,7 @@ HostTabValues TfrmMain::hostTabFromControls() const
 
 void TfrmMain::applyHostTab(const HostTabValues& v)
 {
-    ui->edtIPAddr->setText(Text(v.ipAddr));
+    SetAddressText(*ui->edtIPAddr, Text(v.ipAddr));
     ui->edtPortNum->setText(Text(v.portNum));
     ui->edtMapName->setText(Text(v.mapName));
     ui->edtFragLimit->setText(Text(v.fragLimit));
@@ -212,7 +224,7 @@ void TfrmMain::btnGetIPClick()
 
 void TfrmMain::sckIRCServerQuote(TVortex& Sender, const std::string& Command)
 {
-    if (const auto address = UserhostReplyAddress(Command)) ui->edtIPAddr->setText(Text(*address));
+    if (const auto address = UserhostReplyAddress(Command)) SetAddressText(*ui->edtIPAddr, Text(*address));
     const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick);
     if (!prefix.empty()) {
         hostOwnPrefix_ = prefix;

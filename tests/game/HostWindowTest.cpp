@@ -111,6 +111,38 @@ TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
     EXPECT_EQ(w.dialogs.opened.back().dir, QString());
 }
 
+TEST(HostWindow, AddressFieldLimitsTypingOnly)
+{
+    HostWindow w;
+    QLineEdit& field = *w.ui().edtIPAddr;
+    const auto type = [&field](int times) {
+        for (int i = 0; i < times; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+            QCoreApplication::sendEvent(&field, &press);
+        }
+    };
+    field.clear();
+    type(20);
+    EXPECT_EQ(field.text(), QString(15, QLatin1Char('1')));
+
+    // What the USERHOST reply or a loaded file puts there is kept whole.
+    const QString host = QStringLiteral("a-long-host-name.dsl.example.net");
+    const QString file = w.path(QStringLiteral("long.krc"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[Base Config]\nIP Address=" + host.toUtf8() + "\n");
+    out.close();
+    w.ui().edtConfigPath->setText(file);
+    w.ui().btnLoadConfig->click();
+    EXPECT_EQ(field.text(), host);
+    w.window->sckIRCServerQuote(w.window->sckIRC, ":irc1.test 302 me :me=+~me@" + host.toStdString() + ".uk");
+    EXPECT_EQ(field.text(), host + QStringLiteral(".uk"));
+    w.window->sckIRCServerQuote(w.window->sckIRC, ":irc1.test 302 me :me=+~me@10.0.0.5");
+    EXPECT_EQ(field.text(), QStringLiteral("10.0.0.5"));
+    type(20);
+    EXPECT_EQ(field.text().size(), 15);
+}
+
 TEST(HostWindow, DemoBoxesEnableTheirFields)
 {
     HostWindow w;
@@ -322,6 +354,15 @@ TEST(HostWindow, ServerConfigurationDialogsAndMissingFiles)
     EXPECT_EQ(w.dialogs.opened[0].dir, krcFolder);
     EXPECT_EQ(ui.edtConfigPath->text(), w.path(QStringLiteral("deathmatch.krc")));
     EXPECT_EQ(Take(ui), before);
+
+    // A file that cannot be written: the profile's own error in the error box.
+    const QString unwritable = w.path(QStringLiteral("no-such-folder/x.krc"));
+    ui.edtConfigPath->setText(unwritable);
+    w.dialogs.errors.clear();
+    ui.btnSaveConfig->click();
+    ASSERT_EQ(w.dialogs.errors.size(), 1);
+    EXPECT_TRUE(w.dialogs.errors[0].startsWith(QStringLiteral("Unable to write to ")))
+        << w.dialogs.errors[0].toStdString();
 
     // A bare name is a file in the program folder.
     ui.edtConfigPath->setText(QStringLiteral("bare.krc"));
