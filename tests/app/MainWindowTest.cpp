@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -417,6 +419,41 @@ TEST(Help, AboutIsOneModelessBoxWithTheSharedTexts)
     EXPECT_FALSE(about->isVisible());
     s.t.ui().About1->trigger();
     EXPECT_TRUE(about->isVisible());
+}
+
+TEST(Tray, MinimisingWithoutATrayOrWithoutTheBoxKeepsTheWindow)
+{
+    Shown s;
+    s.t.ui().chkMinToTray->setChecked(!QSystemTrayIcon::isSystemTrayAvailable());
+    s.w.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.w.isVisible());
+    s.w.Show1->trigger();
+    EXPECT_FALSE(s.w.isMinimized());
+    s.w.Exit2->trigger(); // the tray's Exit closes the main window
+    EXPECT_FALSE(s.w.isVisible());
+    EXPECT_FALSE(s.w.state().SettingsIni.has_value());
+}
+
+TEST(Activate, ScrollsTheChatDisplayToItsCaret)
+{
+    TestWindow t;
+    TfrmMain& w = t.open();
+    w.resize(707, 521);
+    for (int i = 0; i < 300; ++i)
+        t.ui().richedtDisplay->appendPlainText(QStringLiteral("line %1").arg(i));
+    t.ui().pcMain->setCurrentWidget(t.ui().tabChat);
+    w.show();
+    QScrollBar* bar = t.ui().richedtDisplay->verticalScrollBar();
+    bar->setValue(0);
+    QTextCursor end = t.ui().richedtDisplay->textCursor();
+    end.movePosition(QTextCursor::End);
+    t.ui().richedtDisplay->setTextCursor(end);
+    bar->setValue(0);
+    ASSERT_FALSE(t.ui().richedtDisplay->viewport()->rect().contains(t.ui().richedtDisplay->cursorRect()));
+    w.FormActivate();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(t.ui().richedtDisplay->viewport()->rect().contains(t.ui().richedtDisplay->cursorRect()));
 }
 
 TEST(Close, WhileDisconnectedClosesAndFreesTheSettings)

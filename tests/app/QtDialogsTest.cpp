@@ -1,0 +1,83 @@
+// The real boxes: plain text only, the window's caption, Delphi filters, which addresses may open.
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeenBox {
+    Qt::TextFormat format = Qt::AutoText;
+    QString caption;
+    QString text;
+};
+
+// Closes the next modal box once it is open, noting what it showed.
+SeenBox CloseNextBox(const std::function<void()>& open)
+{
+    SeenBox seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->textFormat(), box->windowTitle(), box->text()};
+        box->done(QMessageBox::Yes);
+    });
+    open();
+    return seen;
+}
+
+TEST(QtDialogsBoxes, ShowTextAsPlainTextUnderTheWindowCaption)
+{
+    QMainWindow window;
+    window.setWindowTitle("Kestrune - v0.2-beta4.");
+    QtDialogs dialogs;
+    const QString markup = "<b>File: x.wad</b> does not exist";
+    const SeenBox error = CloseNextBox([&] { dialogs.error(&window, markup); });
+    EXPECT_EQ(error.format, Qt::PlainText);
+    EXPECT_EQ(error.caption, "Kestrune - v0.2-beta4.");
+    EXPECT_EQ(error.text, markup);
+    const SeenBox message = CloseNextBox([&] { dialogs.message(&window, markup); });
+    EXPECT_EQ(message.format, Qt::PlainText);
+    bool answer = false;
+    const SeenBox question =
+        CloseNextBox([&] { answer = dialogs.askYesNo(&window, "Question", "<i>Join?</i>", Dialogs::Icon::Question); });
+    EXPECT_EQ(question.format, Qt::PlainText);
+    EXPECT_EQ(question.caption, "Question");
+    EXPECT_TRUE(answer);
+}
+
+TEST(QtDialogsRules, DelphiFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(QtDialogs::QtFilter("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*"),
+              "WAD Files (*.wad);;All Files (*.*)");
+    EXPECT_EQ(QtDialogs::QtFilter("Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*"),
+              "Kestrune Server Configuration (*.krc);;All Files (*.*)");
+    EXPECT_EQ(QtDialogs::QtFilter("Text (*.txt)"), "Text (*.txt)");
+}
+
+TEST(QtDialogsRules, OnlyWebMailAndTheChangeLogOpen)
+{
+    struct Case {
+        QUrl url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {QUrl("https://kestrune.example.org/help/"), true},
+        {QUrl("http://example.org"), true},
+        {QUrl("mailto:alice@example.org"), true},
+        {QUrl::fromLocalFile("/opt/kestrune/changelog.txt"), true},
+        {QUrl::fromLocalFile("/bin/sh"), false},
+        {QUrl("file:///tmp/evil.desktop"), false},
+        {QUrl("javascript:alert(1)"), false},
+        {QUrl("http://"), false},
+        {QUrl("ftp://example.org/x"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QtDialogs::MayOpen(c.url), c.opens) << c.url.toString().toStdString();
+}
+
+} // namespace
