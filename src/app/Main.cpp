@@ -88,7 +88,6 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     ui->Splitter2->setStretchFactor(1, 1);
 
     createPopupMenus();
-    createTray();
 
     // The component as designed; FormCreate then sets the port and the realname from the constants.
     sckIRC.IrcOptions.ServerHost = KESTRUNE_DEFAULT_SERVER;
@@ -243,8 +242,11 @@ void TfrmMain::createPopupMenus()
     on(Exit2, &QAction::triggered, &TfrmMain::Exit1Click);
 }
 
+// Made on the first minimise to the tray: asking the desktop for its tray costs start-up time.
 void TfrmMain::createTray()
 {
+    if (trayIcon_ != nullptr)
+        return;
     trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
     trayIcon_->setContextMenu(pmTray);
@@ -259,6 +261,7 @@ void TfrmMain::minimiseToTray()
 {
     if (!ui->chkMinToTray->isChecked() || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
+    createTray();
     trayIcon_->show();
     hide();
 }
@@ -268,7 +271,8 @@ void TfrmMain::restoreFromTray()
     showNormal();
     raise();
     activateWindow();
-    trayIcon_->hide();
+    if (trayIcon_ != nullptr)
+        trayIcon_->hide();
 }
 
 void TfrmMain::FormCreate()
