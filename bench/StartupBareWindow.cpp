@@ -22,19 +22,16 @@ double SinceStart(const QElapsedTimer& sinceEntry)
 {
     bool ok = false;
     const double t0 = qEnvironmentVariable("KESTRUNE_T0").toDouble(&ok);
-    if (!ok)
-        return static_cast<double>(sinceEntry.nsecsElapsed()) / 1e6;
+    if (!ok) return static_cast<double>(sinceEntry.nsecsElapsed()) / 1e6;
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) - t0 * 1000.0;
 }
 
 long long PeakKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
+    if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }

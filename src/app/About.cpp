@@ -6,18 +6,17 @@
 
 namespace {
 
-constexpr char Credits[] =
-    "A lobby client and game launcher\n"
-    "for Chocolate Doom netgames.\n"
-    "\n"
-    "Built with:\n"
-    "  Qt 6\n"
-    "  Chocolate Doom (Simon Howard et al.)\n"
-    "  OpenSSL (MD5 checksums)\n"
-    "  libarchive (WAD downloads)\n"
-    "\n"
-    "WADs come from the idgames archive.\n"
-    "DOOM is a trademark of id Software.\n";
+constexpr char Credits[] = "A lobby client and game launcher\n"
+                           "for Chocolate Doom netgames.\n"
+                           "\n"
+                           "Built with:\n"
+                           "  Qt 6\n"
+                           "  Chocolate Doom (Simon Howard et al.)\n"
+                           "  OpenSSL (MD5 checksums)\n"
+                           "  libarchive (WAD downloads)\n"
+                           "\n"
+                           "WADs come from the idgames archive.\n"
+                           "DOOM is a trademark of id Software.\n";
 
 } // namespace
 
@@ -36,7 +35,8 @@ TAboutBox::~TAboutBox() = default;
 void TAboutBox::FormCreate()
 {
     ui->lblName->setText(QString::fromUtf8(ProgName.data(), static_cast<qsizetype>(ProgName.size())));
-    ui->lblVersion->setText(QString::fromUtf8(ProgVersion.data(), static_cast<qsizetype>(ProgVersion.size())));
+    ui->lblVersion->setText(
+        QString::fromUtf8(ProgVersion.data(), static_cast<qsizetype>(ProgVersion.size())));
     ui->edtCredits->setPlainText(QString::fromUtf8(Credits));
     ui->ProgramIcon->setPixmap(ProgramIcon().pixmap(48, 48));
 }

@@ -12,8 +12,7 @@ namespace {
 
 void Open(Dialogs* dialogs, const QUrl& address)
 {
-    if (dialogs != nullptr)
-        dialogs->openUrl(address);
+    if (dialogs != nullptr) dialogs->openUrl(address);
 }
 
 } // namespace

@@ -42,11 +42,11 @@ public:
 // are handed out one after the other, so the ids around a fresh probe cover every tab of the bar.
 void DisableTabMnemonics(QTabBar* bar)
 {
-    const int probe = bar->grabShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F35)));
+    const int probe =
+        bar->grabShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F35)));
     bar->releaseShortcut(probe);
     for (int id = probe - 512; id <= probe + 512; ++id) {
-        if (id != 0 && id != probe)
-            bar->setShortcutEnabled(id, false);
+        if (id != 0 && id != probe) bar->setShortcutEnabled(id, false);
     }
 }
 
@@ -64,7 +64,8 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
 {
     ui->setupUi(this);
     setWindowIcon(ProgramIcon());
-    settingsFolder_ = deps_.settingsFolder.isEmpty() ? SettingsFolderFor(deps_.programFolder) : deps_.settingsFolder;
+    settingsFolder_ =
+        deps_.settingsFolder.isEmpty() ? SettingsFolderFor(deps_.programFolder) : deps_.settingsFolder;
 
     // Built-in values that come from the build.
     ui->cmbbxServer->addItem(QStringLiteral(KESTRUNE_DEFAULT_SERVER));
@@ -73,8 +74,8 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     ui->edtChocDoomExe->setText(Latin(DefaultChocDoomExe));
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
 
-    for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup, ui->grpSkillGroup,
-                                ui->grpDupAmountGroup})
+    for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup,
+                                ui->grpSkillGroup, ui->grpDupAmountGroup})
         NumberRadioItems(group);
 
     ui->pcMain->tabBar()->setTabTextColor(ui->pcMain->indexOf(ui->tabChat), QColor(128, 0, 0));
@@ -130,8 +131,7 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     on(ui->btnTextFont, &QPushButton::clicked, &TfrmMain::btnTextFontClick);
     on(ui->cmbbxServer->lineEdit(), &QLineEdit::editingFinished, &TfrmMain::cmbbxServerEntered);
     onKeyDown(ui->cmbbxServer->lineEdit(), [this](int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            cmbbxServerEntered();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) cmbbxServerEntered();
     });
 
     qApp->installEventFilter(this);
@@ -245,8 +245,7 @@ void TfrmMain::createPopupMenus()
 // Made on the first minimise to the tray: asking the desktop for its tray costs start-up time.
 void TfrmMain::createTray()
 {
-    if (trayIcon_ != nullptr)
-        return;
+    if (trayIcon_ != nullptr) return;
     trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
     trayIcon_->setContextMenu(pmTray);
@@ -259,8 +258,7 @@ void TfrmMain::createTray()
 
 void TfrmMain::minimiseToTray()
 {
-    if (!ui->chkMinToTray->isChecked() || !QSystemTrayIcon::isSystemTrayAvailable())
-        return;
+    if (!ui->chkMinToTray->isChecked() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     createTray();
     trayIcon_->show();
     hide();
@@ -271,15 +269,13 @@ void TfrmMain::restoreFromTray()
     showNormal();
     raise();
     activateWindow();
-    if (trayIcon_ != nullptr)
-        trayIcon_->hide();
+    if (trayIcon_ != nullptr) trayIcon_->hide();
 }
 
 void TfrmMain::FormCreate()
 {
     QString caption = QStringLiteral("%1 - v%2.").arg(Latin(ProgName), Latin(ProgVersion));
-    if (DebugMode)
-        caption += QStringLiteral(" -DEBUG MODE ON");
+    if (DebugMode) caption += QStringLiteral(" -DEBUG MODE ON");
     setWindowTitle(caption);
 
     state_.IgnoreList.clear();
@@ -290,7 +286,8 @@ void TfrmMain::FormCreate()
     sckIRC.IrcOptions.UserName = std::string(ProgName);
 
     // The groups' captions stay red; their items read in black.
-    for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup, ui->grpSkillGroup}) {
+    for (QButtonGroup* group :
+         {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup, ui->grpSkillGroup}) {
         for (QAbstractButton* item : group->buttons()) {
             QPalette palette = item->palette();
             palette.setColor(QPalette::WindowText, Qt::black);
@@ -315,8 +312,7 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::FormResize()
 {
-    if (closing_ || !state_.SettingsIni)
-        return;
+    if (closing_ || !state_.SettingsIni) return;
     const PrivateProfile& ini = *state_.SettingsIni;
     if (ui->chkLockWindowSize->isChecked())
         resize(ini.readInteger("Main", "Window_Width", 1000), ini.readInteger("Main", "Window_Height", 752));
@@ -362,8 +358,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             guarded([&] { handler(key->key(), key->modifiers()); });
         }
         // A typed carriage return never reaches a control.
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return true;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
     } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // The popup still opens through the context menu event that follows.
@@ -387,8 +382,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     // The first layout of a window being shown is not a change of its size.
-    if (event->oldSize().isValid() && event->oldSize() != event->size())
-        guarded([this] { FormResize(); });
+    if (event->oldSize().isValid() && event->oldSize() != event->size()) guarded([this] { FormResize(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -398,11 +392,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         guarded([this] { FormClose(); });
         // Closing the main window ends the program: no other window of it stays open.
         for (QWidget* child : findChildren<QWidget*>()) {
-            if (child->isWindow() && child->isVisible())
-                child->hide();
+            if (child->isWindow() && child->isVisible()) child->hide();
         }
-        if (trayIcon_ != nullptr)
-            trayIcon_->hide();
+        if (trayIcon_ != nullptr) trayIcon_->hide();
     }
     event->accept();
 }

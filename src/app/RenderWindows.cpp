@@ -2,6 +2,7 @@
 // Configuration tab and the About box, as PNG files in the folder given as the only argument.
 #include "app/About.h"
 #include "app/Main.h"
+#include "platform/QtDialogs.h"
 #include "ui_Main.h"
 
 #include <QApplication>
@@ -33,8 +34,10 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     QTemporaryDir programFolder;
+    QtDialogs dialogs; // never shown: nothing here asks anything
     TfrmMainDeps deps;
     deps.programFolder = programFolder.path() + QLatin1Char('/');
+    deps.dialogs = &dialogs;
     TfrmMain window(deps);
     window.show();
     Ui::TfrmMain& ui = window.form();

@@ -77,8 +77,7 @@ std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& capti
 {
     bool ok = false;
     QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return text;
 }
 
@@ -86,8 +85,7 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& capti
                                            const QString& filter)
 {
     const QString file = QFileDialog::getOpenFileName(parent, caption, dir, QtFilter(filter));
-    if (file.isEmpty())
-        return std::nullopt;
+    if (file.isEmpty()) return std::nullopt;
     return file;
 }
 
@@ -95,24 +93,21 @@ std::optional<QString> QtDialogs::saveFile(QWidget* parent, const QString& capti
                                            const QString& filter)
 {
     const QString file = QFileDialog::getSaveFileName(parent, caption, dir, QtFilter(filter));
-    if (file.isEmpty())
-        return std::nullopt;
+    if (file.isEmpty()) return std::nullopt;
     return file;
 }
 
 std::optional<QString> QtDialogs::browseFolder(QWidget* parent, const QString& caption, const QString& dir)
 {
     const QString folder = QFileDialog::getExistingDirectory(parent, caption, dir, QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
-        return std::nullopt;
+    if (folder.isEmpty()) return std::nullopt;
     return folder;
 }
 
 std::optional<QColor> QtDialogs::chooseColor(QWidget* parent, const QColor& initial)
 {
     const QColor colour = QColorDialog::getColor(initial, parent);
-    if (!colour.isValid())
-        return std::nullopt;
+    if (!colour.isValid()) return std::nullopt;
     return colour;
 }
 
@@ -120,8 +115,7 @@ std::optional<QFont> QtDialogs::chooseFont(QWidget* parent, const QFont& initial
 {
     bool ok = false;
     const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return font;
 }
 
@@ -151,21 +145,18 @@ std::optional<std::pair<QFont, QColor>> QtDialogs::chooseFontWithColour(QWidget*
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::pair{fonts->currentFont(), chosen};
 }
 
 void QtDialogs::openUrl(const QUrl& url)
 {
-    if (MayOpen(url))
-        QDesktopServices::openUrl(url);
+    if (MayOpen(url)) QDesktopServices::openUrl(url);
 }
 
 QString QtDialogs::QtFilter(const QString& filter)
 {
-    if (!filter.contains(QLatin1Char('|')))
-        return filter;
+    if (!filter.contains(QLatin1Char('|'))) return filter;
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList names;
     for (qsizetype i = 0; i < parts.size(); i += 2)
@@ -176,10 +167,8 @@ QString QtDialogs::QtFilter(const QString& filter)
 bool QtDialogs::MayOpen(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    if (scheme == QLatin1String("mailto"))
-        return !url.path().isEmpty();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
     if (scheme == QLatin1String("file"))
         return QFileInfo(url.toLocalFile()).fileName() == QLatin1String("changelog.txt");
     return false;

@@ -70,8 +70,7 @@ void TfrmMain::LoadProgConfig()
     TStringList directories;
     for (const std::string& entry : TextToList(ini.readString(PathsSection, "PWADPath", folder), ';')) {
         std::string shortForm = ShortPath(entry);
-        if (!shortForm.empty())
-            directories.push_back(std::move(shortForm));
+        if (!shortForm.empty()) directories.push_back(std::move(shortForm));
     }
     c.PWADPath = ListToText(directories, ';');
     c.IgnoredUsers = ini.readString(MainSection, "Ignored_Users");
@@ -96,9 +95,11 @@ void TfrmMain::LoadSettingsAtStart()
     const PrivateProfile& ini = *state_.SettingsIni;
 
     if (ini.readBool(MainSection, "Lock_Window_Position", false))
-        move(ini.readInteger(MainSection, "Window_PosY", 328), ini.readInteger(MainSection, "Window_PosX", 137));
+        move(ini.readInteger(MainSection, "Window_PosY", 328),
+             ini.readInteger(MainSection, "Window_PosX", 137));
     if (ini.readBool(MainSection, "Lock_Window_Size", false))
-        resize(ini.readInteger(MainSection, "Window_Width", 734), ini.readInteger(MainSection, "Window_Height", 712));
+        resize(ini.readInteger(MainSection, "Window_Width", 734),
+               ini.readInteger(MainSection, "Window_Height", 712));
 
     ui->chkLockWindowSize->setChecked(ini.readBool(MainSection, "Lock_Window_Size", false));
     ui->chkLockWindowPosition->setChecked(ini.readBool(MainSection, "Lock_Window_Position", false));
@@ -117,8 +118,7 @@ void TfrmMain::LoadSettingsAtStart()
         QFont font = control->font();
         font.setFamily(Q(ini.readString(MainSection, p + "_Font_Name", "MS Sans Serif")));
         const int size = ini.readInteger(MainSection, p + "_Font_Size", 8);
-        if (size > 0)
-            font.setPointSize(size);
+        if (size > 0) font.setPointSize(size);
         control->setFont(font);
         SetControlFontColour(control, ini.readInteger(MainSection, p + "_Font_Colour", 0));
     }
@@ -131,8 +131,8 @@ void TfrmMain::LoadSettingsAtStart()
     ui->edtEmailAddr->setText(Q(c.Email));
     ui->edtWebAddr->setText(Q(c.WebURL));
     loadServerList();
-    ui->cmbbxServer->setCurrentIndex(c.ServerIndex >= 0 && c.ServerIndex < ui->cmbbxServer->count() ? c.ServerIndex
-                                                                                                    : -1);
+    ui->cmbbxServer->setCurrentIndex(
+        c.ServerIndex >= 0 && c.ServerIndex < ui->cmbbxServer->count() ? c.ServerIndex : -1);
     ui->edtChocDoomExe->setText(Q(c.ChocDoomExe));
     ui->edtChocDoomPath->setText(Q(c.ChocDoomPath));
     ui->edtIWADPath->setText(Q(c.IWADPath));
@@ -165,8 +165,7 @@ void TfrmMain::cmbbxServerEntered()
     QComboBox* box = ui->cmbbxServer;
     const QString typed = box->currentText().trimmed();
     const int current = box->currentIndex();
-    if (current >= 0 && typed == box->itemText(current))
-        return;
+    if (current >= 0 && typed == box->itemText(current)) return;
     if (!ParseServerEntry(typed)) {
         box->setEditText(current >= 0 ? box->itemText(current) : QString());
         return;
@@ -183,8 +182,7 @@ void TfrmMain::cmbbxServerEntered()
 
 void TfrmMain::showSettingsCheck(const QString& text, int page, QWidget* field)
 {
-    if (dialogs() != nullptr)
-        dialogs()->message(this, text);
+    if (dialogs() != nullptr) dialogs()->message(this, text);
     ui->pcConfig->setCurrentIndex(page);
     field->setFocus();
 }
@@ -196,8 +194,7 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
     TprogConfig& c = state_.ProgConfig;
     PrivateProfile* ini = writeToFile && state_.SettingsIni ? &*state_.SettingsIni : nullptr;
     auto write = [ini](const char* section, const char* key, const std::string& value) {
-        if (ini != nullptr)
-            ini->writeString(section, key, value);
+        if (ini != nullptr) ini->writeString(section, key, value);
     };
 
     if (ui->edtNick->text().isEmpty()) {
@@ -217,7 +214,8 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
 
     const QString chocDoomPath = ui->edtChocDoomPath->text();
     if (!IsDirectory(chocDoomPath)) {
-        showSettingsCheck(QStringLiteral("Please Enter a valid ChocDoom directory path"), 3, ui->edtChocDoomPath);
+        showSettingsCheck(QStringLiteral("Please Enter a valid ChocDoom directory path"), 3,
+                          ui->edtChocDoomPath);
         return false;
     }
     c.ChocDoomPath = writeToFile ? S(chocDoomPath) : ShortPath(S(chocDoomPath));
@@ -258,8 +256,7 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
     c.OtherInfo = S(ui->edtAddInfo->text());
     c.WebURL = S(ui->edtWebAddr->text());
     c.Email = S(ui->edtEmailAddr->text());
-    if (ini == nullptr)
-        return true;
+    if (ini == nullptr) return true;
 
     ini->writeString(MainSection, "Ignored_Users", c.IgnoredUsers);
     ini->writeString(PathsSection, "PWADPath", c.PWADPath);
@@ -309,11 +306,11 @@ void TfrmMain::btnTSOConfigClick()
 
 void TfrmMain::chooseFolderInto(QLineEdit* field)
 {
-    if (dialogs() == nullptr)
-        return;
+    if (dialogs() == nullptr) return;
     const QString current = field->text();
     const bool exists = IsDirectory(current);
-    const auto chosen = dialogs()->browseFolder(this, QStringLiteral("Select Directory"), exists ? current : QString());
+    const auto chosen =
+        dialogs()->browseFolder(this, QStringLiteral("Select Directory"), exists ? current : QString());
     if (chosen)
         field->setText(ShortForm(*chosen));
     else if (exists)
@@ -332,8 +329,7 @@ void TfrmMain::btnIWADPathSelectClick()
 
 void TfrmMain::btnAddPWADPathClick()
 {
-    if (dialogs() == nullptr)
-        return;
+    if (dialogs() == nullptr) return;
     if (const auto chosen = dialogs()->browseFolder(this, QStringLiteral("Select Directory"), QString()))
         ui->lstPWADSearch->addItem(ShortForm(*chosen));
 }
@@ -341,23 +337,19 @@ void TfrmMain::btnAddPWADPathClick()
 void TfrmMain::btnDelPWADPathClick()
 {
     const auto selected = ui->lstPWADSearch->selectedItems();
-    if (!selected.isEmpty())
-        delete selected.first();
+    if (!selected.isEmpty()) delete selected.first();
 }
 
 void TfrmMain::chooseBackgroundColour(QWidget* control)
 {
-    if (dialogs() == nullptr)
-        return;
+    if (dialogs() == nullptr) return;
     const auto chosen = dialogs()->chooseColor(this, ColourFromCode(ControlBackground(control), QPalette()));
-    if (chosen && chosen->isValid())
-        SetControlBackground(control, CodeFromColour(*chosen));
+    if (chosen && chosen->isValid()) SetControlBackground(control, CodeFromColour(*chosen));
 }
 
 void TfrmMain::chooseFont(QWidget* control)
 {
-    if (dialogs() == nullptr)
-        return;
+    if (dialogs() == nullptr) return;
     const QColor colour = ColourFromCode(ControlFontColour(control), QPalette());
     if (const auto chosen = dialogs()->chooseFontWithColour(this, control->font(), colour)) {
         control->setFont(chosen->first);

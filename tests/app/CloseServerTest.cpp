@@ -14,8 +14,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
+        if (clock.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
@@ -25,8 +24,7 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
 void JoinLobbyAtEndOfMotd(TVortex& irc)
 {
     irc.OnIRCMotd = [](TVortex& sender, const std::string&, bool endOfMotd) {
-        if (endOfMotd)
-            sender.Join("#Kestrune");
+        if (endOfMotd) sender.Join("#Kestrune");
     };
 }
 

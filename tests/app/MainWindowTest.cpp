@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSystemTrayIcon>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -25,18 +25,12 @@ namespace {
 
 QString Caption(QObject* object)
 {
-    if (auto* b = qobject_cast<QAbstractButton*>(object))
-        return b->text();
-    if (auto* l = qobject_cast<QLabel*>(object))
-        return l->text();
-    if (auto* g = qobject_cast<QGroupBox*>(object))
-        return g->title();
-    if (auto* e = qobject_cast<QLineEdit*>(object))
-        return e->text();
-    if (auto* a = qobject_cast<QAction*>(object))
-        return a->text();
-    if (auto* m = qobject_cast<QMenu*>(object))
-        return m->title();
+    if (auto* b = qobject_cast<QAbstractButton*>(object)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(object)) return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(object)) return g->title();
+    if (auto* e = qobject_cast<QLineEdit*>(object)) return e->text();
+    if (auto* a = qobject_cast<QAction*>(object)) return a->text();
+    if (auto* m = qobject_cast<QMenu*>(object)) return m->title();
     return "<no caption>";
 }
 
@@ -133,13 +127,16 @@ const ControlCase kControls[] = {
     {"lblKeyRequiredText", "- REQUIRED", nullptr},
     {"lblKeyOptional", "Text - Optional", nullptr},
     {"btnSaveMainConfig", "Save", nullptr},
-    {"btnTSOConfig", "S&ession Save", "Updates the internal variables with the above fields, does not save to disk!"},
+    {"btnTSOConfig", "S&ession Save",
+     "Updates the internal variables with the above fields, does not save to disk!"},
     {"Panel2", "Players:", nullptr},
     {"edtMaxPlayers", "1",
-     "Total players (including yourself) selected, if text is BLUE, it means the maximum number of players has "
+     "Total players (including yourself) selected, if text is BLUE, it means the maximum number of players "
+     "has "
      "been reached."},
     {"btnRepop", "Populate List",
-     "Checks to see whether there are any Kestrune clients residing in the chatroom and adds them to the above "
+     "Checks to see whether there are any Kestrune clients residing in the chatroom and adds them to the "
+     "above "
      "listbox."},
     {"edtInput", "", nullptr, 255},
     {"grpGameMode", "Game Mode:", nullptr},
@@ -211,7 +208,8 @@ TEST(Controls, BuiltInStateOfListsAndGroups)
     EXPECT_EQ(ui.pcMain->tabText(0), "&Chat");
     EXPECT_EQ(ui.pcMain->tabText(1), "&Host Game");
     EXPECT_EQ(ui.pcMain->tabText(2), "&Configuration");
-    const QStringList pages = {"Chat Setup", "Profile Information", "Program Settings", "Chocolate-Doom Settings"};
+    const QStringList pages = {"Chat Setup", "Profile Information", "Program Settings",
+                               "Chocolate-Doom Settings"};
     for (int i = 0; i < pages.size(); ++i) {
         EXPECT_EQ(ui.pcConfig->tabText(i), pages[i]);
     }
@@ -219,8 +217,9 @@ TEST(Controls, BuiltInStateOfListsAndGroups)
         QButtonGroup* group;
         int items;
     };
-    for (const Group& g : {Group{ui.grpGameModeGroup, 2}, Group{ui.grpGameTypeGroup, 2}, Group{ui.grpGameGroup, 5},
-                           Group{ui.grpSkillGroup, 5}, Group{ui.grpDupAmountGroup, 9}}) {
+    for (const Group& g :
+         {Group{ui.grpGameModeGroup, 2}, Group{ui.grpGameTypeGroup, 2}, Group{ui.grpGameGroup, 5},
+          Group{ui.grpSkillGroup, 5}, Group{ui.grpDupAmountGroup, 9}}) {
         EXPECT_EQ(g.group->buttons().size(), g.items);
         EXPECT_EQ(TfrmMain::ItemIndex(*g.group), 0);
     }
@@ -239,15 +238,17 @@ TEST(Controls, MenusHaveTheirSeparators)
     auto items = [&](const char* menu) {
         QStringList names;
         for (QAction* a : w.findChild<QMenu*>(menu)->actions())
-            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName().isEmpty() ? a->menu()->objectName()
-                                                                                          : a->objectName());
+            names << (a->isSeparator()            ? QStringLiteral("-")
+                      : a->objectName().isEmpty() ? a->menu()->objectName()
+                                                  : a->objectName());
         return names;
     };
     EXPECT_EQ(items("Control1"), (QStringList{"Connect1", "-", "Configure1", "-", "Exit1"}));
     EXPECT_EQ(items("Player1"), (QStringList{"Lookup1", "-", "IgnoreList1"}));
     EXPECT_EQ(items("IgnoreList1"), (QStringList{"Add1", "Delete1", "-", "OpenList2"}));
     EXPECT_EQ(items("GetWAD1"), (QStringList{"FetchWAD1", "-", "Setup1"}));
-    EXPECT_EQ(items("Help1"), (QStringList{"KestruneWebsite1", "Website1", "Forum1", "-", "Changelog1", "About1"}));
+    EXPECT_EQ(items("Help1"),
+              (QStringList{"KestruneWebsite1", "Website1", "Forum1", "-", "Changelog1", "About1"}));
     EXPECT_EQ(items("pmNicknameList"), (QStringList{"NicknameList1", "-", "IgnoreList2"}));
     EXPECT_EQ(items("IgnoreList2"), (QStringList{"AddUser1", "DeleteUser1", "-", "OpenList1"}));
     EXPECT_EQ(items("pmKRClientList"), (QStringList{"KestruneClientList1", "-", "LookupPlayer1"}));
@@ -260,7 +261,8 @@ TEST(Start, CaptionComponentAndHiddenWindows)
 {
     TestWindow t;
     TfrmMain& w = t.open();
-    EXPECT_EQ(w.windowTitle(), DebugMode ? "Kestrune - v0.2-beta4. -DEBUG MODE ON" : "Kestrune - v0.2-beta4.");
+    EXPECT_EQ(w.windowTitle(),
+              DebugMode ? "Kestrune - v0.2-beta4. -DEBUG MODE ON" : "Kestrune - v0.2-beta4.");
     EXPECT_EQ(w.sckIRC.IrcOptions.ServerPort, "6667");
     EXPECT_EQ(w.sckIRC.IrcOptions.UserName, "Kestrune");
     EXPECT_EQ(w.sckIRC.IrcOptions.ServerHost, KESTRUNE_DEFAULT_SERVER);
@@ -321,7 +323,8 @@ TEST(Keyboard, AltKeysOpenTheMenusNotTheTabs)
         Qt::Key key;
         const char* menu;
     };
-    for (const Case& c : {Case{Qt::Key_C, "Control1"}, Case{Qt::Key_H, "Help1"}, Case{Qt::Key_P, "Player1"}}) {
+    for (const Case& c :
+         {Case{Qt::Key_C, "Control1"}, Case{Qt::Key_H, "Help1"}, Case{Qt::Key_P, "Player1"}}) {
         SCOPED_TRACE(c.menu);
         Shown s;
         s.t.ui().pcMain->setCurrentWidget(s.t.ui().tabStart);
@@ -349,9 +352,10 @@ TEST(Accessibility, EveryControlHasAName)
     TestWindow t;
     TfrmMain& w = t.open();
     for (QWidget* control : w.findChildren<QWidget*>()) {
-        const bool interactive = qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
-                                 qobject_cast<QAbstractItemView*>(control) || qobject_cast<QComboBox*>(control) ||
-                                 qobject_cast<QAbstractButton*>(control);
+        const bool interactive = qobject_cast<QLineEdit*>(control) ||
+                                 qobject_cast<QPlainTextEdit*>(control) ||
+                                 qobject_cast<QAbstractItemView*>(control) ||
+                                 qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractButton*>(control);
         if (!interactive || control->objectName().startsWith("qt_") || control->window() != &w ||
             qobject_cast<QComboBox*>(control->parentWidget()))
             continue;
@@ -362,12 +366,13 @@ TEST(Accessibility, EveryControlHasAName)
             << control->parentWidget()->objectName().toStdString();
     }
     const std::pair<const char*, const char*> named[] = {{"richedtDisplay", "Chat display"},
-                                                          {"edtInput", "Chat input"},
-                                                          {"lstNicknames", "Nickname list"},
-                                                          {"lstKRClients", "Players list"},
-                                                          {"edtNick", "Nickname"}};
+                                                         {"edtInput", "Chat input"},
+                                                         {"lstNicknames", "Nickname list"},
+                                                         {"lstKRClients", "Players list"},
+                                                         {"edtNick", "Nickname"}};
     for (const auto& [name, text] : named) {
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(w.findChild<QWidget*>(name))->text(QAccessible::Name), text);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w.findChild<QWidget*>(name))->text(QAccessible::Name),
+                  text);
     }
 }
 

@@ -43,8 +43,8 @@ TEST(QtDialogsBoxes, ShowTextAsPlainTextUnderTheWindowCaption)
     const SeenBox message = CloseNextBox([&] { dialogs.message(&window, markup); });
     EXPECT_EQ(message.format, Qt::PlainText);
     bool answer = false;
-    const SeenBox question =
-        CloseNextBox([&] { answer = dialogs.askYesNo(&window, "Question", "<i>Join?</i>", Dialogs::Icon::Question); });
+    const SeenBox question = CloseNextBox(
+        [&] { answer = dialogs.askYesNo(&window, "Question", "<i>Join?</i>", Dialogs::Icon::Question); });
     EXPECT_EQ(question.format, Qt::PlainText);
     EXPECT_EQ(question.caption, "Question");
     EXPECT_TRUE(answer);

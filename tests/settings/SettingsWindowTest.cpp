@@ -121,16 +121,36 @@ struct CheckCase {
 };
 
 const CheckCase kChecks[] = {
-    {"no nickname", [](TestWindow& t) { t.ui().edtNick->clear(); },
-     "Please enter a nickname in the appropriate field", 0, "edtNick", {}},
-    {"no backup nickname", [](TestWindow& t) { t.ui().edtAltNick->clear(); },
-     "Please enter an alternative nickname in the appropriate field", 0, "edtAltNick", {"Nickname"}},
-    {"no Chocolate-Doom folder", [](TestWindow& t) { t.ui().edtChocDoomPath->setText(t.folder() + "nowhere"); },
-     "Please Enter a valid ChocDoom directory path", 3, "edtChocDoomPath", {"Nickname", "Alt_Nick"}},
-    {"no executable", [](TestWindow& t) { t.ui().edtChocDoomExe->setText("missing-doom"); },
-     "ChocDoom Executable File not found!", 3, "edtChocDoomExe", {"Nickname", "Alt_Nick", "ChocDoomPath"}},
-    {"no IWAD folder", [](TestWindow& t) { t.ui().edtIWADPath->clear(); }, "IWADs dir not found!", 3,
-     "edtIWADPath", {"Nickname", "Alt_Nick", "ChocDoomPath", "ChocDoomExe"}},
+    {"no nickname",
+     [](TestWindow& t) { t.ui().edtNick->clear(); },
+     "Please enter a nickname in the appropriate field",
+     0,
+     "edtNick",
+     {}},
+    {"no backup nickname",
+     [](TestWindow& t) { t.ui().edtAltNick->clear(); },
+     "Please enter an alternative nickname in the appropriate field",
+     0,
+     "edtAltNick",
+     {"Nickname"}},
+    {"no Chocolate-Doom folder",
+     [](TestWindow& t) { t.ui().edtChocDoomPath->setText(t.folder() + "nowhere"); },
+     "Please Enter a valid ChocDoom directory path",
+     3,
+     "edtChocDoomPath",
+     {"Nickname", "Alt_Nick"}},
+    {"no executable",
+     [](TestWindow& t) { t.ui().edtChocDoomExe->setText("missing-doom"); },
+     "ChocDoom Executable File not found!",
+     3,
+     "edtChocDoomExe",
+     {"Nickname", "Alt_Nick", "ChocDoomPath"}},
+    {"no IWAD folder",
+     [](TestWindow& t) { t.ui().edtIWADPath->clear(); },
+     "IWADs dir not found!",
+     3,
+     "edtIWADPath",
+     {"Nickname", "Alt_Nick", "ChocDoomPath", "ChocDoomExe"}},
 };
 
 TEST(Save, EachCheckStopsWithItsMessagePageAndFocusLeavingEarlierKeysWritten)
@@ -197,20 +217,52 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
     EXPECT_EQ(Value(t, "Main", "Window_Width"), QString::number(t.window->width()));
     EXPECT_EQ(Value(t, "Main", "Ignored_Users"), "alice \"carol smith\"");
     EXPECT_EQ(Value(t, "Main", "Server"), "0");
-    EXPECT_EQ(Value(t, "Main", "Disp_Background_Colour"), "-16777211"); // built-in colours stay system colours
+    EXPECT_EQ(Value(t, "Main", "Disp_Background_Colour"),
+              "-16777211"); // built-in colours stay system colours
     EXPECT_EQ(Value(t, "Main", "Input_Font_Colour"), "-16777208");
     // Keys of a section stand in the order they were first written; new sections go at the end.
     QStringList lines;
     for (const QString& line : t.iniText().split('\n', Qt::SkipEmptyParts))
         lines << (line.startsWith('[') ? line : line.section('=', 0, 0));
-    const QStringList expected = {
-        "[Player_Information]", "Nickname", "Alt_Nick", "Quit_Message", "Location", "Email", "WebURL",
-        "Other_Info", "[Paths]", "ChocDoomPath", "ChocDoomExe", "IWADPath", "PWADPath", "[Main]",
-        "Ignored_Users", "Server", "Server_List", "Lock_Window_Size", "Lock_Window_Position", "Flash_On_Game",
-        "Beep_On_Game", "MinToTray", "Use_Doom191_Demo", "Window_PosX", "Window_PosY", "Window_Width",
-        "Window_Height", "Disp_Background_Colour", "Disp_Font_Name", "Disp_Font_Size", "Disp_Font_Colour",
-        "Nick_Background_Colour", "Nick_Font_Name", "Nick_Font_Size", "Nick_Font_Colour",
-        "Input_Background_Colour", "Input_Font_Name", "Input_Font_Size", "Input_Font_Colour"};
+    const QStringList expected = {"[Player_Information]",
+                                  "Nickname",
+                                  "Alt_Nick",
+                                  "Quit_Message",
+                                  "Location",
+                                  "Email",
+                                  "WebURL",
+                                  "Other_Info",
+                                  "[Paths]",
+                                  "ChocDoomPath",
+                                  "ChocDoomExe",
+                                  "IWADPath",
+                                  "PWADPath",
+                                  "[Main]",
+                                  "Ignored_Users",
+                                  "Server",
+                                  "Server_List",
+                                  "Lock_Window_Size",
+                                  "Lock_Window_Position",
+                                  "Flash_On_Game",
+                                  "Beep_On_Game",
+                                  "MinToTray",
+                                  "Use_Doom191_Demo",
+                                  "Window_PosX",
+                                  "Window_PosY",
+                                  "Window_Width",
+                                  "Window_Height",
+                                  "Disp_Background_Colour",
+                                  "Disp_Font_Name",
+                                  "Disp_Font_Size",
+                                  "Disp_Font_Colour",
+                                  "Nick_Background_Colour",
+                                  "Nick_Font_Name",
+                                  "Nick_Font_Size",
+                                  "Nick_Font_Colour",
+                                  "Input_Background_Colour",
+                                  "Input_Font_Name",
+                                  "Input_Font_Size",
+                                  "Input_Font_Colour"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -319,10 +371,17 @@ TEST(Locks, StartAndResizeBounds)
     };
     const Case cases[] = {
         {"Lock_Window_Size=1\n", {734, 712}, {-1, -1}, {1000, 752}, {-1, -1}},
-        {"Lock_Window_Size=1\nWindow_Width=800\nWindow_Height=600\n", {800, 600}, {-1, -1}, {800, 600}, {-1, -1}},
+        {"Lock_Window_Size=1\nWindow_Width=800\nWindow_Height=600\n",
+         {800, 600},
+         {-1, -1},
+         {800, 600},
+         {-1, -1}},
         {"Lock_Window_Size=0\n", {707, 521}, {-1, -1}, {640, 560}, {-1, -1}},
         {"Lock_Window_Position=1\n", {707, 521}, {328, 137}, {640, 560}, {295, 161}},
-        {"Lock_Window_Position=1\nWindow_PosX=100\nWindow_PosY=200\n", {707, 521}, {200, 100}, {640, 560},
+        {"Lock_Window_Position=1\nWindow_PosX=100\nWindow_PosY=200\n",
+         {707, 521},
+         {200, 100},
+         {640, 560},
          {200, 100}},
     };
     for (const Case& c : cases) {
@@ -431,10 +490,10 @@ TEST(Colours, StoredCodesMapToColours)
         {0, QColor(0, 0, 0)},
         {255, QColor(255, 0, 0)},
         {0x00FF0000, QColor(0, 0, 255)},
-        {-16777211, palette.color(QPalette::Base)},        // window
-        {-16777208, palette.color(QPalette::Text)},        // window text
-        {-16777201, palette.color(QPalette::Button)},      // button face
-        {-16777203, palette.color(QPalette::Highlight)},   // highlight
+        {-16777211, palette.color(QPalette::Base)},      // window
+        {-16777208, palette.color(QPalette::Text)},      // window text
+        {-16777201, palette.color(QPalette::Button)},    // button face
+        {-16777203, palette.color(QPalette::Highlight)}, // highlight
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColourFromCode(c.code, palette), c.colour) << c.code;

@@ -48,22 +48,20 @@ public:
     std::optional<QFont> chooseFont(QWidget*, const QFont&) override
     {
         auto font = take(fonts);
-        if (!font)
-            return std::nullopt;
+        if (!font) return std::nullopt;
         return font->first;
     }
-    std::optional<std::pair<QFont, QColor>> chooseFontWithColour(QWidget*, const QFont&, const QColor&) override
+    std::optional<std::pair<QFont, QColor>> chooseFontWithColour(QWidget*, const QFont&,
+                                                                 const QColor&) override
     {
         return take(fonts);
     }
     void openUrl(const QUrl& url) override { opened << url; }
 
 private:
-    template <typename T>
-    static std::optional<T> take(std::deque<std::optional<T>>& answers)
+    template <typename T> static std::optional<T> take(std::deque<std::optional<T>>& answers)
     {
-        if (answers.empty())
-            return std::nullopt;
+        if (answers.empty()) return std::nullopt;
         std::optional<T> answer;
         answer.swap(answers.front());
         answers.pop_front();
@@ -81,8 +79,7 @@ struct TestWindow {
     QString iniText() const
     {
         QFile file(iniPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
+        if (!file.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(file.readAll());
     }
     void writeIni(const QString& text) const
