@@ -359,6 +359,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         }
         // A typed carriage return never reaches a control.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+    } else if (event->type() == QEvent::FocusIn && watched == ui->edtInput) {
+        // The chat input line keeps its text unselected when it takes the focus by Tab.
+        QMetaObject::invokeMethod(ui->edtInput, &QLineEdit::deselect, Qt::QueuedConnection);
     } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // The popup still opens through the context menu event that follows.

@@ -337,6 +337,18 @@ TEST(Keyboard, AltKeysOpenTheMenusNotTheTabs)
     }
 }
 
+TEST(Keyboard, ChatInputTextIsNotSelectedWhenTabbedInto)
+{
+    Shown s;
+    s.t.ui().pcMain->setCurrentWidget(s.t.ui().tabChat);
+    s.t.ui().edtInput->setText("half typed");
+    s.t.ui().lstKRClients->setFocus();
+    s.t.ui().edtInput->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.t.ui().edtInput->hasFocus());
+    EXPECT_FALSE(s.t.ui().edtInput->hasSelectedText());
+}
+
 TEST(Keyboard, CtrlTabMovesBetweenTabs)
 {
     Shown s;

@@ -57,6 +57,7 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_TRUE(QFileInfo::exists(t.iniPath()));
     EXPECT_EQ(Value(t, "Player_Information", "Nickname"), "alice");
     EXPECT_EQ(Value(t, "Paths", "PWADPath"), t.folder());
+    EXPECT_EQ(Value(t, "Main", "Ignored_Users"), ""); // an empty ignore list is an empty value
 }
 
 TEST(Load, PreparedFileFillsRecordListsAndControls)
