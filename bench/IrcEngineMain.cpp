@@ -234,6 +234,14 @@ int main(int argc, char** argv)
         bestEngine = std::max(bestEngine, e);
         bestSplit = std::max(bestSplit, s);
     }
+    // For the record: chat lines alone, no registry work, to show what parsing and events cost.
+    std::string chat;
+    for (int i = 0; i < 2400000; ++i)
+        chat += ":alice!~alice@10.0.0.2 PRIVMSG #Kestrune :hello everyone, any games?\r\n";
+    double bestChat = 0;
+    for (int round = 1; round <= 3; ++round)
+        bestChat = std::max(bestChat, engineRate(chat, events));
+    std::printf("chat lines only: engine %.0f lines/s\n", bestChat);
     const std::string socketBytes = mix(30000);
     for (int round = 1; round <= 3; ++round) {
         const double r = socketRate(socketBytes, lineCount(socketBytes));
