@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -95,6 +97,53 @@ private:
     bool done_ = false;
 };
 
+// The GetWAD library is bound as soon as the window is on screen: loading it with its archive libraries
+// is the slowest single step of start-up, and no download can be asked for before the window is there.
+class DeferredGetWad : public GetWadBinding {
+public:
+    explicit DeferredGetWad(QString folder) : folder_(std::move(folder)) {}
+    bool load(QString* problem)
+    {
+        library_ = GetWadLibrary::load(folder_, problem);
+        return library_ != nullptr;
+    }
+    int fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
+              const std::string& iniFile, const std::string& section) override
+    {
+        return library_ ? library_->fetch(parent, wadName, directory, iniFile, section) : 0;
+    }
+    void setup(QWidget* parent, const std::string& iniFile, const std::string& section) override
+    {
+        if (library_) library_->setup(parent, iniFile, section);
+    }
+
+private:
+    QString folder_;
+    std::unique_ptr<GetWadLibrary> library_;
+};
+
+// Runs a step once, right after the window's first paint.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> step) : window_(window), step_(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Paint && step_) {
+            window_->removeEventFilter(this);
+            QTimer::singleShot(0, this, [step = std::move(step_)] { step(); });
+            step_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> step_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,20 +157,21 @@ int main(int argc, char** argv)
     TfrmMainDeps deps;
     deps.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
     deps.dialogs = &dialogs;
-    // Without its download library the program does not start; the loader's reason is shown.
-    QString getWadProblem;
-    const std::unique_ptr<GetWadLibrary> getWad =
-        GetWadLibrary::load(QCoreApplication::applicationDirPath(), &getWadProblem);
-    if (!getWad) {
-        dialogs.error(nullptr,
-                      QStringLiteral("The GetWAD library could not be loaded: %1").arg(getWadProblem));
-        return 1;
-    }
-    deps.getWad = getWad.get();
+    DeferredGetWad getWad(QCoreApplication::applicationDirPath());
+    deps.getWad = &getWad;
     QtGameLauncher launcher;
     deps.launcher = &launcher;
     TfrmMain frmMain(deps);
     frmMain.show();
+    // Without its download library the program does not run; the loader's reason is shown.
+    AfterFirstPaint bindGetWad(&frmMain, [&] {
+        QString problem;
+        if (!getWad.load(&problem)) {
+            dialogs.error(&frmMain,
+                          QStringLiteral("The GetWAD library could not be loaded: %1").arg(problem));
+            QCoreApplication::exit(1);
+        }
+    });
 
     std::unique_ptr<FirstPaintProbe> probe;
     if (qEnvironmentVariable("KESTRUNE_EXIT_AFTER_PAINT") == QLatin1String("1"))
