@@ -9,6 +9,17 @@ void Append(ArgumentList& to, const ArgumentList& words)
     to.insert(to.end(), words.begin(), words.end());
 }
 
+// An option with the words of a limit field. A field of blanks only gives no option: a bare "-warp"
+// would take the next option for its map.
+void AppendLimit(ArgumentList& to, const char* option, const std::string& text)
+{
+    if (!IsLimitSet(text)) return;
+    const ArgumentList words = SplitBlanks(text);
+    if (words.empty()) return;
+    to.push_back(option);
+    Append(to, words);
+}
+
 std::string IwadPath(const TprogConfig& config, std::int32_t game)
 {
     const auto iwad = game >= 0 && game < static_cast<std::int32_t>(IWADFiles.size())
@@ -43,18 +54,9 @@ ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, 
         Append(args, tab.pwads);
     }
     // The limit fields are pieces of a command line: "1 5" is episode 1, map 5.
-    if (IsLimitSet(tab.mapName)) {
-        args.push_back("-warp");
-        Append(args, SplitBlanks(tab.mapName));
-    }
-    if (IsLimitSet(tab.fragLimit)) {
-        args.push_back("-fraglimit");
-        Append(args, SplitBlanks(tab.fragLimit));
-    }
-    if (IsLimitSet(tab.timeLimit)) {
-        args.push_back("-timer");
-        Append(args, SplitBlanks(tab.timeLimit));
-    }
+    AppendLimit(args, "-warp", tab.mapName);
+    AppendLimit(args, "-fraglimit", tab.fragLimit);
+    AppendLimit(args, "-timer", tab.timeLimit);
     if (tab.gameType == kDeathmatch) args.push_back("-deathmatch");
     if (setup.recordDemo) {
         Append(args, {"-record", setup.demoFileName});

@@ -58,6 +58,16 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          false,
          {},
          {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01", "-timer", "10"}},
+        {"limit fields of blanks only give no option",
+         [](HostSetup& s) {
+             s.tab.mapName = " ";
+             s.tab.fragLimit = "\t";
+             s.tab.timeLimit = "  ";
+             s.tab.noMonsters = true;
+         },
+         false,
+         {},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-nomonsters"}},
         {"episode and map",
          [](HostSetup& s) { s.tab.mapName = "1 5"; },
          false,
