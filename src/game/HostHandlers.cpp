@@ -47,6 +47,12 @@ bool IsFile(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+// A list entry is a full path: the game runs in ChocDoomPath, where a relative one names nothing.
+QString PwadEntry(const QString& typed)
+{
+    return Text(ShortPath(Bytes(QFileInfo(typed).absoluteFilePath())));
+}
+
 // The address field takes 15 typed characters, but what the program puts there (the Get Addr reply, a
 // loaded file) is kept whole; QLineEdit's maximum would cut it.
 void SetAddressText(QLineEdit& field, const QString& text)
@@ -177,7 +183,7 @@ void TfrmMain::btnAddPWADClick()
         deps_.dialogs->error(this, DoesNotExist(text));
         return;
     }
-    const QString shortPath = Text(ShortPath(Bytes(text)));
+    const QString shortPath = PwadEntry(text);
     if (!shortPath.isEmpty()) ui->lstPWADs->addItem(shortPath);
 }
 
@@ -190,7 +196,7 @@ void TfrmMain::btnRepPWADClick()
         deps_.dialogs->error(this, DoesNotExist(text));
         return;
     }
-    const QString shortPath = Text(ShortPath(Bytes(text)));
+    const QString shortPath = PwadEntry(text);
     if (!shortPath.isEmpty()) item->setText(shortPath);
 }
 

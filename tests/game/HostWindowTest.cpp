@@ -82,6 +82,26 @@ TEST(HostWindow, PwadListEditing)
     EXPECT_EQ(ui.lstPWADs->count(), 0);
 }
 
+TEST(HostWindow, PwadTypedWithoutAFolderIsListedWithItsFullPath)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    const QString a = Touch(w.path(QStringLiteral("a.wad")));
+    const QString b = Touch(w.path(QStringLiteral("b.wad")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(w.folder.path()));
+    ui.edtPWADPath->setText(QStringLiteral("a.wad"));
+    ui.btnAddPWAD->click();
+    ui.lstPWADs->item(0)->setSelected(true);
+    ui.edtPWADPath->setText(QStringLiteral("./b.wad"));
+    ui.btnRepPWAD->click();
+    ui.edtPWADPath->setText(QStringLiteral("a.wad"));
+    ui.btnAddPWAD->click();
+    QDir::setCurrent(before);
+    EXPECT_EQ(Entries(*ui.lstPWADs), (QStringList{b, a}));
+    EXPECT_TRUE(w.dialogs.errors.isEmpty());
+}
+
 TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
 {
     HostWindow w;
