@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 void TfrmMain::bindHostEvents()
@@ -33,11 +34,16 @@ void TfrmMain::bindHostEvents()
     chkHostRecordDemoClick();
     chkClientRecordDemoClick();
 
-    // "&Start Game" is the window's default button: Enter in a field of the tab starts the game.
+    // "&Start Game" is the window's default button: Enter on any control of the tab that is not a
+    // button (a field, a box, a radio item, the PWAD list) starts the game.
     ui->btnStart->setDefault(true);
-    for (QLineEdit* field : {ui->edtConfigPath, ui->edtMapName, ui->edtFragLimit, ui->edtTimeLimit,
-                             ui->edtPWADPath, ui->edtIPAddr, ui->edtCommandLine})
-        onKeyDown(field, [this](int key, Qt::KeyboardModifiers) {
+    QList<QWidget*> controls;
+    for (QWidget* w : ui->tabStart->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+            qobject_cast<QListWidget*>(w))
+            controls << w;
+    for (QWidget* control : controls)
+        onKeyDown(control, [this](int key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_Return || key == Qt::Key_Enter) btnStartClick();
         });
 

@@ -219,10 +219,19 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     EXPECT_TRUE(ui.chkClientRecordDemo->isChecked());
     EXPECT_EQ(ui.lbledtClientDemoFilename->text(), QStringLiteral("client"));
 
-    // Enter in a field of the tab presses the default button.
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(ui.edtMapName, &enter);
-    EXPECT_EQ(w.recorder.started.size(), 2u);
+    // Enter on a control of the tab that is not a button presses the default button.
+    std::size_t starts = w.recorder.started.size();
+    for (QWidget* control : std::initializer_list<QWidget*>{ui.edtMapName, ui.edtPortNum, ui.chkDedicated,
+                                                            ui.grpSkillItem2, ui.lstPWADs}) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &enter);
+        EXPECT_EQ(w.recorder.started.size(), ++starts) << control->objectName().toStdString();
+    }
+    EXPECT_FALSE(ui.chkDedicated->isChecked());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    QCoreApplication::sendEvent(ui.btnAddPWAD, &enter);
+    QCoreApplication::sendEvent(ui.edtInput, &enter);
+    EXPECT_EQ(w.recorder.started.size(), starts);
 }
 
 TEST(HostWindow, RefusalsStartNothing)
