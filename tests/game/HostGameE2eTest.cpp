@@ -97,6 +97,8 @@ TEST_F(HostGameE2e, SinglePlayerStartsChocolateDoom)
     host->ui().btnStart->click();
     ASSERT_TRUE(WaitUntil([this] { return pid > 0; }))
         << host->dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    // The start is reported once exec has begun; the new image's arguments show a moment later.
+    WaitUntil([this] { return !CommandLineOf(pid).isEmpty(); });
     EXPECT_EQ(CommandLineOf(pid),
               (QStringList{kGame, "-iwad", iwad, "-skill", "3", "-warp", "03", "-nogui"}));
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(), kGameFolder);
