@@ -5,26 +5,88 @@
 #include "ui_Main.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+
+namespace {
+
+// The client list toggles one entry per click and nothing else: Qt's multi-selection also toggles
+// every entry a held mouse passes over and selects them all on Ctrl+A, past the limit of seven and
+// behind the counter's back.
+class TClientListGestures : public QObject {
+public:
+    explicit TClientListGestures(QListWidget* list) : QObject(list), list_(list)
+    {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == list_->viewport() && event->type() == QEvent::MouseMove)
+            return static_cast<QMouseEvent*>(event)->buttons().testFlag(Qt::LeftButton);
+        if (watched == list_ && event->type() == QEvent::KeyPress)
+            return static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll);
+        return false;
+    }
+
+private:
+    QListWidget* list_;
+};
+
+// The input line's selection stays visible when it loses the focus; a QLineEdit drops it.
+class TKeepSelection : public QObject {
+public:
+    explicit TKeepSelection(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != edit_ || event->type() != QEvent::FocusOut || !edit_->hasSelectedText()) return false;
+        const int start = edit_->selectionStart(), length = edit_->selectionLength();
+        const bool caretAtStart = edit_->cursorPosition() == start;
+        const QString text = edit_->text();
+        QMetaObject::invokeMethod(
+            this,
+            [edit = QPointer<QLineEdit>(edit_), start, length, caretAtStart, text] {
+                if (!edit || edit->hasFocus() || edit->hasSelectedText() || edit->text() != text) return;
+                if (caretAtStart)
+                    edit->setSelection(start + length, -length);
+                else
+                    edit->setSelection(start, length);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+};
+
+} // namespace
 
 void TfrmMain::bindChatEvents()
 {
     chat_ = new TChatLobby(this, ui->richedtDisplay, ui->lstNicknames, ui->lstKRClients);
     frmIgnore = new TfrmIgnore(state_.IgnoreList, *deps_.dialogs, this);
     ui->edtInput->setMaxLength(255);
+    new TKeepSelection(ui->edtInput);
+    new TClientListGestures(ui->lstKRClients);
 
     on(ui->Connect1, &QAction::triggered, &TfrmMain::Connect1Click);
     on(ui->pcMain, &QTabWidget::currentChanged, [this](int index) {
         if (ui->pcMain->widget(index) == ui->tabChat) tabChatShow();
     });
     on(ui->btnRepop, &QPushButton::clicked, &TfrmMain::btnRepopClick);
-    on(ui->lstKRClients, &QListWidget::itemClicked, &TfrmMain::lstKRClientsClick);
+    // The press toggles the entry, wherever the button is let go: the handler follows the press.
+    on(ui->lstKRClients, &QListWidget::itemPressed, &TfrmMain::lstKRClientsClick);
     // The space bar toggles an entry as a click does; the handler runs once the list has toggled it.
     onKeyDown(ui->lstKRClients, [this](int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Space)
+        if (key == Qt::Key_Space || key == Qt::Key_Select)
             QMetaObject::invokeMethod(
                 this, [this] { guarded([this] { lstKRClientsClick(); }); }, Qt::QueuedConnection);
     });

@@ -24,6 +24,14 @@ QString LongTimeFormat()
     return out.trimmed();
 }
 
+// What the text document takes as the end of a line (or a frame): inside a received text it would start
+// a display line of the sender's making, time stamp and all.
+bool BreaksTheLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+           c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
 } // namespace
 
 QString LongTimeText(const QTime& time)
@@ -55,7 +63,10 @@ QString TChatDisplay::stamp()
 void TChatDisplay::addLine(const QString& text)
 {
     if (QCoreApplication::closingDown()) return;
-    pending_.append(stamp() + text);
+    QString line = stamp() + text;
+    for (QChar& c : line)
+        if (BreaksTheLine(c)) c = u' ';
+    pending_.append(std::move(line));
     if (!flushQueued_) {
         flushQueued_ = true;
         QMetaObject::invokeMethod(this, &TChatDisplay::flush, Qt::QueuedConnection);

@@ -71,7 +71,9 @@ bool TListWidgetStore::replace(const QString& entry, const QString& with)
     QListWidgetItem* item = take(entry);
     if (!item) return false;
     item->setText(with);
-    item->setSelected(false);
+    // A replaced client loses its selection (the counter still counts it); the nickname list, with one
+    // selection, keeps its current entry selected in the same place.
+    if (widget_->selectionMode() != QAbstractItemView::SingleSelection) item->setSelected(false);
     index(item);
     return true;
 }

@@ -2,8 +2,10 @@
 #include "ScriptedDialogs.h"
 #include "app/Main.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +62,55 @@ TEST_F(CounterWindow, TotalCountsTheUserBlueAtExactlyFourSevenAtMost)
     EXPECT_FALSE(clients->item(0)->isSelected()); // a second click on a selected one deselects it
     EXPECT_EQ(window->SelectedClients(),
               (QStringList{"client1", "client2", "client3", "client4", "client5", "client6"}));
+}
+
+// Each press toggles the one entry pressed: no range by dragging, no select-all, and the counter and
+// the limit follow a press whose button is let go elsewhere.
+TEST_F(CounterWindow, OnlyAPressTogglesAndAlwaysCounts)
+{
+    const auto at = [&](int row) { return clients->visualItemRect(clients->item(row)).center(); };
+    for (int row = 0; row < 6; ++row)
+        click(row);
+    ASSERT_EQ(counter->text(), "7");
+
+    QTest::mousePress(clients->viewport(), Qt::LeftButton, {}, at(6));
+    for (int row : {7, 8}) {
+        QMouseEvent move(QEvent::MouseMove, at(row), clients->viewport()->mapToGlobal(at(row)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(clients->viewport(), &move);
+    }
+    QTest::mouseRelease(clients->viewport(), Qt::LeftButton, {}, at(8));
+    EXPECT_EQ(counter->text(), "8");
+    EXPECT_EQ(window->SelectedClients().size(), 7);
+    EXPECT_FALSE(clients->item(7)->isSelected());
+    EXPECT_FALSE(clients->item(8)->isSelected());
+
+    QTest::mousePress(clients->viewport(), Qt::LeftButton, {}, at(7)); // the eighth, let go elsewhere
+    QTest::mouseRelease(clients->viewport(), Qt::LeftButton, {}, at(8));
+    EXPECT_FALSE(clients->item(7)->isSelected());
+    EXPECT_EQ(counter->text(), "8");
+
+    click(0);
+    ASSERT_EQ(counter->text(), "7");
+    QTest::keyClick(clients, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window->SelectedClients().size(), 6);
+    EXPECT_EQ(counter->text(), "7");
+}
+
+TEST_F(CounterWindow, InputLineKeepsItsSelectionWhenItLosesTheFocus)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* input = window->findChild<QLineEdit*>("edtInput");
+    input->setText("hello world");
+    input->setFocus();
+    QCoreApplication::processEvents();
+    input->setSelection(6, 5);
+    clients->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(input->hasFocus());
+    EXPECT_EQ(input->selectedText(), "world");
 }
 
 TEST_F(CounterWindow, InputLineTakes255CharactersAndNothingWhileDisconnected)

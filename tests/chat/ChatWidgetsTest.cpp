@@ -62,18 +62,25 @@ TEST(ListWidgetStore, FollowsTheRulesLikeAPlainList)
     EXPECT_TRUE(widget.uniformItemSizes());
 }
 
-TEST(ListWidgetStore, ReplacedEntryKeepsPlaceAndLosesSelection)
+TEST(ListWidgetStore, ReplacedEntryKeepsPlaceAndLosesSelectionOfAClient)
 {
-    QListWidget widget;
-    widget.setSelectionMode(QAbstractItemView::MultiSelection);
-    TListWidgetStore store(&widget);
-    store.assign({"bob", "alice", "carol"});
-    widget.item(1)->setSelected(true);
-    EXPECT_TRUE(store.replace("BOB", "zed"));
-    EXPECT_EQ(Texts(widget), (QStringList{"alice", "zed", "carol"}));
-    EXPECT_FALSE(widget.item(1)->isSelected());
-    EXPECT_TRUE(store.contains("Zed"));
-    EXPECT_FALSE(store.contains("bob"));
+    const struct {
+        QAbstractItemView::SelectionMode mode;
+        bool staysSelected;
+    } cases[] = {{QAbstractItemView::MultiSelection, false}, {QAbstractItemView::SingleSelection, true}};
+    for (const auto& c : cases) {
+        QListWidget widget;
+        widget.setSelectionMode(c.mode);
+        TListWidgetStore store(&widget);
+        store.assign({"bob", "alice", "carol"});
+        widget.setCurrentRow(1);
+        EXPECT_TRUE(store.replace("BOB", "zed"));
+        EXPECT_EQ(Texts(widget), (QStringList{"alice", "zed", "carol"}));
+        EXPECT_EQ(widget.item(1)->isSelected(), c.staysSelected) << c.mode;
+        EXPECT_EQ(widget.currentRow(), 1);
+        EXPECT_TRUE(store.contains("Zed"));
+        EXPECT_FALSE(store.contains("bob"));
+    }
 }
 
 TEST(ChatDisplay, OnePassIsOneInsertionOfPlainText)
@@ -99,6 +106,19 @@ TEST(ChatDisplay, OnePassIsOneInsertionOfPlainText)
     display.clear();
     QCoreApplication::processEvents();
     EXPECT_TRUE(edit.document()->isEmpty());
+}
+
+TEST(ChatDisplay, ALineBreakInAReceivedTextStartsNoLine)
+{
+    for (char16_t brk : {u'\n', u'\r', u'\u2028', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
+        QPlainTextEdit edit;
+        TChatDisplay display(&edit);
+        display.addLine(QStringLiteral("<bob> hi") + QChar(brk) + QStringLiteral("[14:05:09]: <alice> fake"));
+        display.flush();
+        EXPECT_EQ(edit.document()->blockCount(), 1) << int(brk);
+        EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: <bob> hi [14:05:09]: <alice> fake"))
+            << int(brk);
+    }
 }
 
 TEST(LongTimeText, HoursMinutesSecondsWithoutZone)

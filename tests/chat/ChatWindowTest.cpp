@@ -205,6 +205,7 @@ TEST_F(ChatServer, OwnLinesGoOutAndAreEchoed)
     EXPECT_TRUE(alice.waitLine("PM <bob> hello there"));
     alice.type("/memsg bob spanks");
     EXPECT_TRUE(bob.waitFor("PRIVMSG bob :\001ACTION spanks\001"));
+    EXPECT_TRUE(alice.waitLine("PM <bob> \001ACTION spanks\001")); // the action as sent
     alice.type(QString::fromStdString(std::string(BanterCommands[0].word)));
     EXPECT_TRUE(alice.waitLine(QString::fromStdString(std::string(BanterCommands[0].line))));
 
