@@ -202,7 +202,13 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
     const std::string iwadPath = JoinPath(setup.Config.IWADPath, request.IWAD);
     if (!IsRegularFile(iwadPath)) return JoinRefusal{CannotPlayWithout(request.IWAD)};
 
-    if (!request.PWADs.empty() && setup.PWADDirs.empty())
+    // An empty entry (";;" in a hand-edited settings file) names no folder: searching it would look in
+    // the root of the file system, and GetWAD would save there.
+    std::vector<std::string> pwadDirs;
+    for (const auto& directory : setup.PWADDirs)
+        if (!directory.empty()) pwadDirs.push_back(directory);
+
+    if (!request.PWADs.empty() && pwadDirs.empty())
         return JoinRefusal{
             "You cannot join this game because it requires PWAD files, and you have not set up "
             "your PWAD path on the config tab!"};
@@ -217,13 +223,13 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         const TPWAD& pwad = request.PWADs[i];
         std::string found;
         if (fetched.count(i) != 0) {
-            found = FindPWAD(pwad.FileName, ListToText({setup.PWADDirs.front()}, ';'));
+            found = FindPWAD(pwad.FileName, ListToText({pwadDirs.front()}, ';'));
             if (found.empty())
                 return JoinRefusal{"GETWAD reported " + pwad.FileName +
                                    " as fetched, but it is not in the PWAD directory, cannot continue."};
         } else {
-            found = FindPWAD(pwad.FileName, ListToText(setup.PWADDirs, ';'));
-            if (found.empty()) return JoinAskGetWad{i, pwad.FileName, setup.PWADDirs.front() + PathDelim};
+            found = FindPWAD(pwad.FileName, ListToText(pwadDirs, ';'));
+            if (found.empty()) return JoinAskGetWad{i, pwad.FileName, pwadDirs.front() + PathDelim};
         }
         std::string local;
         try {

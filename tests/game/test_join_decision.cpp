@@ -211,6 +211,23 @@ TEST_F(JoinDecisionTest, MissingPwadAsksGetWadThenLooksInTheFirstDirectoryOnly)
     EXPECT_EQ(launch({1}).arguments, expected);
 }
 
+TEST_F(JoinDecisionTest, EmptyPwadDirectoryEntriesNameNoFolder)
+{
+    const std::string first = setup.PWADDirs[0];
+    request.PWADs.push_back({"new.wad", "SUM"});
+    setup.PWADDirs = {"", first};
+    EXPECT_EQ(DecideJoin(request, setup), JoinDecision(JoinAskGetWad{0, "new.wad", first + PathDelim}));
+    const std::string fetched = write("pwads1/new.wad", "fetched");
+    request.PWADs[0].Checksum = FileChecksum(fetched);
+    auto expected = baseArgs();
+    expected.insert(expected.end(), {"-file", fetched});
+    EXPECT_EQ(launch({0}).arguments, expected);
+
+    setup.PWADDirs = {"", ""};
+    EXPECT_EQ(refusal(), "You cannot join this game because it requires PWAD files, and you have not set up "
+                         "your PWAD path on the config tab!");
+}
+
 TEST_F(JoinDecisionTest, EarlierPwadMismatchEndsTheJoinBeforeAnyDownloadQuestion)
 {
     addPwad("pwads1", "a.wad");
