@@ -65,6 +65,8 @@ TEST(HostWindow, PwadListEditing)
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
     ui.btnDelPWAD->click();
     EXPECT_EQ(ui.lstPWADs->count(), 1);
+    w.window->lstPWADsClick();
+    EXPECT_EQ(ui.edtPWADPath->text(), b);
 
     ui.lstPWADs->item(0)->setSelected(true);
     ui.btnRepPWAD->click();
