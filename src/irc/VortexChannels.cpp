@@ -10,23 +10,13 @@ int rank(const TUser& u)
     return u.IsOp ? 1 : (u.IsVoice ? 2 : 3);
 }
 
-bool lessNickCase(std::string_view a, std::string_view b)
+// Nicknames order and match ignoring case in ASCII only; comparing the upper-cased bytes is that order.
+std::string foldKey(std::string_view nick)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 'a' + 'A');
-        if (ca != cb) return ca < cb;
-    }
-    return a.size() < b.size();
-}
-
-bool before(const TUser& a, const TUser& b)
-{
-    const int ra = rank(a), rb = rank(b);
-    if (ra != rb) return ra < rb;
-    return lessNickCase(a.Nick, b.Nick);
+    std::string key(nick);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return key;
 }
 
 TUser userFromName(std::string_view name)
@@ -42,36 +32,177 @@ TUser userFromName(std::string_view name)
     u.Nick = std::string(name);
     return u;
 }
-
-// After a rename or a mode change only a few users stand out of place: move just those (stable, like
-// the full sort); a list far out of order gets the full sort.
-void sortUsers(std::vector<TUser>& users)
-{
-    std::size_t descents = 0;
-    for (std::size_t i = 1; i < users.size(); ++i)
-        if (before(users[i], users[i - 1])) ++descents;
-    if (descents > 8) {
-        std::stable_sort(users.begin(), users.end(), before);
-        return;
-    }
-    for (std::size_t i = 1; i < users.size(); ++i) {
-        if (!before(users[i], users[i - 1])) continue;
-        TUser moving = std::move(users[i]);
-        std::size_t j = i;
-        for (; j > 0 && before(moving, users[j - 1]); --j)
-            users[j] = std::move(users[j - 1]);
-        users[j] = std::move(moving);
-    }
-}
 } // namespace
 
-void TChannels::insertUser(TUser user)
+bool TUserList::Place::operator<(const Place& o) const
 {
-    if (!sorted_) {
-        sortUsers(Users);
-        sorted_ = true;
+    if (rank != o.rank) return rank < o.rank;
+    if (const int c = key.compare(o.key); c != 0) return c < 0;
+    return stamp < o.stamp;
+}
+
+TUserList::TUserList() = default;
+TUserList::~TUserList() = default;
+
+TUserList::const_iterator TUserList::begin() const
+{
+    return const_iterator(order_.cbegin());
+}
+
+TUserList::const_iterator TUserList::end() const
+{
+    return const_iterator(order_.cend());
+}
+
+std::size_t TUserList::size() const
+{
+    return order_.size();
+}
+
+bool TUserList::empty() const
+{
+    return order_.empty();
+}
+
+bool TUserList::operator==(const std::vector<TUser>& other) const
+{
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+void TUserList::link(Node& n, std::string key)
+{
+    auto [it, fresh] = byKey_.try_emplace(std::move(key), &n);
+    if (!fresh) {
+        n.nextSame = it->second;
+        it->second = &n;
     }
-    Users.insert(std::upper_bound(Users.begin(), Users.end(), user, before), std::move(user));
+}
+
+void TUserList::unlink(Node& n)
+{
+    const auto it = byKey_.find(foldKey(n.user.Nick));
+    if (it == byKey_.end()) return;
+    Node** at = &it->second;
+    while (*at != nullptr && *at != &n)
+        at = &(*at)->nextSame;
+    if (*at == &n) *at = n.nextSame;
+    n.nextSame = nullptr;
+    if (it->second == nullptr) byKey_.erase(it);
+}
+
+void TUserList::markMoved(Node& n)
+{
+    if (n.moved) return;
+    n.moved = true;
+    n.prevMoved = nullptr;
+    n.nextMoved = moved_;
+    if (moved_ != nullptr) moved_->prevMoved = &n;
+    moved_ = &n;
+}
+
+void TUserList::dropMoved(Node& n)
+{
+    if (!n.moved) return;
+    (n.prevMoved != nullptr ? n.prevMoved->nextMoved : moved_) = n.nextMoved;
+    if (n.nextMoved != nullptr) n.nextMoved->prevMoved = n.prevMoved;
+    n.moved = false;
+    n.prevMoved = n.nextMoved = nullptr;
+}
+
+// The users of that folded key (and, with matchExact, of that exact nickname): the one first in the list.
+TUserList::Node* TUserList::first(const std::string& key, std::string_view exact, bool matchExact) const
+{
+    const auto it = byKey_.find(key);
+    if (it == byKey_.end()) return nullptr;
+    Node* best = nullptr;
+    for (Node* n = it->second; n != nullptr; n = n->nextSame)
+        if ((!matchExact || n->user.Nick == exact) && (best == nullptr || *n->place < *best->place)) best = n;
+    return best;
+}
+
+// The same order as a stable sort of the list as it stands: a user whose rank or folded nickname
+// changed goes to its new group, ahead of the group's users when it stood before them, else after them.
+void TUserList::resort()
+{
+    std::vector<Node*> moved;
+    for (Node* n = moved_; n != nullptr; n = n->nextMoved)
+        moved.push_back(n);
+    for (Node* n : moved)
+        n->moved = false, n->prevMoved = n->nextMoved = nullptr;
+    moved_ = nullptr;
+    std::sort(moved.begin(), moved.end(), [](const Node* a, const Node* b) { return *a->place < *b->place; });
+
+    struct Move {
+        Node* node;
+        Place to;
+    };
+    std::vector<Move> ahead, behind;
+    for (Node* n : moved) {
+        Place to{rank(n->user), foldKey(n->user.Nick), 0};
+        const Place& at = *n->place;
+        if (to.rank == at.rank && to.key == at.key) continue;
+        const bool before = to.rank != at.rank ? at.rank < to.rank : at.key < to.key;
+        (before ? ahead : behind).push_back(Move{n, std::move(to)});
+    }
+    for (auto m = ahead.rbegin(); m != ahead.rend(); ++m)
+        m->to.stamp = --low_;
+    for (auto& m : behind)
+        m.to.stamp = ++high_;
+    const auto place = [this](Move& m) {
+        auto handle = order_.extract(order_.find(*m.node->place));
+        handle.key() = std::move(m.to);
+        m.node->place = &order_.insert(std::move(handle)).position->first;
+    };
+    for (auto& m : ahead)
+        place(m);
+    for (auto& m : behind)
+        place(m);
+}
+
+void TUserList::add(TUser user)
+{
+    if (moved_ != nullptr) resort();
+    std::string key = foldKey(user.Nick);
+    const auto it = order_.emplace(Place{rank(user), key, ++high_}, Node{std::move(user)}).first;
+    it->second.place = &it->first;
+    link(it->second, std::move(key));
+}
+
+bool TUserList::has(std::string_view nick) const
+{
+    return first(foldKey(nick), nick, true) != nullptr;
+}
+
+void TUserList::remove(std::string_view nick)
+{
+    const auto chain = byKey_.find(foldKey(nick));
+    if (chain == byKey_.end()) return;
+    std::vector<Node*> gone;
+    for (Node* n = chain->second; n != nullptr; n = n->nextSame)
+        if (n->user.Nick == nick) gone.push_back(n);
+    for (Node* n : gone) {
+        unlink(*n);
+        dropMoved(*n);
+        order_.erase(order_.find(*n->place));
+    }
+}
+
+void TUserList::rename(std::string_view oldNick, std::string_view newNick)
+{
+    Node* n = first(foldKey(oldNick), oldNick, true);
+    if (n == nullptr) return;
+    unlink(*n);
+    n->user.Nick = std::string(newNick);
+    link(*n, foldKey(newNick));
+    markMoved(*n);
+}
+
+void TUserList::setFlag(std::string_view nick, char letter, bool on)
+{
+    Node* n = first(foldKey(nick), nick, false);
+    if (n == nullptr) return;
+    (letter == 'o' ? n->user.IsOp : n->user.IsVoice) = on;
+    markMoved(*n);
 }
 
 void TChannels::AddNames(std::string_view text)
@@ -81,7 +212,7 @@ void TChannels::AddNames(std::string_view text)
         std::size_t stop = i;
         while (stop < text.size() && text[stop] != ' ' && text[stop] != ',')
             ++stop;
-        if (stop > i) insertUser(userFromName(text.substr(i, stop - i)));
+        if (stop > i) Users.add(userFromName(text.substr(i, stop - i)));
         i = stop + 1;
     }
 }
@@ -89,40 +220,30 @@ void TChannels::AddNames(std::string_view text)
 void TChannels::AddUser(std::string_view name)
 {
     if (name.empty()) return;
-    insertUser(userFromName(name));
+    Users.add(userFromName(name));
 }
 
 bool TChannels::HasUser(std::string_view nick) const
 {
-    return std::any_of(Users.begin(), Users.end(), [nick](const TUser& u) { return u.Nick == nick; });
+    return Users.has(nick);
 }
 
 void TChannels::RemoveUser(std::string_view nick)
 {
     if (nick.empty()) return;
     if (nick[0] == '@' || nick[0] == '+') nick.remove_prefix(1);
-    std::erase_if(Users, [nick](const TUser& u) { return u.Nick == nick; });
+    Users.remove(nick);
 }
 
 void TChannels::RenameUser(std::string_view oldNick, std::string_view newNick)
 {
-    for (auto& u : Users)
-        if (u.Nick == oldNick) {
-            u.Nick = std::string(newNick);
-            sorted_ = false;
-            return;
-        }
+    Users.rename(oldNick, newNick);
 }
 
 void TChannels::SetUserMode(std::string_view nick, char letter, bool on)
 {
     if (letter != 'o' && letter != 'v') return;
-    for (auto& u : Users)
-        if (SameText(u.Nick, nick)) {
-            (letter == 'o' ? u.IsOp : u.IsVoice) = on;
-            sorted_ = false;
-            return;
-        }
+    Users.setFlag(nick, letter, on);
 }
 
 int TChannelList::IndexOf(std::string_view name) const

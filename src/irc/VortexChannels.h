@@ -2,10 +2,14 @@
 // The registry of joined channels: topic, key, limit and the users with their operator and voice flags.
 // Fed only by server lines; the owner reads it and empties it when the connection closes.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct TUser {
@@ -15,13 +19,116 @@ struct TUser {
     bool operator==(const TUser&) const = default;
 };
 
+// A channel's users in list order (operators, then voiced, then the rest; ties by nickname ignoring
+// case, then by arrival), with a hash from the case-folded nickname beside it: a quit, part, kick,
+// rename or mode change of one user in a channel of thousands costs a look-up and a tree step, not a
+// scan. Renames and mode changes leave the user where they stand until the next addition re-sorts.
+class TUserList {
+    // Where a user stands: the rank and folded nickname at the last sort, then the arrival stamp.
+    struct Place {
+        int rank;
+        std::string key;
+        std::int64_t stamp;
+        bool operator<(const Place& o) const;
+    };
+    struct Node {
+        TUser user;
+        const Place* place = nullptr;
+        Node* nextSame = nullptr; // the next user whose nickname folds to the same key
+        Node* prevMoved = nullptr;
+        Node* nextMoved = nullptr;
+        bool moved = false;
+    };
+    using Order = std::map<Place, Node>;
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = TUser;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TUser*;
+        using reference = const TUser&;
+        const_iterator() = default;
+        reference operator*() const { return it_->second.user; }
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            auto old = *this;
+            ++it_;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --it_;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            auto old = *this;
+            --it_;
+            return old;
+        }
+        bool operator==(const const_iterator&) const = default;
+
+    private:
+        friend class TUserList;
+        explicit const_iterator(Order::const_iterator it) : it_(it) {}
+        Order::const_iterator it_;
+    };
+    using iterator = const_iterator;
+    using value_type = TUser;
+    using size_type = std::size_t;
+
+    TUserList();
+    ~TUserList();
+    TUserList(const TUserList&) = delete;
+    TUserList& operator=(const TUserList&) = delete;
+
+    const_iterator begin() const;
+    const_iterator end() const;
+    std::size_t size() const;
+    bool empty() const;
+    const TUser& front() const { return *begin(); }
+    const TUser& back() const { return *std::prev(end()); }
+    const TUser& operator[](std::size_t i) const
+    {
+        return *std::next(begin(), static_cast<std::ptrdiff_t>(i));
+    }
+    bool operator==(const std::vector<TUser>& other) const;
+
+    void add(TUser user);
+    bool has(std::string_view nick) const;                           // exact
+    void remove(std::string_view nick);                              // every user of that exact nickname
+    void rename(std::string_view oldNick, std::string_view newNick); // the first of that exact nickname
+    void setFlag(std::string_view nick, char letter, bool on);       // the first matching ignoring case
+
+private:
+    Node* first(const std::string& key, std::string_view exact, bool matchExact) const;
+    void link(Node& n, std::string key);
+    void unlink(Node& n);
+    void markMoved(Node& n);
+    void dropMoved(Node& n);
+    void resort();
+
+    Order order_;
+    std::unordered_map<std::string, Node*> byKey_; // folded nickname -> chain of its users
+    Node* moved_ = nullptr;                        // renamed or re-flagged since the last sort
+    std::int64_t low_ = 0, high_ = 0;              // stamps handed out before / after all others
+};
+
 class TChannels {
 public:
     std::string Name;
     std::string Topic;
     std::string TopicSetBy;
     std::string Key;
-    std::vector<TUser> Users; // operators, then voiced, then the rest; ties by nickname ignoring case
+    TUserList Users;
     std::int32_t Limit = 0;
     std::int32_t Index = 0;
 
@@ -40,10 +147,6 @@ public:
     void RemoveUser(std::string_view nick);    // every user of that exact nickname
     void RenameUser(std::string_view oldNick, std::string_view newNick);
     void SetUserMode(std::string_view nick, char letter, bool on); // 'o' or 'v'; nick ignoring case
-
-private:
-    void insertUser(TUser user);
-    bool sorted_ = true; // renames and mode changes do not re-sort
 };
 
 // `Channels`: channel names in the order of joining, each with its entry; lookups by name ignore case.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 using Users = std::vector<TUser>;
 
@@ -46,6 +49,105 @@ TEST(Registry, RenameAndModeDoNotResortButTheNextAdditionDoes)
     c.AddUser("d");
     EXPECT_EQ(c.Users, (Users{{"c", true, false}, {"b"}, {"d"}, {"z"}}));
     EXPECT_FALSE(c.HasUser("B")) << "HasUser is exact";
+}
+
+// The registry's rules written the slow, obvious way: append, stable sort after each addition, scan.
+struct PlainUserList {
+    Users users;
+    static int rank(const TUser& u) { return u.IsOp ? 1 : (u.IsVoice ? 2 : 3); }
+    static std::string upper(std::string s)
+    {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    }
+    void add(std::string name)
+    {
+        TUser u;
+        if (!name.empty() && (name[0] == '@' || name[0] == '+')) {
+            (name[0] == '@' ? u.IsOp : u.IsVoice) = true;
+            name.erase(0, 1);
+        }
+        u.Nick = name;
+        users.push_back(u);
+        std::stable_sort(users.begin(), users.end(), [](const TUser& a, const TUser& b) {
+            return rank(a) != rank(b) ? rank(a) < rank(b) : upper(a.Nick) < upper(b.Nick);
+        });
+    }
+    bool has(const std::string& nick) const
+    {
+        return std::any_of(users.begin(), users.end(), [&](const TUser& u) { return u.Nick == nick; });
+    }
+    void remove(std::string nick)
+    {
+        if (!nick.empty() && (nick[0] == '@' || nick[0] == '+')) nick.erase(0, 1);
+        std::erase_if(users, [&](const TUser& u) { return u.Nick == nick; });
+    }
+    void rename(const std::string& from, const std::string& to)
+    {
+        for (auto& u : users)
+            if (u.Nick == from) {
+                u.Nick = to;
+                return;
+            }
+    }
+    void mode(const std::string& nick, char letter, bool on)
+    {
+        if (letter != 'o' && letter != 'v') return;
+        for (auto& u : users)
+            if (upper(u.Nick) == upper(nick)) {
+                (letter == 'o' ? u.IsOp : u.IsVoice) = on;
+                return;
+            }
+    }
+};
+
+TEST(Registry, AgreesWithAPlainSortedListOverRandomOperations)
+{
+    // Few nicknames that differ in case or repeat, so ties, duplicates and moves back and forth happen.
+    const std::vector<std::string> nicks = {"a", "A", "b", "B", "ab", "aB", "zed", "Zed", "q", "q_"};
+    const std::string marks[] = {"", "", "@", "+"};
+    std::mt19937 rng(20261222);
+    const auto pick = [&rng](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    for (int round = 0; round < 40; ++round) {
+        TChannels c;
+        PlainUserList plain;
+        for (int step = 0; step < 300; ++step) {
+            const std::string nick = nicks[pick(nicks.size())];
+            switch (pick(6)) {
+            case 0:
+            case 1: {
+                const std::string name = marks[pick(4)] + nick;
+                c.AddUser(name);
+                plain.add(name);
+                break;
+            }
+            case 2: {
+                const std::string name = marks[pick(4)] + nick;
+                c.RemoveUser(name);
+                plain.remove(name);
+                break;
+            }
+            case 3: {
+                const std::string to = nicks[pick(nicks.size())];
+                c.RenameUser(nick, to);
+                plain.rename(nick, to);
+                break;
+            }
+            default: {
+                const char letter = "ovk"[pick(3)];
+                const bool on = pick(2) == 0;
+                c.SetUserMode(nick, letter, on);
+                plain.mode(nick, letter, on);
+                break;
+            }
+            }
+            ASSERT_EQ(c.Users, plain.users) << "round " << round << " step " << step;
+            ASSERT_EQ(c.HasUser(nick), plain.has(nick)) << "round " << round << " step " << step;
+        }
+    }
 }
 
 TEST(Registry, ListLooksUpIgnoringCaseAndNumbersEntries)
