@@ -7,10 +7,14 @@
 #include "chat/IgnoreList.h"
 #include "chat/dlgIgnore.h"
 #include "platform/Dialogs.h"
+#include "settings/SettingsRules.h"
 #include "ui_Main.h"
 
 #include <QListWidget>
 #include <QPalette>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -49,17 +53,26 @@ void TfrmMain::Connect1Click()
         sckIRC.Quit(ToWire(ui->edtQuitMsg->text()));
         return;
     }
-    // With no server selected (a stored index outside the list) the first entry is taken.
-    QString host =
-        ui->cmbbxServer->currentIndex() >= 0 ? ui->cmbbxServer->currentText() : ui->cmbbxServer->itemText(0);
-    if (host.trimmed().isEmpty()) {
+    // The selected entry, not text typed into the box and not yet taken; with no server selected (a
+    // stored index outside the list) the first entry is taken.
+    const QString text = ui->cmbbxServer->itemText(std::max(ui->cmbbxServer->currentIndex(), 0));
+    if (text.trimmed().isEmpty()) {
         if (deps_.dialogs)
             deps_.dialogs->error(this,
                                  QStringLiteral("No chat server is set; add one on the Configuration tab."));
         return;
     }
+    // An entry may carry its own port ("host:port"); it lasts while such entries are used, and a plain
+    // entry goes back to the port the window had.
+    const std::optional<ServerEntry> entry = ParseServerEntry(text);
+    if (entry && !entry->port.isEmpty()) {
+        if (!chat_->plainPort) chat_->plainPort = sckIRC.IrcOptions.ServerPort;
+        sckIRC.IrcOptions.ServerPort = ToWire(entry->port);
+    } else if (chat_->plainPort) {
+        sckIRC.IrcOptions.ServerPort = *std::exchange(chat_->plainPort, std::nullopt);
+    }
     sckIRC.IrcOptions.MyNick = state_.ProgConfig.Nickname;
-    sckIRC.IrcOptions.ServerHost = ToWire(host);
+    sckIRC.IrcOptions.ServerHost = ToWire(entry ? entry->host : text);
     sckIRC.Connect();
 }
 

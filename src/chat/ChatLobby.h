@@ -8,6 +8,7 @@
 #include "chat/NickRules.h"
 
 #include <QObject>
+#include <optional>
 #include <string>
 
 class QListWidget;
@@ -29,4 +30,6 @@ public:
     int nickRefusals = 0;
     bool nickGivenUp = false;
     std::string ownUserHost; // "user@host" from our own JOIN; empty while unknown
+    // The window's port while a server entry with its own port is in use.
+    std::optional<std::string> plainPort;
 };

@@ -363,6 +363,9 @@ TEST_F(ChatServer, IgnoreMenuCommandsOnTheCurrentEntry)
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
     alice.window->DeleteUser1Click();
     EXPECT_EQ(alice.window->state().IgnoreList, TStringList{"carol"});
+    alice.window->state().IgnoreList.clear();
+    add->trigger();
+    EXPECT_TRUE(alice.window->state().IgnoreList.empty());
 
     alice.dialogs.yesNo = {true};
     alice.find<QAction>("OpenList2")->trigger();
@@ -395,6 +398,28 @@ TEST_F(ChatServer, RefusedNicknameFallsBackThenGivesUp)
         (QStringList{"*** Connecting..", "taken in use, using alternate backup",
                      "backup in use, using alternate backup1", "backup1 in use, using alternate backup2",
                      "backup2 in use, using alternate backup3", QString::fromLatin1(NoNicknameLine)}));
+}
+
+TEST_F(ChatServer, AnEntryWithItsOwnPortIsConnectedThere)
+{
+    ChatWindow alice(server, "alice");
+    alice.window->sckIRC.IrcOptions.ServerPort = "1"; // nothing listens there
+    auto* servers = alice.find<QComboBox>("cmbbxServer");
+    const QString host = QString::fromStdString(server.host());
+    servers->setItemText(0, host + ":" + QString::fromStdString(server.portText()));
+    servers->setEditText("typed.but.not.taken"); // only the selected entry counts
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+    EXPECT_EQ(alice.window->sckIRC.IrcOptions.ServerHost, server.host());
+    alice.connect();
+    ASSERT_TRUE(alice.waitLine("*** Disconnected."));
+
+    servers->setItemText(0, host); // a plain entry: the window's own port again
+    alice.connect();
+    ASSERT_TRUE(WaitUntil([&] {
+        return alice.lines() == QStringList{"*** Connecting..", "*** Disconnected."};
+    }));
+    EXPECT_EQ(alice.window->sckIRC.IrcOptions.ServerPort, "1");
 }
 
 TEST_F(ChatServer, FailedConnectionShowsConnectingThenDisconnected)
