@@ -81,8 +81,12 @@ bool TListWidgetStore::replace(const QString& entry, const QString& with)
 bool TListWidgetStore::remove(const QString& entry)
 {
     QListWidgetItem* item = take(entry);
+    if (!item) return false;
+    const bool wasCurrent = widget_->currentItem() == item;
     delete item; // the widget lets go of a deleted item
-    return item != nullptr;
+    // Qt would make a neighbour current, and the menus would act on a user nobody picked.
+    if (wasCurrent) widget_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return true;
 }
 
 void TListWidgetStore::assign(QStringList entries)

@@ -83,6 +83,24 @@ TEST(ListWidgetStore, ReplacedEntryKeepsPlaceAndLosesSelectionOfAClient)
     }
 }
 
+TEST(ListWidgetStore, AnEntryThatLeavesTakesTheCurrentEntryWithIt)
+{
+    const struct {
+        const char* removed;
+        int currentAfter;
+    } cases[] = {{"bob", -1}, {"carol", 1}, {"nobody", 1}};
+    for (auto mode : {QAbstractItemView::SingleSelection, QAbstractItemView::MultiSelection})
+        for (const auto& c : cases) {
+            QListWidget widget;
+            widget.setSelectionMode(mode);
+            TListWidgetStore store(&widget);
+            store.assign({"alice", "bob", "carol"});
+            widget.setCurrentRow(1);
+            store.remove(c.removed);
+            EXPECT_EQ(widget.currentRow(), c.currentAfter) << c.removed << " " << mode;
+        }
+}
+
 TEST(ChatDisplay, OnePassIsOneInsertionOfPlainText)
 {
     QPlainTextEdit edit;
