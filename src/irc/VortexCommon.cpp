@@ -82,10 +82,10 @@ std::string IdentOfPrefix(std::string_view prefix)
 {
     prefix = TrimIrc(prefix);
     const auto bang = prefix.find('!');
-    if (bang == std::string_view::npos) return {};
-    std::string_view rest = prefix.substr(bang + 1);
-    rest = rest.substr(0, rest.find('@'));
-    return withoutChar(rest, '!');
+    const auto at = prefix.find('@');
+    // The scan stops at the first '@', also when it stands before the '!'.
+    if (bang == std::string_view::npos || (at != std::string_view::npos && at < bang)) return {};
+    return withoutChar(prefix.substr(bang + 1, at == std::string_view::npos ? at : at - bang - 1), '!');
 }
 
 std::string HostOfPrefix(std::string_view prefix)

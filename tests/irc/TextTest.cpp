@@ -65,6 +65,7 @@ TEST(Prefix, SplitsNickIdentHost)
         {" srv1 ", "srv1", "", "", ""},
         {"a!b!c@d@e", "a", "bc", "de", "bc@d@e"},
         {"a@h", "a@h", "", "h", ""},
+        {"a@h!u", "a@h", "", "h!u", "u"},
         {"", "", "", "", ""},
     };
     for (const auto& c : cases) {
