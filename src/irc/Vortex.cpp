@@ -576,8 +576,19 @@ void TVortex::mainLine(std::string_view raw)
             std::string G(L);
             for (int k = 0; k < 4; ++k)
                 G = std::string(dropThrough(G, ' '));
+            // The realname follows the colon that opens the trailing part (after user, host, server,
+            // nick and status); an IPv6 host holds colons of its own.
+            std::size_t colon = G.find(':');
+            std::size_t at = 0;
+            int words = 0;
+            for (; words < 5; ++words) {
+                const auto sp = G.find(' ', at);
+                if (sp == std::string::npos) break;
+                at = sp + 1;
+            }
+            if (words == 5 && at < G.size() && G[at] == ':') colon = at;
             std::string name;
-            if (const auto colon = G.find(':'); colon != std::string::npos && colon + 2 <= G.size())
+            if (colon != std::string::npos && colon + 2 <= G.size())
                 name = TrimIrcCopy(std::string_view(G).substr(colon + 2));
             std::string username = takeWord(G);
             std::string hostname = takeWord(G);
