@@ -2,6 +2,7 @@
 #include "EventLog.h"
 #include "TestLink.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +33,9 @@ const MainCase kMain[] = {
      "bold\x02 and \x03"
      "04,12red\x03 text",
      {"OnMessageChannel(#room|bold and red text|alice|~a|h)"}},
+    {"CommandsIgnoreCase",
+     ":alice!~a@h.example privmsg #room :hi all",
+     {"OnMessageChannel(#room|hi all|alice|~a|h.example)"}},
     {"Join", ":carol!~c@h JOIN :#room", {"OnUserJoin(carol|~c@h|#room)"}},
     {"OwnJoin", ":BOB!~b@h JOIN :#other", {"AfterJoined(#other)"}},
     {"PartWithReason", ":alice!~a@h PART #room :bye", {"OnUserPart(alice|~a@h|#room|bye)"}},
@@ -120,6 +124,37 @@ TEST_P(MainPhase, LineGivesEventsAndReplies)
 
 INSTANTIATE_TEST_SUITE_P(Lines, MainPhase, ::testing::ValuesIn(kMain),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainPhase, EveryNumberOfAReplyGroupActsAndItsNeighboursDoNot)
+{
+    struct Group {
+        std::vector<int> numbers;
+        std::string event; // for ":srv1 N alice #room :text"
+    };
+    const Group groups[] = {
+        {{250, 251, 252, 253, 254, 255, 265, 266, 372, 373, 375}, "OnIRCMotd(text|false)"},
+        {{376}, "OnIRCMotd(text|true)"},
+        {{301, 311, 312, 313, 317, 319}, "OnIRCWhois(text|false)"},
+        {{318}, "OnIRCWhois(text|true)"},
+        {{303}, "OnIRCNotify(text)"},
+        {{321, 322}, "OnIRCList(#room|text|0|false)"},
+        {{324, 329}, "OnIRCMode(srv1|alice|text|#room)"},
+        {{401}, "OnIRCNoSuchNickChannel(srv1)"},
+        {{433}, "OnIRCNickInUse(#room)"},
+        {{471, 473, 474, 475}, "OnIRCCannotJoin(srv1|#room|alice|text)"},
+        {{1,   4,   5,   256, 264, 267, 300, 302, 310, 314, 320, 325, 330, 331, 334,
+          351, 354, 365, 367, 371, 374, 377, 400, 402, 422, 432, 470, 472, 476, 999},
+         ""},
+    };
+    for (const auto& g : groups)
+        for (int n : g.numbers) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%03d", n);
+            irc.LinkLine(":srv1 " + std::string(number) + " alice #room :text\r\n");
+            EXPECT_EQ(log.take(), g.event.empty() ? Lines{} : Lines{g.event}) << n;
+        }
+    EXPECT_TRUE(link.sent.empty());
+}
 
 TEST_F(MainPhase, BeforeNickChangeTrueSuppressesEverything)
 {

@@ -42,6 +42,10 @@ const PhaseCase kRegistration[] = {
      {}},
     {"Welcome", ":srv1 001 Bob :Welcome to the network\r\n", {"OnIRCMotd(Welcome to the network|false)"}, {}},
     {"YourHost", ":srv1 002 Bob :Your host is srv1\r\n", {"OnIRCMotd(Your host is srv1|false)"}, {}},
+    {"CreatedKeepsLaterColons",
+     ":srv1 003 Bob :created 12:00 :today\r\n",
+     {"OnIRCMotd(created 12:00 :today|false)"},
+     {}},
     {"MyInfoFourWords",
      ":srv1 004 Bob srv1 2.5 iw bklmnopst\r\n",
      {"OnIRCMotd(srv1 2.5 iw bklmnopst|false)"},
@@ -58,6 +62,16 @@ const PhaseCase kRegistration[] = {
      ":srv1 252 Bob 3 :operator(s) online\r\n",
      {"OnIRCMotd(3 operator(s) online|false)"},
      {}},
+    {"UnknownConnections",
+     ":srv1 253 Bob 1 :unknown :connection(s)\r\n",
+     {"OnIRCMotd(1 unknown connection(s)|false)"},
+     {}},
+    {"ChannelsFormed", ":srv1 254 Bob 2 :channels formed\r\n", {"OnIRCMotd(2 channels formed|false)"}, {}},
+    {"LuserMe",
+     ":srv1 255 Bob :I have 2 clients :and 1 server\r\n",
+     {"OnIRCMotd(I have 2 clients and 1 server|false)"},
+     {}},
+    {"NumberWithSignActs", ":srv1 +002 Bob :Your host\r\n", {"OnIRCMotd(Your host|false)"}, {}},
     {"MotdLinesOnlyQuoted", ":srv1 372 Bob :- hello\r\n", {}, {}},
     {"MotdStartOnlyQuoted", ":srv1 375 Bob :- srv1 Message of the day\r\n", {}, {}},
     {"NickInUseTellsTriedNick", ":srv1 433 * Bob :Nickname already in use\r\n", {"OnIRCNickInUse(Bob)"}, {}},
@@ -70,8 +84,11 @@ class RegistrationPhase : public ::testing::TestWithParam<PhaseCase> {};
 TEST_P(RegistrationPhase, LineGivesEventsAndReplies)
 {
     Fixture f;
+    f.log.logQuotes = true;
     f.irc.LinkLine(GetParam().line);
-    EXPECT_EQ(f.log.take(), GetParam().events);
+    Lines expected = GetParam().events;
+    expected.insert(expected.begin(), "OnServerQuote(" + TrimIrcCopy(GetParam().line) + ")");
+    EXPECT_EQ(f.log.take(), expected);
     EXPECT_EQ(f.link.sent, GetParam().sent);
     EXPECT_FALSE(f.irc.InMainPhase());
 }
