@@ -40,6 +40,8 @@ void VortexSocket::discard()
     old->abort();
     old->deleteLater();
     splitter_.reset();
+    // A continuation still posted for the old socket finds it gone and does nothing.
+    continuationPosted_ = false;
 }
 
 void VortexSocket::open(const VortexEndpoint& where)
@@ -206,17 +208,36 @@ void VortexSocket::onReadyRead(QTcpSocket* sock)
     if (current(sock)) deliverLines(sock);
 }
 
+// A handler may run a nested event loop (a question box). Lines already read wait in the splitter, the
+// one queue of every delivery: the continuation posted before a line is handed on lets the nested loop
+// go on delivering them, and this loop then carries on with whatever is left.
 void VortexSocket::deliverLines(QTcpSocket* sock)
 {
-    char chunk[16384];
-    while (current(sock) && !closeReported_ && sock->bytesAvailable() > 0) {
-        const qint64 n = sock->read(chunk, sizeof chunk);
-        if (n <= 0) break;
-        splitter_.push(std::string_view(chunk, static_cast<std::size_t>(n)));
-        for (std::string_view line = splitter_.next(); !line.empty(); line = splitter_.next()) {
-            if (engine_ == nullptr) continue;
-            if (!guarded(sock, [this, line] { engine_->LinkLine(line); })) return;
+    const QPointer<QTcpSocket> alive(sock);
+    std::string line; // the splitter's view would not survive what a nested delivery reads
+    while (!alive.isNull() && current(sock) && !closeReported_) {
+        const std::string_view next = splitter_.next();
+        if (next.empty()) {
+            char chunk[16384];
+            if (sock->bytesAvailable() <= 0) break;
+            const qint64 n = sock->read(chunk, sizeof chunk);
+            if (n <= 0) break;
+            splitter_.push(std::string_view(chunk, static_cast<std::size_t>(n)));
+            continue;
         }
+        if (engine_ == nullptr) continue;
+        line.assign(next);
+        if (!continuationPosted_ && (splitter_.held() > 0 || sock->bytesAvailable() > 0)) {
+            continuationPosted_ = true;
+            QMetaObject::invokeMethod(
+                sock,
+                [this, sock] {
+                    continuationPosted_ = false;
+                    if (current(sock)) deliverLines(sock);
+                },
+                Qt::QueuedConnection);
+        }
+        if (!guarded(sock, [this, &line] { engine_->LinkLine(line); })) return;
     }
 }
 

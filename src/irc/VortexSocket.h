@@ -67,5 +67,6 @@ private:
     bool everConnected_ = false;
     bool failed_ = false; // the attempt failed: sends until the close report go nowhere
     bool closeReported_ = false;
+    bool continuationPosted_ = false; // a queued deliverLines is waiting on the event loop
     std::uint16_t lastError_ = 0;
 };

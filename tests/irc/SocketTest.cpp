@@ -2,10 +2,12 @@
 // listener, SOCKS5, and the local address of the USER line.
 #include "LiveClient.h"
 
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,70 @@ TEST(VortexSocket, SendAfterTheCloseIsASocketError)
     c.irc.Quote("PRIVMSG x :y");
     EXPECT_TRUE(
         waitUntil([&] { return c.saw("SocketError(" + std::to_string(VortexSocket::NotConnected) + ")"); }));
+}
+
+// A handler that asks a question runs a nested event loop until it is answered; here it waits until
+// `until` holds (five seconds at most, so a failure cannot hang the suite).
+void nestedLoopUntil(const std::function<bool()>& until)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (until()) loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(VortexSocket, LinesOfOneReadReachHandlersWhileAnEarlierOneWaitsInANestedLoop)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    registerOn(s, c);
+    std::vector<std::string> seen, seenWhileFirstOpen;
+    c.irc.OnMessageNotice = [&](TVortex&, const std::string&, const std::string& text) {
+        seen.push_back(text);
+        if (text != "first") return;
+        nestedLoopUntil([&] { return seen.size() >= 3; });
+        seenWhileFirstOpen = seen;
+    };
+    s.write(":alice!~a@h NOTICE bob :first\r\n:carol!~c@h NOTICE bob :second\r\n"
+            ":dave!~d@h NOTICE bob :third\r\n");
+    ASSERT_TRUE(waitUntil([&] { return !seenWhileFirstOpen.empty(); }, 8000));
+    const std::vector<std::string> inOrder = {"first", "second", "third"};
+    EXPECT_EQ(seenWhileFirstOpen, inOrder) << "the later lines are handled while the first handler waits";
+    s.write("PING :after\r\n");
+    ASSERT_TRUE(s.waitReceived("PONG after\r\n"));
+    EXPECT_EQ(seen, inOrder) << "no line is handled twice";
+}
+
+TEST(VortexSocket, ConnectInsideANestedHandlerEndsTheDeliveryOfTheOldConnection)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    registerOn(s, c);
+    std::vector<std::string> seen;
+    bool reconnected = false, reconnectedWhileFirstOpen = false;
+    c.irc.OnMessageNotice = [&](TVortex& irc, const std::string&, const std::string& text) {
+        seen.push_back(text);
+        if (text == "first") {
+            nestedLoopUntil([&] { return reconnected; });
+            reconnectedWhileFirstOpen = reconnected;
+        }
+        if (text == "second") {
+            irc.Connect();
+            reconnected = true;
+        }
+    };
+    QTcpSocket* oldPeer = s.peer;
+    s.write(":a!~a@h NOTICE bob :first\r\n:a!~a@h NOTICE bob :second\r\n:a!~a@h NOTICE bob :third\r\n");
+    ASSERT_TRUE(waitUntil([&] { return reconnected && s.peer != oldPeer; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return s.received.count("NICK :bob\r\n") == 2; }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(reconnectedWhileFirstOpen);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}))
+        << "the old connection's last line is dropped";
 }
 
 TEST(VortexSocket, LocalAddressIsAnAddressWithoutLookup)
