@@ -64,6 +64,9 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
 {
     ui->setupUi(this);
     setWindowIcon(ProgramIcon());
+    // Where the window opens when no position lock applies; a form keeps only the size of its
+    // top-level widget.
+    move(670, 274);
     settingsFolder_ =
         deps_.settingsFolder.isEmpty() ? SettingsFolderFor(deps_.programFolder) : deps_.settingsFolder;
 

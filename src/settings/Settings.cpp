@@ -65,12 +65,19 @@ void TfrmMain::LoadProgConfig()
     const std::string folder = S(programFolder());
     c.ChocDoomPath = ShortPath(ini.readString(PathsSection, "ChocDoomPath", folder));
     c.IWADPath = ShortPath(ini.readString(PathsSection, "IWADPath", folder));
-    // Each directory on its own, so that every one of several survives a restart; one that is gone
-    // drops out instead of leaving an empty entry.
+    // The whole value first, as one path: the program folder given as the default, or one folder
+    // written unquoted, may hold a blank that would cut it as a list. Otherwise each directory on its
+    // own, so that every one of several survives a restart; one that is gone drops out instead of
+    // leaving an empty entry.
+    const std::string stored = ini.readString(PathsSection, "PWADPath", folder);
     TStringList directories;
-    for (const std::string& entry : TextToList(ini.readString(PathsSection, "PWADPath", folder), ';')) {
-        std::string shortForm = ShortPath(entry);
-        if (!shortForm.empty()) directories.push_back(std::move(shortForm));
+    if (std::string whole = ShortPath(stored); !whole.empty()) {
+        directories.push_back(std::move(whole));
+    } else {
+        for (const std::string& entry : TextToList(stored, ';')) {
+            std::string shortForm = ShortPath(entry);
+            if (!shortForm.empty()) directories.push_back(std::move(shortForm));
+        }
     }
     c.PWADPath = ListToText(directories, ';');
     c.IgnoredUsers = ini.readString(MainSection, "Ignored_Users");
@@ -337,7 +344,10 @@ void TfrmMain::btnAddPWADPathClick()
 void TfrmMain::btnDelPWADPathClick()
 {
     const auto selected = ui->lstPWADSearch->selectedItems();
-    if (!selected.isEmpty()) delete selected.first();
+    if (selected.isEmpty()) return;
+    delete selected.first();
+    // The list would select the next entry, which a second press would then remove as well.
+    ui->lstPWADSearch->clearSelection();
 }
 
 void TfrmMain::chooseBackgroundColour(QWidget* control)

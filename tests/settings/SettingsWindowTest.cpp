@@ -42,6 +42,7 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     TfrmMain& w = t.open();
     EXPECT_EQ(t.ui().pcMain->currentWidget(), t.ui().tabConfigure);
     EXPECT_EQ(t.ui().pcConfig->currentIndex(), 0);
+    EXPECT_EQ(w.geometry(), QRect(670, 274, 707, 521)); // as designed
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
     EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
     EXPECT_EQ(Items(t.ui().lstPWADSearch), QStringList{t.folder()});
@@ -101,6 +102,28 @@ TEST(Load, PreparedFileFillsRecordListsAndControls)
     EXPECT_EQ(t.ui().richedtDisplay->font().pointSize(), 12);
     EXPECT_EQ(t.ui().lstNicknames->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_EQ(t.ui().edtInput->font().family(), "MS Sans Serif");
+}
+
+TEST(Load, OnePwadDirectoryWithABlankStaysOneEntry)
+{
+    struct Case {
+        const char* name;
+        const char* paths;  // [Paths] lines; %1 stands for the folder with a blank
+        bool programFolder; // that folder is the program folder
+    };
+    const Case cases[] = {
+        {"no PWADPath key: the program folder", "ChocDoomExe=doom\n", true},
+        {"written unquoted", "PWADPath=%1\n", false},
+        {"written quoted", "PWADPath=\"%1\"\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow t;
+        const QString blank = t.subfolder("my wads") + "/";
+        t.writeIni(QStringLiteral("[Paths]\n") + QString::fromUtf8(c.paths).arg(blank));
+        t.open(t.folder(), c.programFolder ? blank : QString());
+        EXPECT_EQ(Items(t.ui().lstPWADSearch), QStringList{blank});
+    }
 }
 
 TEST(Load, MissingDirectoryLoadsAsEmptyField)
@@ -371,13 +394,13 @@ TEST(Locks, StartAndResizeBounds)
         QPoint afterMove;
     };
     const Case cases[] = {
-        {"Lock_Window_Size=1\n", {734, 712}, {-1, -1}, {1000, 752}, {-1, -1}},
+        {"Lock_Window_Size=1\n", {734, 712}, {670, 274}, {1000, 752}, {-1, -1}},
         {"Lock_Window_Size=1\nWindow_Width=800\nWindow_Height=600\n",
          {800, 600},
-         {-1, -1},
+         {670, 274},
          {800, 600},
          {-1, -1}},
-        {"Lock_Window_Size=0\n", {707, 521}, {-1, -1}, {640, 560}, {-1, -1}},
+        {"Lock_Window_Size=0\n", {707, 521}, {670, 274}, {640, 560}, {-1, -1}},
         {"Lock_Window_Position=1\n", {707, 521}, {328, 137}, {640, 560}, {295, 161}},
         {"Lock_Window_Position=1\nWindow_PosX=100\nWindow_PosY=200\n",
          {707, 521},
@@ -452,9 +475,11 @@ TEST(Pickers, PwadDirectoryAddAndDelete)
     t.ui().lstPWADSearch->clearSelection();
     t.ui().btnDelPWADPath->click(); // nothing selected
     EXPECT_EQ(t.ui().lstPWADSearch->count(), 3);
-    t.ui().lstPWADSearch->item(0)->setSelected(true);
+    t.ui().lstPWADSearch->setCurrentRow(0);
     t.ui().btnDelPWADPath->click();
     EXPECT_EQ(Items(t.ui().lstPWADSearch), (QStringList{wads, wads}));
+    t.ui().btnDelPWADPath->click(); // the deleted entry leaves nothing selected
+    EXPECT_EQ(t.ui().lstPWADSearch->count(), 2);
 }
 
 TEST(Pickers, ColourAndFontButtonsChangeTheirControlAtOnce)

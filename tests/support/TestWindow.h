@@ -94,10 +94,10 @@ struct TestWindow {
         QDir(dir.path()).mkpath(name);
         return folder() + name;
     }
-    TfrmMain& open(const QString& settingsFolder = {})
+    TfrmMain& open(const QString& settingsFolder = {}, const QString& programFolder = {})
     {
         TfrmMainDeps deps;
-        deps.programFolder = folder();
+        deps.programFolder = programFolder.isEmpty() ? folder() : programFolder;
         deps.settingsFolder = settingsFolder.isEmpty() ? folder() : settingsFolder;
         deps.dialogs = &dialogs;
         window = std::make_unique<TfrmMain>(deps);
