@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ const ControlCase kControls[] = {
     {"lblRealName", "Real Name", nullptr},
     {"edtRealName", "kestrune", nullptr},
     {"lblServer", "Server", nullptr},
+    {"cmbbxServer", nullptr, "Specifies the chat server to connect to"},
     {"lblQuitMsg", "Quit Message", nullptr},
     {"edtQuitMsg", "Kestrune - " KESTRUNE_WEBSITE_URL, nullptr},
     {"Label2", "Information here will be displayed to others", nullptr},
@@ -112,6 +114,7 @@ const ControlCase kControls[] = {
     {"edtIWADPath", nullptr, "Specifies the location of all your IWAD files eg: doom.wad, doom2.wad etc"},
     {"btnIWADPathSelect", "...", "Browse"},
     {"lblPWADSearch", "PWAD's Directory (1 only supported for now):", nullptr},
+    {"lstPWADSearch", nullptr, "Atleast 1 location should be added."},
     {"btnAddPWADPath", "Add", nullptr},
     {"btnDelPWADPath", "Del", nullptr},
     {"stattxtClientDemoNotice", "Demo Recording (Client):", nullptr},
@@ -178,6 +181,12 @@ TEST(Controls, RequiredLabelsAreRedAndRadioItemsBlack)
     for (const char* name : {"lblNick", "lblAltNick", "lblRealName", "lblServer", "lblChocDoomExe",
                              "lblChocDoomPath", "lblIWADPath", "lblKeyRequired", "lblMapName", "lblIPAddr"})
         EXPECT_EQ(w.findChild<QWidget*>(name)->palette().color(QPalette::WindowText), red) << name;
+    auto* save = w.findChild<QPushButton*>("btnSaveMainConfig");
+    EXPECT_EQ(save->palette().color(QPalette::ButtonText), red);
+    EXPECT_TRUE(save->font().bold());
+    EXPECT_TRUE(save->isFlat());
+    EXPECT_EQ(t.ui().pcMain->tabBar()->tabTextColor(0), QColor(128, 0, 0)); // maroon
+    EXPECT_EQ(t.ui().edtRealName->palette().color(QPalette::Text), QColor(128, 128, 128));
     for (const char* name : {"lblQuitMsg", "lblLocation", "lblKeyOptional", "lblFragLimit"}) {
         EXPECT_NE(w.findChild<QWidget*>(name)->palette().color(QPalette::WindowText), red) << name;
     }
