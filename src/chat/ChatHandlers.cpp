@@ -246,7 +246,14 @@ void TfrmMain::sckIRCIRCMode(const std::string& Nickname, const std::string& /*D
 void TfrmMain::sckIRCIRCNames(const std::string& Commanicks, const std::string& ChannelName, bool endofnames)
 {
     if (!endofnames) {
-        chat_->names.add(W(ChannelName), W(Commanicks));
+        // Each name is decoded on its own: one older peer's name must not garble the others of its line.
+        QString names;
+        std::string_view rest = Commanicks;
+        for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;
+             rest.remove_prefix(comma + 1))
+            names += FromWire(rest.substr(0, comma)) + u',';
+        names += FromWire(rest);
+        chat_->names.add(W(ChannelName), names);
         return;
     }
     if (auto listing = chat_->names.finish(W(ChannelName))) chat_->nicks.assign(std::move(*listing));

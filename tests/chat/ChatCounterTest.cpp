@@ -1,4 +1,5 @@
-// The client list's selection limit and the "Total:" counter in a main window, no server needed.
+// The chat tab in a main window, no server needed: the client list's selection limit and the "Total:"
+// counter, the input line, the names of a names reply.
 #include "ScriptedDialogs.h"
 #include "app/Main.h"
 
@@ -111,6 +112,17 @@ TEST_F(CounterWindow, InputLineKeepsItsSelectionWhenItLosesTheFocus)
     QCoreApplication::processEvents();
     ASSERT_FALSE(input->hasFocus());
     EXPECT_EQ(input->selectedText(), "world");
+}
+
+TEST_F(CounterWindow, EachNameOfANamesReplyIsDecodedOnItsOwn)
+{
+    window->sckIRCIRCNames("@jos\xC3\xA9,Andr\xE9,bob", "#Kestrune", false); // UTF-8 and Windows-1252
+    window->sckIRCIRCNames("End of /Names", "#Kestrune", true);
+    auto* nicks = window->findChild<QListWidget*>("lstNicknames");
+    QStringList entries;
+    for (int i = 0; i < nicks->count(); ++i)
+        entries << nicks->item(i)->text();
+    EXPECT_EQ(entries, (QStringList{u"@jos\u00E9"_qs, u"Andr\u00E9"_qs, "bob"}));
 }
 
 TEST_F(CounterWindow, InputLineTakes255CharactersAndNothingWhileDisconnected)
