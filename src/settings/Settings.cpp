@@ -150,13 +150,16 @@ void TfrmMain::LoadSettingsAtStart()
 
 void TfrmMain::loadServerList()
 {
+    QStringList entries;
+    for (int i = 0; i < ui->cmbbxServer->count(); ++i)
+        entries << ui->cmbbxServer->itemText(i);
     const std::string stored = state_.SettingsIni->readString(MainSection, ServerListKey);
     for (const std::string& entry : TextToList(stored, ';')) {
         const QString text = Q(entry);
-        if (ParseServerEntry(text) && ui->cmbbxServer->findText(text, Qt::MatchFixedString) < 0)
-            ui->cmbbxServer->addItem(text);
+        if (ParseServerEntry(text)) entries << text;
     }
-    ui->cmbbxServer->model()->sort(0);
+    ui->cmbbxServer->clear();
+    ui->cmbbxServer->addItems(SortedServerList(entries));
 }
 
 void TfrmMain::saveServerList()

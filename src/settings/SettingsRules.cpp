@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -156,4 +157,18 @@ std::optional<ServerEntry> ParseServerEntry(const QString& text)
     }
     if (result.host.isEmpty()) return std::nullopt;
     return result;
+}
+
+QStringList SortedServerList(const QStringList& entries)
+{
+    QStringList sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const QString& a, const QString& b) {
+                                 return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+                             }),
+                 sorted.end());
+    return sorted;
 }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -36,3 +37,8 @@ struct ServerEntry {
     QString port; // empty: the default port
 };
 std::optional<ServerEntry> ParseServerEntry(const QString& text);
+
+// The server list as shown and stored: sorted ignoring letter case, as a typed entry is placed, so a
+// stored index names the same entry after a restart; each host once, ignoring case (the first
+// spelling stays).
+QStringList SortedServerList(const QStringList& entries);

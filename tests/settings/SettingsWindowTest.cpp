@@ -371,6 +371,25 @@ TEST(ServerList, TypedHostJoinsSortedListAndIsSelected)
     }
 }
 
+TEST(ServerList, TheSelectedServerIsSelectedAgainAfterARestart)
+{
+    TestWindow t;
+    t.open();
+    FillValid(t);
+    for (const char* typed : {"alpha.example.net", "Zeta.example.net", "beta.example.net"}) {
+        t.ui().cmbbxServer->setEditText(typed);
+        t.window->cmbbxServerEntered();
+    }
+    t.ui().btnSaveMainConfig->click();
+    const QStringList sorted = {"alpha.example.net", "beta.example.net", "localhost", "Zeta.example.net"};
+    t.open();
+    QStringList list;
+    for (int i = 0; i < t.ui().cmbbxServer->count(); ++i)
+        list << t.ui().cmbbxServer->itemText(i);
+    EXPECT_EQ(list, sorted); // sorted ignoring letter case, as typed entries are placed
+    EXPECT_EQ(t.ui().cmbbxServer->currentText(), "beta.example.net");
+}
+
 TEST(ServerList, EnterInTheDropDownAddsTheHost)
 {
     TestWindow t;
