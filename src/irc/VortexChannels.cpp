@@ -215,12 +215,14 @@ void TChannels::AddNames(std::string_view text)
         if (stop > i) Users.add(userFromName(text.substr(i, stop - i)));
         i = stop + 1;
     }
+    // A list of no names sorts too (an empty NAMES reply after a rename).
+    Users.settle();
 }
 
 void TChannels::AddUser(std::string_view name)
 {
-    if (name.empty()) return;
-    Users.add(userFromName(name));
+    if (!name.empty()) Users.add(userFromName(name));
+    Users.settle();
 }
 
 bool TChannels::HasUser(std::string_view nick) const

@@ -103,6 +103,10 @@ public:
     bool operator==(const std::vector<TUser>& other) const;
 
     void add(TUser user);
+    void settle() // puts renamed and re-flagged users in place, as every addition does first
+    {
+        if (moved_ != nullptr) resort();
+    }
     bool has(std::string_view nick) const;                           // exact
     void remove(std::string_view nick);                              // every user of that exact nickname
     void rename(std::string_view oldNick, std::string_view newNick); // the first of that exact nickname

@@ -48,6 +48,12 @@ TEST(Registry, RenameAndModeDoNotResortButTheNextAdditionDoes)
     EXPECT_EQ(c.Users[1], (TUser{"b"}));
     c.AddUser("d");
     EXPECT_EQ(c.Users, (Users{{"c", true, false}, {"b"}, {"d"}, {"z"}}));
+    c.RenameUser("b", "y");
+    c.AddNames(" , ");
+    EXPECT_EQ(c.Users, (Users{{"c", true, false}, {"d"}, {"y"}, {"z"}})) << "a list of no names sorts too";
+    c.RenameUser("d", "x");
+    c.AddUser("");
+    EXPECT_EQ(c.Users, (Users{{"c", true, false}, {"x"}, {"y"}, {"z"}})) << "so does an empty name";
     EXPECT_FALSE(c.HasUser("B")) << "HasUser is exact";
 }
 
