@@ -81,6 +81,7 @@ void TfrmMain::sckIRCSocketConnect()
     chat_->nicks.clear();
     chat_->display.clear();
     chat_->clients.clear();
+    recomputeCounter(); // no client is selected any more
     chat_->names.reset();
     chat_->nickFallback.reset(state_.ProgConfig.Nickname, state_.ProgConfig.AltNick);
     chat_->nickRefusals = 0;
@@ -232,6 +233,7 @@ void TfrmMain::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     if (!sckIRC.IsConnected()) return;
     const QString from = W(Oldnick), to = W(Newnick);
     ApplyNickChange(chat_->nicks, chat_->clients, from, to);
+    recomputeCounter(); // a renamed client is no longer selected
     AddDisplayLine(QStringLiteral("* ") + from + QStringLiteral(" is now known as ") + to);
 }
 
@@ -274,6 +276,7 @@ void TfrmMain::btnRepopClick()
 {
     if (!sckIRC.IsConnected() || chat_->nicks.count() == 0) return;
     chat_->clients.clear();
+    recomputeCounter();
     // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
     // past a few hundred nicknames disconnected. The replies carry the same realnames.
     sckIRC.Who(std::string(LobbyChannel));

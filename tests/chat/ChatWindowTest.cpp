@@ -257,6 +257,46 @@ TEST_F(ChatServer, PopulateListFindsKestruneWindowsOnly)
     EXPECT_EQ(alice.window->SelectedClients(), QStringList{"bobwin"});
 }
 
+// Whatever empties the client list or drops a selection takes the counter with it: it never counts
+// players who are no longer selected.
+TEST_F(ChatServer, CounterFollowsTheSelectionWhenTheClientListIsRefilled)
+{
+    RawIrcClient carol(server.port(), "carol", "Kestrune");
+    ASSERT_TRUE(carol.waitRegistered());
+    ASSERT_TRUE(carol.join());
+    ChatWindow alice(server, "alice");
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+    auto* clients = alice.find<QListWidget>("lstKRClients");
+    auto* counter = alice.find<QLineEdit>("edtMaxPlayers");
+    const auto populateAndSelect = [&] {
+        alice.find<QPushButton>("btnRepop")->click();
+        if (!WaitUntil([&] { return alice.clientEntries() == QStringList{"carol"}; })) return false;
+        QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
+                          clients->visualItemRect(clients->item(0)).center());
+        return counter->text() == "2";
+    };
+
+    ASSERT_TRUE(populateAndSelect());
+    alice.find<QPushButton>("btnRepop")->click();
+    EXPECT_EQ(counter->text(), "1");
+
+    ASSERT_TRUE(populateAndSelect());
+    carol.send("NICK carol2"); // the renamed entry is left unselected
+    ASSERT_TRUE(WaitUntil([&] { return alice.clientEntries() == QStringList{"carol2"}; }));
+    EXPECT_TRUE(alice.window->SelectedClients().isEmpty());
+    EXPECT_EQ(counter->text(), "1");
+
+    carol.send("NICK carol");
+    ASSERT_TRUE(populateAndSelect());
+    alice.connect();
+    ASSERT_TRUE(alice.waitLine("*** Disconnected."));
+    EXPECT_EQ(counter->text(), "2"); // kept until the next connection, as the lists are
+    alice.connect();
+    ASSERT_TRUE(WaitUntil([&] { return alice.clientEntries().isEmpty(); })); // the connection is made
+    EXPECT_EQ(counter->text(), "1");
+}
+
 TEST_F(ChatServer, LargeLobbyNamesInSeveralLinesAllListed)
 {
     std::vector<std::unique_ptr<RawIrcClient>> crowd;
