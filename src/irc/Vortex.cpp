@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <random>
 
 #ifndef KESTRUNE_DEFAULT_SERVER
@@ -112,10 +114,26 @@ bool isNumericReply(std::string_view command, int& value)
     return false;
 }
 
+bool isFormatting(char c)
+{
+    return c == '\x02' || c == '\x03' || c == '\x0f' || c == '\x16' || c == '\x1f';
+}
+
 bool hasFormatting(std::string_view s)
 {
-    for (char c : s)
-        if (c == '\x02' || c == '\x03' || c == '\x0f' || c == '\x16' || c == '\x1f') return true;
+    // Every code is a control byte (below 0x20), and most lines hold none: test eight bytes at a time
+    // for any byte below 0x20 and look closer only then.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, sizeof w);
+        if (((w - 0x20 * ones) & ~w & highs) == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k)
+            if (isFormatting(s[k])) return true;
+    }
+    for (; i < s.size(); ++i)
+        if (isFormatting(s[i])) return true;
     return false;
 }
 
@@ -435,8 +453,8 @@ void TVortex::mainLine(std::string_view raw)
     }
     if (trimmed.empty()) return;
     // The parts live in buffers kept from line to line; a handler that feeds a line itself gets fresh ones.
-    LineParts fresh;
-    LineParts& x = depth_ == 0 ? parts_ : fresh;
+    std::optional<LineParts> fresh;
+    LineParts& x = depth_ == 0 ? parts_ : fresh.emplace();
     ++depth_;
     struct Leave {
         int& depth;
@@ -454,7 +472,10 @@ void TVortex::mainLine(std::string_view raw)
     if (OnServerQuote) OnServerQuote(*this, L);
 
     const auto is = [&C](std::string_view word) { return SameText(C, word); };
-    x.nick.assign(NickOfPrefix(P));
+    {
+        const std::string_view prefix = TrimIrc(P); // NickOfPrefix, straight into the kept buffer
+        x.nick.assign(prefix.substr(0, prefix.find('!')));
+    }
     const std::string& nick = x.nick;
 
     if (is("PING")) {

@@ -185,4 +185,16 @@ TEST_F(MainPhase, AnExceptionFromAHandlerStopsTheLinesRemainingEvents)
     EXPECT_THROW(irc.LinkLine(":alice!~a@h PRIVMSG #room :hi\r\n"), std::runtime_error);
     EXPECT_TRUE(log.take().empty());
 }
+
+TEST_F(MainPhase, AFormattingCodeIsFoundAtAnyPlaceOfTheLine)
+{
+    // Lines are searched for codes eight bytes at a time: each code at each place of a block and of the
+    // shorter rest must still be found.
+    for (std::size_t at = 0; at < 20; ++at)
+        for (char code : {'\x02', '\x03', '\x0f', '\x16', '\x1f'}) {
+            irc.LinkLine(":alice!~a@h PRIVMSG #room :" + std::string(at, 'x') + code + "y\r\n");
+            EXPECT_EQ(log.take(), (Lines{"OnMessageChannel(#room|" + std::string(at, 'x') + "y|alice|~a|h)"}))
+                << at << " " << int(code);
+        }
+}
 } // namespace
