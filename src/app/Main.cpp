@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -360,8 +361,15 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             const KeyDownHandler handler = found->second;
             guarded([&] { handler(key->key(), key->modifiers()); });
         }
-        // A typed carriage return never reaches a control.
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return true;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A focused push button is the one Enter presses, as a plain Enter does in any dialog;
+            // otherwise a typed carriage return never reaches a control.
+            auto* button = qobject_cast<QPushButton*>(watched);
+            if (button != nullptr && button->isEnabled() && key->modifiers() == Qt::NoModifier &&
+                !key->isAutoRepeat())
+                button->click();
+            return true;
+        }
     } else if (event->type() == QEvent::FocusIn && watched == ui->edtInput) {
         // The chat input line keeps its text unselected when it takes the focus by Tab.
         QMetaObject::invokeMethod(ui->edtInput, &QLineEdit::deselect, Qt::QueuedConnection);

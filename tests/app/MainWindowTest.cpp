@@ -326,6 +326,21 @@ TEST(Keyboard, EnterReachesKeyDownHandlersButNoControl)
     EXPECT_EQ(keys, (QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_Return, Qt::Key_Shift, Qt::Key_Enter}));
 }
 
+TEST(Keyboard, EnterPressesTheFocusedButtonOnlyWhenPlain)
+{
+    Shown s;
+    s.t.ui().pcMain->setCurrentWidget(s.t.ui().tabConfigure);
+    QPushButton* button = s.t.ui().btnTSOConfig;
+    button->setFocus();
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    QTest::keyClick(button, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::keyClick(button, Qt::Key_Enter);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
 TEST(Keyboard, AltKeysOpenTheMenusNotTheTabs)
 {
     struct Case {
