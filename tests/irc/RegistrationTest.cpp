@@ -99,9 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, RegistrationPhase, ::testing::ValuesIn(kRegistra
 TEST(Registration, WelcomeSetsServerAndNick)
 {
     Fixture f;
+    f.irc.IrcOptions.MyNick = "tried";
     f.irc.LinkLine(":srv1 001 Bob :Welcome to the network\r\n");
     EXPECT_EQ(f.irc.GetCurrentServer(), "srv1");
     EXPECT_EQ(f.irc.IrcOptions.MyNick, "Bob");
+    f.irc.LinkLine(":srv3 001 Bob\r\n");
+    EXPECT_EQ(f.irc.GetCurrentServer(), "srv3");
+    EXPECT_EQ(f.irc.IrcOptions.MyNick, "") << "no space after the third word";
     f.irc.LinkLine(":srv2 004 bob srv2 2.5 iw bklmnopst\r\n");
     EXPECT_EQ(f.irc.GetCurrentServer(), "srv2");
 }
