@@ -81,10 +81,31 @@ std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& capti
     return text;
 }
 
+namespace {
+
+// A start folder that does not exist would be taken as a file name to propose in its parent; start in
+// the nearest folder that exists instead, with no name filled in.
+QString ExistingStartFolder(const QString& dir)
+{
+    if (dir.isEmpty()) return dir;
+    QFileInfo folder(dir);
+    while (!folder.isDir()) {
+        const QString parent = folder.absolutePath();
+        if (parent == folder.absoluteFilePath()) return {};
+        folder.setFile(parent);
+    }
+    QString path = folder.absoluteFilePath();
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path;
+}
+
+} // namespace
+
 std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
-    const QString file = QFileDialog::getOpenFileName(parent, caption, dir, QtFilter(filter));
+    const QString file =
+        QFileDialog::getOpenFileName(parent, caption, ExistingStartFolder(dir), QtFilter(filter));
     if (file.isEmpty()) return std::nullopt;
     return file;
 }
@@ -92,7 +113,8 @@ std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& capti
 std::optional<QString> QtDialogs::saveFile(QWidget* parent, const QString& caption, const QString& dir,
                                            const QString& filter)
 {
-    const QString file = QFileDialog::getSaveFileName(parent, caption, dir, QtFilter(filter));
+    const QString file =
+        QFileDialog::getSaveFileName(parent, caption, ExistingStartFolder(dir), QtFilter(filter));
     if (file.isEmpty()) return std::nullopt;
     return file;
 }

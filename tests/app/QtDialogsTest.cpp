@@ -2,9 +2,12 @@
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -48,6 +51,36 @@ TEST(QtDialogsBoxes, ShowTextAsPlainTextUnderTheWindowCaption)
     EXPECT_EQ(question.format, Qt::PlainText);
     EXPECT_EQ(question.caption, "Question");
     EXPECT_TRUE(answer);
+}
+
+// The configuration dialogs start in folders the program does not create. A missing one must not turn
+// into a proposed file name ("krc", "host_configs") that a quick OK would take.
+TEST(QtDialogsFiles, AMissingStartFolderOpensItsParentWithNoNameProposed)
+{
+    QMainWindow window;
+    QtDialogs dialogs;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString filter = "Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*";
+    const std::function<void(const QString&)> opens[] = {
+        [&](const QString& dir) { dialogs.openFile(&window, "Open", dir, filter); },
+        [&](const QString& dir) { dialogs.saveFile(&window, "Save", dir, filter); },
+    };
+    for (const auto& open : opens) {
+        for (const QString& start : {home.path() + "/krc", home.path()}) {
+            QString folder, name = "unset";
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                folder = dialog->directory().absolutePath();
+                if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
+                dialog->reject();
+            });
+            open(start);
+            EXPECT_EQ(folder, home.path()) << start.toStdString();
+            EXPECT_EQ(name, "") << start.toStdString();
+        }
+    }
 }
 
 TEST(QtDialogsRules, DelphiFiltersBecomeQtFilters)
