@@ -2,15 +2,13 @@
 // a 5,000-user join, a Populate List, 100,000 channel lines, a 2,500-user netsplit and 10,000 nickname
 // changes. Prints one figure line; bench/lobby takes medians over runs.
 #include "LobbyFeeder.h"
-#include "app/Main.h"
-#include "platform/Dialogs.h"
+#include "support/TestWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
 #include <atomic>
@@ -19,32 +17,6 @@
 #include <thread>
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    void error(QWidget*, const QString& text) override
-    {
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-    }
-    void message(QWidget*, const QString&) override {}
-    bool askYesNo(QWidget*, const QString&, const QString&, Icon) override { return false; }
-    std::optional<QString> inputBox(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    std::optional<QString> browseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return {}; }
-    std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return {}; }
-    void openUrl(const QUrl&) override {}
-};
 
 constexpr int Users = 5000;
 constexpr int Lines = 100000;
@@ -131,13 +103,11 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    SilentDialogs dialogs;
-    TfrmMainDeps deps;
-    deps.programFolder = home.path() + "/";
-    deps.settingsFolder = home.path() + "/";
-    deps.dialogs = &dialogs;
-    TfrmMain window(deps);
+    TestWindow home;
+    home.dialogs.onShown = [](const ShownBox& box) {
+        if (box.kind == ShownBox::Error) std::fprintf(stderr, "error box: %s\n", qPrintable(box.text));
+    };
+    TfrmMain& window = home.open();
     window.resize(1000, 752);
     window.show();
     window.state().ProgConfig.Nickname = "bench";

@@ -24,3 +24,10 @@ function(kestrune_add_gtest name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ${props})
 endfunction()
+
+# A target whose tests use tests/support/TestWindow.h: the header is one of its sources, so that the
+# target generates the main form's ui_Main.h that it includes.
+function(kestrune_use_test_window target)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestWindow.h)
+    set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)
+endfunction()

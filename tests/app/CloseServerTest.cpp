@@ -2,24 +2,10 @@
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
 
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 void JoinLobbyAtEndOfMotd(TVortex& irc)
 {
@@ -57,7 +43,7 @@ TEST(CloseConnected, SendsOneQuitWithTheQuitMessage)
 {
     TestIrcServer server;
     Observer bob(server);
-    ASSERT_TRUE(WaitUntil([&] { return !bob.joined.empty(); })) << server.log();
+    ASSERT_TRUE(WaitFor([&] { return !bob.joined.empty(); })) << server.log();
 
     TestWindow t;
     TfrmMain& w = t.open();
@@ -67,13 +53,13 @@ TEST(CloseConnected, SendsOneQuitWithTheQuitMessage)
     JoinLobbyAtEndOfMotd(w.sckIRC);
     w.show();
     w.sckIRC.Connect();
-    ASSERT_TRUE(WaitUntil([&] { return bob.joined.size() == 2; })) << server.log();
+    ASSERT_TRUE(WaitFor([&] { return bob.joined.size() == 2; })) << server.log();
     ASSERT_TRUE(w.sckIRC.IsConnected());
 
     t.ui().edtQuitMsg->setText("gone fishing");
     w.close();
-    ASSERT_TRUE(WaitUntil([&] { return !bob.quits.empty(); }));
-    WaitUntil([] { return false; }, 300); // a second QUIT would arrive by now
+    ASSERT_TRUE(WaitFor([&] { return !bob.quits.empty(); }));
+    WaitFor([] { return false; }, 300); // a second QUIT would arrive by now
     ASSERT_EQ(bob.quits.size(), 1u);
     EXPECT_NE(bob.quits[0].find("alice|"), std::string::npos) << bob.quits[0];
     EXPECT_NE(bob.quits[0].find("gone fishing"), std::string::npos) << bob.quits[0];

@@ -421,7 +421,7 @@ TEST(Errors, AnEscapingErrorIsShownAndTheProgramGoesOn)
     w.on(&button, &QPushButton::clicked, [] { throw std::runtime_error("disk on fire"); });
     w.on(&button, &QPushButton::clicked, [&] { ++after; });
     button.click();
-    EXPECT_EQ(t.dialogs.errors, QStringList{"disk on fire"});
+    EXPECT_EQ(t.dialogs.errors(), QStringList{"disk on fire"});
     EXPECT_EQ(after, 1);
 }
 
@@ -433,7 +433,7 @@ TEST(Help, MenuOpensAddressesAndChangelogFromTheCurrentFolder)
     t.ui().Website1->trigger();
     t.ui().Forum1->trigger();
     t.ui().Changelog1->trigger();
-    ASSERT_EQ(t.dialogs.opened.size(), 4);
+    ASSERT_EQ(t.dialogs.opened.size(), 4u);
     EXPECT_EQ(t.dialogs.opened[0], QUrl(KESTRUNE_HELP_URL));
     EXPECT_EQ(t.dialogs.opened[1], QUrl(KESTRUNE_WEBSITE_URL));
     EXPECT_EQ(t.dialogs.opened[2], QUrl(KESTRUNE_FORUM_URL));

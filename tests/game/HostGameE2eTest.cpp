@@ -54,7 +54,7 @@ protected:
 
         launcher.onStarted = [this](qint64 started, const GameLaunch&) { pid = started; };
         host = std::make_unique<HostWindow>(&launcher);
-        host->dialogs.errors.clear();
+        host->dialogs.shown.clear();
         TprogConfig& config = host->window->state().ProgConfig;
         config.ChocDoomPath = kGameFolder.toStdString();
         config.ChocDoomExe = "chocolate-doom";
@@ -72,7 +72,7 @@ protected:
     {
         if (Alive(pid)) {
             ::kill(static_cast<pid_t>(pid), SIGTERM);
-            WaitUntil([this] { return !Alive(pid); }, 5000);
+            WaitFor([this] { return !Alive(pid); }, 5000);
         }
         for (const auto& [name, value] : saved) {
             if (value.isNull())
@@ -95,29 +95,30 @@ TEST_F(HostGameE2e, SinglePlayerStartsChocolateDoom)
     ASSERT_TRUE(QFile::copy(kFreedoom, iwad));
 
     host->ui().btnStart->click();
-    ASSERT_TRUE(WaitUntil([this] { return pid > 0; }))
-        << host->dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(WaitFor([this] { return pid > 0; }))
+        << host->dialogs.errors().join(QLatin1Char('\n')).toStdString();
     // The start is reported once exec has begun; the new image's arguments show a moment later.
-    WaitUntil([this] { return !CommandLineOf(pid).isEmpty(); });
+    WaitFor([this] { return !CommandLineOf(pid).isEmpty(); });
     EXPECT_EQ(CommandLineOf(pid),
               (QStringList{kGame, "-iwad", iwad, "-skill", "3", "-warp", "03", "-nogui"}));
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(), kGameFolder);
 
     // Past the early-exit window the game is still playing, and nothing was reported.
-    WaitUntil([] { return false; }, QtGameLauncher::kEarlyExitMs + 500);
+    WaitFor([] { return false; }, QtGameLauncher::kEarlyExitMs + 500);
     EXPECT_TRUE(Alive(pid));
-    EXPECT_TRUE(host->dialogs.errors.isEmpty()) << host->dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(host->dialogs.errors().isEmpty())
+        << host->dialogs.errors().join(QLatin1Char('\n')).toStdString();
 
     ::kill(static_cast<pid_t>(pid), SIGTERM);
-    EXPECT_TRUE(WaitUntil([this] { return !Alive(pid); }, 5000));
+    EXPECT_TRUE(WaitFor([this] { return !Alive(pid); }, 5000));
 }
 
 TEST_F(HostGameE2e, AGameThatStopsAtOnceIsReported)
 {
     // No IWAD in the folder: single-player reads no checksum, so the game itself finds out.
     host->ui().btnStart->click();
-    ASSERT_TRUE(WaitUntil([this] { return !host->dialogs.errors.isEmpty(); }, 10000));
-    const QString report = host->dialogs.errors[0];
+    ASSERT_TRUE(WaitFor([this] { return !host->dialogs.errors().isEmpty(); }, 10000));
+    const QString report = host->dialogs.errors()[0];
     EXPECT_TRUE(
         report.startsWith(QStringLiteral("chocolate-doom stopped right after its start (exit status 255).")))
         << report.toStdString();

@@ -52,26 +52,11 @@ struct Peer {
     }
 };
 
-std::string WriteFile(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-}
-
-QStringList Entries(const QListWidget& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i)
-        out << list.item(i)->text();
-    return out;
-}
-
 class HostServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const fs::path root = host.folder.path().toStdString();
+        const fs::path root = host.dir.path().toStdString();
         iwad = WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
         pwad = WriteFile(root / "pwads" / "av.wad", "a PWAD");
@@ -94,7 +79,7 @@ protected:
         host.window->sckIRC.IrcOptions.ServerHost = server.host();
         host.window->sckIRC.IrcOptions.MyNick = "hoster";
         host.window->sckIRC.Connect();
-        ASSERT_TRUE(WaitUntil([&] { return hasNick("hoster"); })) << server.log();
+        ASSERT_TRUE(WaitFor([&] { return hasNick("hoster"); })) << server.log();
     }
 
     bool hasNick(const QString& entry)
@@ -107,7 +92,7 @@ protected:
 
     void waitForPeers(std::initializer_list<Peer*> peers)
     {
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(WaitFor([&] {
             return std::all_of(peers.begin(), peers.end(), [&](Peer* p) {
                 return p->joined && hasNick(QString::fromStdString(p->irc.IrcOptions.MyNick));
             });
@@ -118,7 +103,7 @@ protected:
     void selectClients(const QStringList& nicks)
     {
         host.ui().btnRepop->click();
-        ASSERT_TRUE(WaitUntil([&] {
+        ASSERT_TRUE(WaitFor([&] {
             const QStringList clients = Entries(*host.ui().lstKRClients);
             return std::all_of(nicks.begin(), nicks.end(),
                                [&](const QString& n) { return clients.contains(n); });
@@ -149,7 +134,7 @@ protected:
     {
         host.window->sckIRC.BeforeNotice = nullptr;
         host.window->sckIRC.Notice(peer.irc.IrcOptions.MyNick, "marker");
-        if (!WaitUntil([&] { return !peer.notices.empty(); })) return false;
+        if (!WaitFor([&] { return !peer.notices.empty(); })) return false;
         return peer.notices.size() == 1 && peer.notices[0].second == "marker";
     }
 
@@ -168,11 +153,12 @@ TEST_F(HostServerTest, ThreePlayersGetOneNoticeEachInClientListOrder)
     multiplayerTab();
     host.window->sckIRC.BeforeNotice = nullptr;
     host.ui().btnStart->click();
-    ASSERT_TRUE(host.dialogs.errors.isEmpty()) << host.dialogs.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(host.dialogs.errors().isEmpty())
+        << host.dialogs.errors().join(QLatin1Char('\n')).toStdString();
 
     ASSERT_TRUE(
-        WaitUntil([&] { return !alice.notices.empty() && !bob.notices.empty() && !carol.notices.empty(); }));
-    WaitUntil([] { return false; }, 200); // nothing more arrives
+        WaitFor([&] { return !alice.notices.empty() && !bob.notices.empty() && !carol.notices.empty(); }));
+    WaitFor([] { return false; }, 200); // nothing more arrives
     for (Peer* p : {&alice, &bob, &carol}) {
         ASSERT_EQ(p->notices.size(), 1u) << p->irc.IrcOptions.MyNick;
         EXPECT_EQ(p->notices[0].first, "hoster");
@@ -194,8 +180,8 @@ TEST_F(HostServerTest, ThreePlayersGetOneNoticeEachInClientListOrder)
     EXPECT_EQ(got.Warp, "07");
     EXPECT_EQ(got.CmdLine, "\" -extratic -fraglimit 20\"");
 
-    ASSERT_EQ(host.recorder.started.size(), 1u);
-    EXPECT_TRUE(host.recorder.started[0].arguments.contains(QStringLiteral("-privateserver")));
+    ASSERT_EQ(host.launcher.started.size(), 1u);
+    EXPECT_TRUE(host.launcher.started[0].arguments.contains(QStringLiteral("-privateserver")));
 }
 
 TEST_F(HostServerTest, NoticesGoOutInClientListOrder)
@@ -221,8 +207,7 @@ TEST_F(HostServerTest, RefusalsSendNothing)
     multiplayerTab();
 
     host.ui().btnRepop->click();
-    ASSERT_TRUE(
-        WaitUntil([&] { return Entries(*host.ui().lstKRClients).contains(QStringLiteral("alice")); }));
+    ASSERT_TRUE(WaitFor([&] { return Entries(*host.ui().lstKRClients).contains(QStringLiteral("alice")); }));
     host.ui().lstKRClients->clearSelection();
     host.ui().btnStart->click();
 
@@ -236,13 +221,13 @@ TEST_F(HostServerTest, RefusalsSendNothing)
     host.ui().btnStart->click();
 
     EXPECT_EQ(
-        host.dialogs.errors,
+        host.dialogs.errors(),
         (QStringList{
             QStringLiteral("Selected players is 0, cannot continue."),
             QStringLiteral("IP Address and/or Port # field is blank, cannot continue."),
             QStringLiteral("File: %1 cannot be read, cannot continue.").arg(QString::fromStdString(pwad))}));
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(host.recorder.started.empty());
+    EXPECT_TRUE(host.launcher.started.empty());
     EXPECT_TRUE(nothingBefore(alice));
 }
 
@@ -250,29 +235,28 @@ TEST_F(HostServerTest, ModeratorsAndVoicedUsersNeedAModeratorOrVoicedHost)
 {
     // alice is first in the lobby and so its operator; the host and bob are plain.
     Peer alice(server, "alice");
-    ASSERT_TRUE(WaitUntil([&] { return alice.joined; }));
+    ASSERT_TRUE(WaitFor([&] { return alice.joined; }));
     connectHost();
     Peer bob(server, "bob");
     waitForPeers({&alice, &bob});
-    ASSERT_TRUE(
-        WaitUntil([&] { return Entries(*host.ui().lstNicknames).contains(QStringLiteral("@alice")); }));
+    ASSERT_TRUE(WaitFor([&] { return Entries(*host.ui().lstNicknames).contains(QStringLiteral("@alice")); }));
     multiplayerTab();
 
     selectClients({QStringLiteral("bob"), QStringLiteral("alice")});
     host.ui().btnStart->click();
-    EXPECT_EQ(host.dialogs.errors,
+    EXPECT_EQ(host.dialogs.errors(),
               QStringList{QStringLiteral("You cannot start games with moderators or voiced users.")});
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(host.recorder.started.empty());
+    EXPECT_TRUE(host.launcher.started.empty());
 
     // Voiced by the operator, the host may invite her.
     alice.irc.Quote("MODE #Kestrune +v hoster");
     ASSERT_TRUE(
-        WaitUntil([&] { return Entries(*host.ui().lstNicknames).contains(QStringLiteral("+hoster")); }));
+        WaitFor([&] { return Entries(*host.ui().lstNicknames).contains(QStringLiteral("+hoster")); }));
     host.ui().btnStart->click();
-    EXPECT_EQ(host.dialogs.errors.size(), 1);
+    EXPECT_EQ(host.dialogs.errors().size(), 1);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(host.recorder.started.size(), 1u);
+    EXPECT_EQ(host.launcher.started.size(), 1u);
 }
 
 TEST_F(HostServerTest, GetAddrTakesTheAddressFromTheServersReply)
@@ -280,14 +264,14 @@ TEST_F(HostServerTest, GetAddrTakesTheAddressFromTheServersReply)
     connectHost();
     host.ui().edtIPAddr->setText(QStringLiteral("typed"));
     host.ui().btnGetIP->click();
-    ASSERT_TRUE(WaitUntil([&] { return host.ui().edtIPAddr->text() != QStringLiteral("typed"); }));
+    ASSERT_TRUE(WaitFor([&] { return host.ui().edtIPAddr->text() != QStringLiteral("typed"); }));
     EXPECT_EQ(host.ui().edtIPAddr->text(), QStringLiteral("127.0.0.1"));
 
     // A nickname the server does not know gives a reply without "@": the field stays.
     host.ui().edtIPAddr->setText(QStringLiteral("kept"));
     host.window->sckIRC.Quote("USERHOST nobody_here");
     host.window->sckIRC.Quote("USERHOST hoster");
-    ASSERT_TRUE(WaitUntil([&] { return host.ui().edtIPAddr->text() != QStringLiteral("kept"); }));
+    ASSERT_TRUE(WaitFor([&] { return host.ui().edtIPAddr->text() != QStringLiteral("kept"); }));
     EXPECT_EQ(host.ui().edtIPAddr->text(), QStringLiteral("127.0.0.1"));
 }
 
@@ -300,18 +284,18 @@ TEST_F(HostServerTest, TheLongestInvitationThatFitsArrivesWhole)
     multiplayerTab();
     QListWidget& pwads = *host.ui().lstPWADs;
     pwads.clear();
-    const fs::path dir = fs::path(host.folder.path().toStdString()) / "many";
+    const fs::path dir = fs::path(host.dir.path().toStdString()) / "many";
     for (int i = 0; i < 12; ++i)
         pwads.addItem(
             QString::fromStdString(WriteFile(dir / ("pwad_number_" + std::to_string(i) + ".wad"), "x")));
 
     host.window->sckIRC.BeforeNotice = nullptr;
     host.ui().btnStart->click();
-    ASSERT_EQ(host.dialogs.errors.size(), 1);
+    ASSERT_EQ(host.dialogs.errors().size(), 1);
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("Only (\\d+) of the 12 PWADs fit, cannot continue\\.$"))
-            .match(host.dialogs.errors[0]);
-    ASSERT_TRUE(m.hasMatch()) << host.dialogs.errors[0].toStdString();
+            .match(host.dialogs.errors()[0]);
+    ASSERT_TRUE(m.hasMatch()) << host.dialogs.errors()[0].toStdString();
     const int fit = m.captured(1).toInt();
     ASSERT_GT(fit, 0);
     EXPECT_TRUE(alice.notices.empty());
@@ -320,7 +304,7 @@ TEST_F(HostServerTest, TheLongestInvitationThatFitsArrivesWhole)
     while (pwads.count() > fit)
         delete pwads.item(pwads.count() - 1);
     host.ui().btnStart->click();
-    ASSERT_TRUE(WaitUntil([&] { return !alice.notices.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !alice.notices.empty(); }));
     TGameInfo got;
     DecodeGameRequest(alice.notices[0].second, got);
     EXPECT_EQ(got.PWADs.size(), static_cast<std::size_t>(fit));

@@ -22,14 +22,6 @@ QString Touch(const QString& path)
     return path;
 }
 
-QStringList Entries(const QListWidget& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i)
-        out << list.item(i)->text();
-    return out;
-}
-
 TEST(HostWindow, PwadListEditing)
 {
     HostWindow w;
@@ -44,18 +36,17 @@ TEST(HostWindow, PwadListEditing)
     ui.edtPWADPath->setText(a);
     ui.btnAddPWAD->click();
     ui.btnAddPWAD->click(); // already there
-    ui.edtPWADPath->setText(a.toUpper().replace(w.folder.path().toUpper(), w.folder.path()));
+    ui.edtPWADPath->setText(a.toUpper().replace(w.dir.path().toUpper(), w.dir.path()));
     ui.btnAddPWAD->click(); // the same text in other letter case
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
 
     const QString missing = w.path(QStringLiteral("gone.wad"));
     ui.edtPWADPath->setText(missing);
     ui.btnAddPWAD->click();
-    ui.edtPWADPath->setText(w.folder.path()); // a folder is no file
+    ui.edtPWADPath->setText(w.dir.path()); // a folder is no file
     ui.btnAddPWAD->click();
-    EXPECT_EQ(w.dialogs.errors,
-              (QStringList{QStringLiteral("File: %1 does not exist").arg(missing),
-                           QStringLiteral("File: %1 does not exist").arg(w.folder.path())}));
+    EXPECT_EQ(w.dialogs.errors(), (QStringList{QStringLiteral("File: %1 does not exist").arg(missing),
+                                               QStringLiteral("File: %1 does not exist").arg(w.dir.path())}));
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
 
     // Replace and clicking need a selected entry.
@@ -73,7 +64,7 @@ TEST(HostWindow, PwadListEditing)
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{b});
     ui.edtPWADPath->setText(missing);
     ui.btnRepPWAD->click();
-    EXPECT_EQ(w.dialogs.errors.size(), 3);
+    EXPECT_EQ(w.dialogs.errors().size(), 3);
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{b});
 
     ui.edtPWADPath->clear();
@@ -91,7 +82,7 @@ TEST(HostWindow, PwadTypedWithoutAFolderIsListedWithItsFullPath)
     const QString a = Touch(w.path(QStringLiteral("a.wad")));
     const QString b = Touch(w.path(QStringLiteral("b.wad")));
     const QString before = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(w.folder.path()));
+    ASSERT_TRUE(QDir::setCurrent(w.dir.path()));
     ui.edtPWADPath->setText(QStringLiteral("a.wad"));
     ui.btnAddPWAD->click();
     ui.lstPWADs->item(0)->setSelected(true);
@@ -101,7 +92,7 @@ TEST(HostWindow, PwadTypedWithoutAFolderIsListedWithItsFullPath)
     ui.btnAddPWAD->click();
     QDir::setCurrent(before);
     EXPECT_EQ(Entries(*ui.lstPWADs), (QStringList{b, a}));
-    EXPECT_TRUE(w.dialogs.errors.isEmpty());
+    EXPECT_TRUE(w.dialogs.errors().isEmpty());
 }
 
 TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
@@ -112,12 +103,12 @@ TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
     ui.lstPWADSearch->clear();
     ui.lstPWADSearch->addItem(QStringLiteral("/wads/one"));
     ui.lstPWADSearch->addItem(QStringLiteral("/wads/two"));
-    w.dialogs.openAnswers = {chosen, QString()};
+    w.dialogs.openAnswers = {chosen, std::nullopt};
     ui.btnPWADBrowse->click();
-    ASSERT_EQ(w.dialogs.opened.size(), 1u);
-    EXPECT_EQ(w.dialogs.opened[0].caption, QStringLiteral("Select WAD File(s)"));
-    EXPECT_EQ(w.dialogs.opened[0].dir, QStringLiteral("/wads/one"));
-    EXPECT_EQ(w.dialogs.opened[0].filter, QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*"));
+    ASSERT_EQ(w.dialogs.openCalls.size(), 1u);
+    EXPECT_EQ(w.dialogs.openCalls[0].caption, QStringLiteral("Select WAD File(s)"));
+    EXPECT_EQ(w.dialogs.openCalls[0].dir, QStringLiteral("/wads/one"));
+    EXPECT_EQ(w.dialogs.openCalls[0].filter, QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*"));
     EXPECT_EQ(ui.edtPWADPath->text(), chosen);
     EXPECT_EQ(ui.lstPWADs->count(), 0); // only Add or Replace change the list
 
@@ -126,11 +117,11 @@ TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
     EXPECT_EQ(ui.edtPWADPath->text(), chosen);
     ui.lstPWADSearch->clear();
     ui.btnPWADBrowse->click();
-    EXPECT_EQ(w.dialogs.opened.back().dir, QStringLiteral("/wads/one"));
+    EXPECT_EQ(w.dialogs.openCalls.back().dir, QStringLiteral("/wads/one"));
     ui.pcMain->setCurrentWidget(ui.tabChat);
     ui.pcMain->setCurrentWidget(ui.tabStart);
     ui.btnPWADBrowse->click();
-    EXPECT_EQ(w.dialogs.opened.back().dir, QString());
+    EXPECT_EQ(w.dialogs.openCalls.back().dir, QString());
 }
 
 TEST(HostWindow, AddressFieldLimitsTypingOnly)
@@ -207,9 +198,9 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     ui.edtCommandLine->setText(QStringLiteral("-fast"));
     ui.btnStart->click();
 
-    EXPECT_TRUE(w.dialogs.errors.isEmpty()) << w.dialogs.errors.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(w.recorder.started.size(), 1u);
-    const GameLaunch& launch = w.recorder.started[0];
+    EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(w.launcher.started.size(), 1u);
+    const GameLaunch& launch = w.launcher.started[0];
     EXPECT_EQ(launch.program, QStringLiteral("/games/chocolate-doom"));
     EXPECT_EQ(launch.workingDirectory, QStringLiteral("/games"));
     EXPECT_EQ(launch.arguments, (QStringList{"-iwad", "/iwads/doom2.wad", "-skill", "3", "-warp", "07",
@@ -222,18 +213,18 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     EXPECT_EQ(ui.lbledtClientDemoFilename->text(), QStringLiteral("client"));
 
     // Enter on a control of the tab that is not a button presses the default button.
-    std::size_t starts = w.recorder.started.size();
+    std::size_t starts = w.launcher.started.size();
     for (QWidget* control : std::initializer_list<QWidget*>{ui.edtMapName, ui.edtPortNum, ui.chkDedicated,
                                                             ui.grpSkillItem2, ui.lstPWADs}) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(control, &enter);
-        EXPECT_EQ(w.recorder.started.size(), ++starts) << control->objectName().toStdString();
+        EXPECT_EQ(w.launcher.started.size(), ++starts) << control->objectName().toStdString();
     }
     EXPECT_FALSE(ui.chkDedicated->isChecked());
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
     QCoreApplication::sendEvent(ui.btnAddPWAD, &enter);
     QCoreApplication::sendEvent(ui.edtInput, &enter);
-    EXPECT_EQ(w.recorder.started.size(), starts);
+    EXPECT_EQ(w.launcher.started.size(), starts);
 }
 
 TEST(HostWindow, RefusalsStartNothing)
@@ -249,11 +240,11 @@ TEST(HostWindow, RefusalsStartNothing)
     TfrmMain::SetItemIndex(*ui.grpGameGroup, 0);
     TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 1);
     ui.btnStart->click();
-    EXPECT_EQ(w.dialogs.errors,
+    EXPECT_EQ(w.dialogs.errors(),
               (QStringList{QStringLiteral("No game is selected under \"Game:\", cannot continue."),
                            QStringLiteral(
                                "Not connected to the chatroom, select \"Connect\" from the Control menu")}));
-    EXPECT_TRUE(w.recorder.started.empty());
+    EXPECT_TRUE(w.launcher.started.empty());
     EXPECT_TRUE(ui.chkHostRecordDemo->isChecked());
     EXPECT_EQ(ui.lbledtHostDemoFilename->text(), QStringLiteral("keep"));
 }
@@ -313,7 +304,7 @@ TEST(HostWindow, ServerConfigurationRoundTrip)
     const QString file = w.path(QStringLiteral("coop.krc"));
     ui.edtConfigPath->setText(file);
     ui.btnSaveConfig->click();
-    EXPECT_TRUE(w.dialogs.saved.empty()); // a path in the field is written without asking
+    EXPECT_TRUE(w.dialogs.saveCalls.empty()); // a path in the field is written without asking
     ASSERT_TRUE(QFile::exists(file));
 
     // Back to the built-in values, then load.
@@ -338,27 +329,27 @@ TEST(HostWindow, ServerConfigurationRoundTrip)
     EXPECT_EQ(Take(ui), saved);
     EXPECT_TRUE(ui.chkHostRecordDemo->isChecked());
     EXPECT_EQ(ui.edtPWADPath->text(), QStringLiteral("/w/typed.wad"));
-    EXPECT_TRUE(w.dialogs.errors.isEmpty());
+    EXPECT_TRUE(w.dialogs.errors().isEmpty());
 }
 
 TEST(HostWindow, ServerConfigurationDialogsAndMissingFiles)
 {
     HostWindow w;
     auto& ui = w.ui();
-    const QString hostConfigs = w.folder.path() + QStringLiteral("/host_configs");
-    const QString krcFolder = w.folder.path() + QStringLiteral("/krc");
+    const QString hostConfigs = w.dir.path() + QStringLiteral("/host_configs");
+    const QString krcFolder = w.dir.path() + QStringLiteral("/krc");
     const QString filter = QStringLiteral("Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*");
 
     // An empty field asks for a name; a cancelled dialog writes nothing.
     ui.edtConfigPath->clear();
-    w.dialogs.saveAnswers = {QString()};
+    w.dialogs.saveAnswers = {std::nullopt};
     ui.btnSaveConfig->click();
-    ASSERT_EQ(w.dialogs.saved.size(), 1u);
-    EXPECT_EQ(w.dialogs.saved[0].caption, QStringLiteral("Save Kestrune Server Configuration File"));
-    EXPECT_EQ(w.dialogs.saved[0].dir, hostConfigs);
-    EXPECT_EQ(w.dialogs.saved[0].filter, filter);
+    ASSERT_EQ(w.dialogs.saveCalls.size(), 1u);
+    EXPECT_EQ(w.dialogs.saveCalls[0].caption, QStringLiteral("Save Kestrune Server Configuration File"));
+    EXPECT_EQ(w.dialogs.saveCalls[0].dir, hostConfigs);
+    EXPECT_EQ(w.dialogs.saveCalls[0].filter, filter);
     EXPECT_TRUE(ui.edtConfigPath->text().isEmpty());
-    EXPECT_TRUE(QDir(w.folder.path()).entryList(QDir::Files).filter(QStringLiteral(".krc")).isEmpty());
+    EXPECT_TRUE(QDir(w.dir.path()).entryList(QDir::Files).filter(QStringLiteral(".krc")).isEmpty());
 
     // A name without an extension gets ".krc".
     w.dialogs.saveAnswers = {w.path(QStringLiteral("deathmatch"))};
@@ -373,27 +364,27 @@ TEST(HostWindow, ServerConfigurationDialogsAndMissingFiles)
     ui.edtMapName->setText(QStringLiteral("MAP03"));
     const Snapshot typed = Take(ui);
     ui.btnLoadConfig->click();
-    EXPECT_EQ(w.dialogs.errors,
+    EXPECT_EQ(w.dialogs.errors(),
               QStringList{QStringLiteral("File: %1 does not exist").arg(w.path(QStringLiteral("none.krc")))});
     EXPECT_EQ(Take(ui), typed);
 
     // "..." picks a file and loads it.
     w.dialogs.openAnswers = {w.path(QStringLiteral("deathmatch.krc"))};
     ui.btnConfigBrowse->click();
-    ASSERT_EQ(w.dialogs.opened.size(), 1u);
-    EXPECT_EQ(w.dialogs.opened[0].caption, QStringLiteral("Open Kestrune Server Configuration File"));
-    EXPECT_EQ(w.dialogs.opened[0].dir, krcFolder);
+    ASSERT_EQ(w.dialogs.openCalls.size(), 1u);
+    EXPECT_EQ(w.dialogs.openCalls[0].caption, QStringLiteral("Open Kestrune Server Configuration File"));
+    EXPECT_EQ(w.dialogs.openCalls[0].dir, krcFolder);
     EXPECT_EQ(ui.edtConfigPath->text(), w.path(QStringLiteral("deathmatch.krc")));
     EXPECT_EQ(Take(ui), before);
 
     // A file that cannot be written: the profile's own error in the error box.
     const QString unwritable = w.path(QStringLiteral("no-such-folder/x.krc"));
     ui.edtConfigPath->setText(unwritable);
-    w.dialogs.errors.clear();
+    w.dialogs.shown.clear();
     ui.btnSaveConfig->click();
-    ASSERT_EQ(w.dialogs.errors.size(), 1);
-    EXPECT_TRUE(w.dialogs.errors[0].startsWith(QStringLiteral("Unable to write to ")))
-        << w.dialogs.errors[0].toStdString();
+    ASSERT_EQ(w.dialogs.errors().size(), 1);
+    EXPECT_TRUE(w.dialogs.errors()[0].startsWith(QStringLiteral("Unable to write to ")))
+        << w.dialogs.errors()[0].toStdString();
 
     // A bare name is a file in the program folder.
     ui.edtConfigPath->setText(QStringLiteral("bare.krc"));

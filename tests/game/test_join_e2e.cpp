@@ -3,9 +3,8 @@
 #include "app/Main.h"
 #include "platform/QtGameLauncher.h"
 #include "support/TestIrcServer.h"
+#include "support/TestWindow.h"
 #include "test_join_netns.h"
-#include "test_join_support.h"
-#include "ui_Main.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -66,29 +65,24 @@ std::string ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
-struct Side {
+struct Side : TestWindow {
     Side(const fs::path& root, const std::string& nick, const TestIrcServer& server)
-        : dir(root / nick), launcher(QString::fromStdString((dir / "home").string()))
+        : home(root / nick), game(QString::fromStdString((home / "home").string()))
     {
-        fs::create_directories(dir / "home");
-        fs::create_directories(dir / "iwads");
-        fs::create_directories(dir / "pwads");
-        fs::create_symlink(kFreedoom, dir / "iwads" / "freedoom.wad");
-        WriteTinyPwad(dir / "pwads" / "tiny.wad");
-        output = QString::fromStdString((dir / "game.out").string());
-        launcher.setOutputFile(output);
-        launcher.onStarted = [this](qint64 pid, const GameLaunch&) { pids.push_back(pid); };
+        fs::create_directories(home / "home");
+        fs::create_directories(home / "iwads");
+        fs::create_directories(home / "pwads");
+        fs::create_symlink(kFreedoom, home / "iwads" / "freedoom.wad");
+        WriteTinyPwad(home / "pwads" / "tiny.wad");
+        output = QString::fromStdString((home / "game.out").string());
+        game.setOutputFile(output);
+        game.onStarted = [this](qint64 pid, const GameLaunch&) { pids.push_back(pid); };
 
-        TfrmMainDeps deps;
-        deps.programFolder = QString::fromStdString(dir.string() + "/");
-        deps.settingsFolder = QString::fromStdString(dir.string());
-        deps.dialogs = &dialogs;
-        deps.launcher = &launcher;
-        deps.getWad = &getWad;
-        window = std::make_unique<TfrmMain>(deps);
+        const QString folder = QString::fromStdString(home.string() + "/");
+        open({.programFolder = folder, .settingsFolder = folder, .launcher = &game});
         TprogConfig& config = window->state().ProgConfig;
         config.Nickname = nick;
-        config.IWADPath = (dir / "iwads").string();
+        config.IWADPath = (home / "iwads").string();
         config.ChocDoomPath = fs::path(kGame).parent_path().string();
         config.ChocDoomExe = fs::path(kGame).filename().string();
         window->sckIRC.IrcOptions.ServerHost = server.host();
@@ -122,13 +116,10 @@ struct Side {
         return text;
     }
 
-    fs::path dir;
-    ScriptedDialogs dialogs;
-    SideLauncher launcher;
-    ScriptedGetWad getWad;
+    fs::path home; // this side's program folder
+    SideLauncher game;
     QString output;
     std::vector<qint64> pids;
-    std::unique_ptr<TfrmMain> window;
 };
 
 TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
@@ -155,7 +146,7 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
     TfrmMain::SetItemIndex(*h.grpGameTypeGroup, 0);
     h.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
     h.lstPWADs->clear();
-    h.lstPWADs->addItem(QString::fromStdString((host.dir / "pwads" / "tiny.wad").string()));
+    h.lstPWADs->addItem(QString::fromStdString((host.home / "pwads" / "tiny.wad").string()));
     h.edtCommandLine->setText(QStringLiteral("-nodes 2 -nogui"));
     h.lstKRClients->clear();
     h.lstKRClients->addItem(QStringLiteral("joiner"));
@@ -163,7 +154,7 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
 
     Ui::TfrmMain& c = client.window->form();
     c.lstPWADSearch->clear();
-    c.lstPWADSearch->addItem(QString::fromStdString((client.dir / "pwads").string()));
+    c.lstPWADSearch->addItem(QString::fromStdString((client.home / "pwads").string()));
     client.dialogs.answer = [](const QString&, const QString& text) {
         return text.endsWith(QStringLiteral("Join the game?"));
     };

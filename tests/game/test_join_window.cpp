@@ -4,8 +4,7 @@
 #include "game/PlayerLookupDialog.h"
 #include "lobby/PeerMessages.h"
 #include "support/TestIrcServer.h"
-#include "test_join_support.h"
-#include "ui_Main.h"
+#include "support/TestWindow.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,24 +22,13 @@ const std::string kHost = "hoster";
 const std::string kClient = "joiner";
 
 // One main window with its scripted services, connected to the test server under a nickname.
-struct Side {
-    QTemporaryDir folder;
-    ScriptedDialogs dialogs;
-    RecordingLauncher launcher;
-    ScriptedGetWad getWad;
-    std::unique_ptr<TfrmMain> window;
+struct Side : TestWindow {
     std::vector<std::string> received; // every line from the server, as the component saw it
     std::vector<std::string> events;   // alert, beep and question in the order they happened
 
     Side(const TestIrcServer& server, const std::string& nick)
     {
-        TfrmMainDeps deps;
-        deps.programFolder = folder.path() + QLatin1Char('/');
-        deps.settingsFolder = folder.path();
-        deps.dialogs = &dialogs;
-        deps.launcher = &launcher;
-        deps.getWad = &getWad;
-        window = std::make_unique<TfrmMain>(deps);
+        open();
         TVortex& irc = window->sckIRC;
         irc.IrcOptions.ServerHost = server.host();
         irc.IrcOptions.ServerPort = server.portText();
@@ -61,7 +49,6 @@ struct Side {
         };
         irc.Connect();
     }
-    Ui::TfrmMain& form() { return window->form(); }
     TfrmPlayerLookup* lookupDialog() { return window->findChild<TfrmPlayerLookup*>(); }
     bool receivedNotice(const std::string& text) const
     {
@@ -71,13 +58,6 @@ struct Side {
         return false;
     }
 };
-
-std::string WriteFile(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-}
 
 class JoinWindowTest : public ::testing::Test {
 protected:
@@ -99,8 +79,8 @@ protected:
         config.IWADPath = (root / "iwads").string();
         config.ChocDoomPath = (root / "game").string();
         config.ChocDoomExe = "chocolate-doom";
-        client->form().lstPWADSearch->clear();
-        client->form().lstPWADSearch->addItem(QString::fromStdString(pwadDir));
+        client->ui().lstPWADSearch->clear();
+        client->ui().lstPWADSearch->addItem(QString::fromStdString(pwadDir));
     }
 
     TGameInfo joinableRequest() const
@@ -141,10 +121,10 @@ protected:
 
 TEST_F(JoinWindowTest, InvitedPlayerIsAlertedAskedAndStartsTheClient)
 {
-    client->form().chkFlashOnGame->setChecked(true);
-    client->form().chkBeepOnGame->setChecked(true);
-    client->form().chkClientRecordDemo->setChecked(true);
-    client->form().lbledtClientDemoFilename->setText(QStringLiteral("mydemo"));
+    client->ui().chkFlashOnGame->setChecked(true);
+    client->ui().chkBeepOnGame->setChecked(true);
+    client->ui().chkClientRecordDemo->setChecked(true);
+    client->ui().lbledtClientDemoFilename->setText(QStringLiteral("mydemo"));
     client->dialogs.answer = [&](const QString&, const QString&) {
         client->events.push_back("question");
         return true;
@@ -167,14 +147,14 @@ TEST_F(JoinWindowTest, InvitedPlayerIsAlertedAskedAndStartsTheClient)
     EXPECT_EQ(launch.workingDirectory.toStdString(), fs::path(exe).parent_path().string());
     EXPECT_EQ(launch.arguments, (QStringList{"-connect", "127.0.0.1", "-iwad", QString::fromStdString(iwad),
                                              "-record", "mydemo"}));
-    EXPECT_FALSE(client->form().chkClientRecordDemo->isChecked());
-    EXPECT_TRUE(client->form().lbledtClientDemoFilename->text().isEmpty());
+    EXPECT_FALSE(client->ui().chkClientRecordDemo->isChecked());
+    EXPECT_TRUE(client->ui().lbledtClientDemoFilename->text().isEmpty());
 }
 
 TEST_F(JoinWindowTest, MalformedRequestIsStillAlertedAndAskedAndNoEndsQuietly)
 {
-    client->form().chkFlashOnGame->setChecked(true);
-    client->form().chkBeepOnGame->setChecked(true);
+    client->ui().chkFlashOnGame->setChecked(true);
+    client->ui().chkBeepOnGame->setChecked(true);
     sendToClient("krGReq: -connect");
     ASSERT_TRUE(clientSaw("krGReq: -connect"));
     EXPECT_EQ(client->events, (std::vector<std::string>{"alert 2500", "beep", "question"}));
@@ -182,8 +162,8 @@ TEST_F(JoinWindowTest, MalformedRequestIsStillAlertedAndAskedAndNoEndsQuietly)
     EXPECT_TRUE(client->launcher.started.empty());
 
     // Without the two boxes ticked there is no alert, only the question.
-    client->form().chkFlashOnGame->setChecked(false);
-    client->form().chkBeepOnGame->setChecked(false);
+    client->ui().chkFlashOnGame->setChecked(false);
+    client->ui().chkBeepOnGame->setChecked(false);
     client->events.clear();
     invite(joinableRequest());
     ASSERT_TRUE(WaitFor([&] { return client->dialogs.shown.size() == 2; }));
@@ -193,8 +173,8 @@ TEST_F(JoinWindowTest, MalformedRequestIsStillAlertedAndAskedAndNoEndsQuietly)
 
 TEST_F(JoinWindowTest, IgnoredSenderIsNeitherAskedNorAnsweredNorShown)
 {
-    client->form().chkFlashOnGame->setChecked(true);
-    client->form().chkBeepOnGame->setChecked(true);
+    client->ui().chkFlashOnGame->setChecked(true);
+    client->ui().chkBeepOnGame->setChecked(true);
     client->window->state().IgnoreList = {"HOSTER"};
     invite(joinableRequest());
     sendToClient("-p_info_request");
@@ -213,11 +193,11 @@ TEST_F(JoinWindowTest, IgnoredSenderIsNeitherAskedNorAnsweredNorShown)
 
 TEST_F(JoinWindowTest, OrdinaryNoticeHasNoEffect)
 {
-    const QString before = client->form().richedtDisplay->toPlainText();
+    const QString before = client->ui().richedtDisplay->toPlainText();
     sendToClient("hello there");
     sendToClient("KRGREQ: -connect 127.0.0.1");
     ASSERT_TRUE(clientSaw("KRGREQ: -connect"));
-    EXPECT_EQ(client->form().richedtDisplay->toPlainText(), before);
+    EXPECT_EQ(client->ui().richedtDisplay->toPlainText(), before);
     EXPECT_TRUE(client->dialogs.shown.empty());
 }
 
@@ -279,26 +259,26 @@ TEST_F(JoinWindowTest, MissingPwadAsksForGetWad)
     ASSERT_TRUE(WaitFor([&] { return client->dialogs.shown.size() == 2; }));
     EXPECT_EQ(client->dialogs.shown[1].text, getWadQuestion);
     EXPECT_EQ(client->dialogs.shown[1].icon, Dialogs::Icon::Error);
-    EXPECT_TRUE(client->getWad.calls.empty());
+    EXPECT_TRUE(client->getWad.fetches.empty());
 
     // Yes, but the library fetched nothing: nothing more either.
     fetchAnswer = true;
     invite(r);
-    ASSERT_TRUE(WaitFor([&] { return client->getWad.calls.size() == 1; }));
-    const ScriptedGetWad::Call& call = client->getWad.calls[0];
+    ASSERT_TRUE(WaitFor([&] { return client->getWad.fetches.size() == 1; }));
+    const ScriptedGetWad::Fetch& call = client->getWad.fetches[0];
     EXPECT_EQ(call.wadName, "extra.wad");
     EXPECT_EQ(call.directory, pwadDir + PathDelim);
     EXPECT_EQ(call.iniFile, "Kestrune.ini");
     EXPECT_EQ(call.section, "GetWAD");
 
     // Yes, and the library saved it: the game starts with it.
-    client->getWad.fetchResult = [](const ScriptedGetWad::Call& c) {
+    client->getWad.fetchResult = [](const ScriptedGetWad::Fetch& c) {
         WriteFile(fs::path(c.directory) / c.wadName, "E");
         return 1;
     };
     invite(r);
     ASSERT_TRUE(WaitFor([&] { return !client->launcher.started.empty(); }));
-    EXPECT_EQ(client->getWad.calls.size(), 2u);
+    EXPECT_EQ(client->getWad.fetches.size(), 2u);
     const QStringList& args = client->launcher.started[0].arguments;
     EXPECT_EQ(args.mid(4),
               (QStringList{"-file", QString::fromStdString((fs::path(pwadDir) / "extra.wad").string())}));
@@ -335,13 +315,13 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
     config.WebURL = "example.org";
     config.Email = "host@example.org";
     config.OtherInfo = "coop";
-    QListWidget* clients = client->form().lstKRClients;
+    QListWidget* clients = client->ui().lstKRClients;
     clients->addItem(QStringLiteral("@hoster"));
 
     // Nothing is focused yet: nothing is asked.
-    client->form().Lookup1->trigger();
+    client->ui().Lookup1->trigger();
     clients->setCurrentRow(0);
-    client->form().Lookup1->trigger();
+    client->ui().Lookup1->trigger();
     TfrmPlayerLookup* dialog = client->lookupDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(WaitFor([&] { return dialog->isVisible(); }));

@@ -1,6 +1,7 @@
 #include "game/PlayerLookupDialog.h"
-#include "test_join_support.h"
+#include "support/ScriptedDialogs.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>

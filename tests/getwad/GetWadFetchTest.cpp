@@ -5,8 +5,8 @@
 #include "getwad/GetWadHooks.h"
 #include "getwad/GetWadLibrary.h"
 #include "getwad/IdgamesServer.h"
-#include "getwad/ScriptedDialogs.h"
 #include "getwad/ZipMaker.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -382,6 +382,7 @@ TEST_F(FetchTest, TheMenuFetchesIntoTheFirstPwadFolderThroughTheLibrary)
     auto binding = GetWadLibrary::load(QCoreApplication::applicationDirPath(), &error);
     ASSERT_TRUE(binding) << error.toStdString();
     ASSERT_TRUE(QDir(tmp.path()).mkpath("program"));
+    // Not the shared test window: its own temporary folder would be one more file in TMPDIR.
     ScriptedDialogs dialogs;
     TfrmMainDeps deps;
     deps.programFolder = tmp.filePath("program/");
@@ -392,14 +393,14 @@ TEST_F(FetchTest, TheMenuFetchesIntoTheFirstPwadFolderThroughTheLibrary)
     auto* folders = window.findChild<QListWidget*>("lstPWADSearch");
     folders->clear();
     folders->addItems({pwads(), tmp.filePath("out/outside"), tmp.filePath("program")});
-    dialogs.asked.clear();
-    dialogs.inputs.push_back({false, "scythe.wad"});
+    dialogs.shown.clear();
+    dialogs.inputs.push_back(QStringLiteral("scythe.wad"));
 
     window.findChild<QAction*>("FetchWAD1")->trigger();
     EXPECT_EQ(readAll(QDir(pwads()).filePath("scythe.wad")), wad) << failures.join('\n').toStdString();
     expectOnly({"scythe.wad"});
     EXPECT_TRUE(filesIn(tmp.filePath("program")).isEmpty());
-    EXPECT_EQ(dialogs.asked, QStringList{"Download WAD file|Enter WAD name:"});
+    EXPECT_EQ(dialogs.asked(), QStringList{"Download WAD file|Enter WAD name:"});
     EXPECT_TRUE(failures.isEmpty());
 }
 

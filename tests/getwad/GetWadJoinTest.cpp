@@ -2,7 +2,6 @@
 // the loopback idgames stand-in into the first PWAD folder, and the game starts with it. Two main
 // windows on a real ngircd.
 #include "app/Main.h"
-#include "game/test_join_support.h"
 #include "getwad/GetWadHooks.h"
 #include "getwad/GetWadLibrary.h"
 #include "getwad/IdgamesServer.h"
@@ -10,6 +9,7 @@
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
 #include "support/TestIrcServer.h"
+#include "support/TestWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,21 +27,10 @@ void Write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-struct Side {
-    QTemporaryDir folder;
-    ScriptedDialogs dialogs;
-    RecordingLauncher launcher;
-    std::unique_ptr<TfrmMain> window;
-
-    Side(const TestIrcServer& server, const std::string& nick, GetWadBinding* getWad)
+struct Side : TestWindow {
+    Side(const TestIrcServer& server, const std::string& nick, GetWadBinding* library)
     {
-        TfrmMainDeps deps;
-        deps.programFolder = folder.path() + '/';
-        deps.settingsFolder = folder.path() + '/';
-        deps.dialogs = &dialogs;
-        deps.launcher = &launcher;
-        deps.getWad = getWad;
-        window = std::make_unique<TfrmMain>(deps);
+        open({.getWad = library});
         window->AlertWindow = [](QWidget*, int) {};
         window->AlertBeep = [] {};
         dialogs.answer = [](const QString&, const QString&) { return true; }; // Yes to joining and to GetWAD

@@ -1,60 +1,24 @@
-// The GetWAD menu of the main window, with a recording stand-in for the library.
-#include "app/Main.h"
-#include "getwad/GetWadBinding.h"
-#include "getwad/ScriptedDialogs.h"
+// The GetWAD menu of the main window, with the recording stand-in for the library.
+#include "support/TestWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingGetWad : public GetWadBinding {
-public:
-    struct Fetch {
-        QWidget* parent;
-        std::string wadName, directory, iniFile, section;
-    };
-    std::vector<Fetch> fetches;
-    std::vector<std::pair<std::string, std::string>> setups;
-    QWidget* setupParent = nullptr;
-
-    int fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
-              const std::string& iniFile, const std::string& section) override
-    {
-        fetches.push_back({parent, wadName, directory, iniFile, section});
-        return 0;
-    }
-    void setup(QWidget* parent, const std::string& iniFile, const std::string& section) override
-    {
-        setupParent = parent;
-        setups.emplace_back(iniFile, section);
-    }
-};
 
 const QString NoPwadFolder = "Please set ATLEAST 1 PWAD Path on the config page to save PWAD files to!";
 const QString Commercial = "Downloading of commercial IWAD files is not allowed";
 const QString Asked = "Download WAD file|Enter WAD name:";
 
-class GetWadMenuTest : public ::testing::Test {
+class GetWadMenuTest : public ::testing::Test, protected TestWindow {
 protected:
-    QTemporaryDir folder;
-    ScriptedDialogs dialogs;
-    RecordingGetWad getWad;
-    std::unique_ptr<TfrmMain> window;
-
     void SetUp() override
     {
-        TfrmMainDeps deps;
-        deps.programFolder = folder.path() + '/';
-        deps.settingsFolder = folder.path() + '/';
-        deps.dialogs = &dialogs;
-        deps.getWad = &getWad;
-        window = std::make_unique<TfrmMain>(deps);
-        setPwadFolders({folder.filePath("one"), folder.filePath("two"), folder.filePath("three")});
-        dialogs.asked.clear();
+        open();
+        setPwadFolders({path("one"), path("two"), path("three")});
+        dialogs.shown.clear();
     }
     QListWidget* list() const { return window->findChild<QListWidget*>("lstPWADSearch"); }
     QAction* action(const char* name) const { return window->findChild<QAction*>(name); }
@@ -65,7 +29,7 @@ protected:
     }
     void download(const QString& name, bool cancel = false)
     {
-        dialogs.inputs.push_back({cancel, name});
+        dialogs.inputs.push_back(cancel ? std::nullopt : std::optional(name));
         action("FetchWAD1")->trigger();
     }
 };
@@ -82,14 +46,14 @@ TEST_F(GetWadMenuTest, CommercialNamesAreRefusedByPlainCaseSensitiveSubstring)
         {"DOOM2.WAD", false}, {"Tnt_Remix.wad", false}, {"scythe.wad", false},
     };
     for (const auto& c : cases) {
-        dialogs.asked.clear();
+        dialogs.shown.clear();
         getWad.fetches.clear();
         download(QString::fromUtf8(c.name));
         if (c.refused) {
-            EXPECT_EQ(dialogs.asked, (QStringList{Asked, Commercial})) << c.name;
+            EXPECT_EQ(dialogs.asked(), (QStringList{Asked, Commercial})) << c.name;
             EXPECT_TRUE(getWad.fetches.empty()) << c.name;
         } else {
-            EXPECT_EQ(dialogs.asked, QStringList{Asked}) << c.name;
+            EXPECT_EQ(dialogs.asked(), QStringList{Asked}) << c.name;
             ASSERT_EQ(getWad.fetches.size(), 1u) << c.name;
             EXPECT_EQ(getWad.fetches[0].wadName, c.name);
         }
@@ -102,10 +66,10 @@ TEST_F(GetWadMenuTest, CallGoesToTheFirstOfThreeFoldersWithTheSettingsFile)
     ASSERT_EQ(getWad.fetches.size(), 1u);
     const auto& call = getWad.fetches[0];
     EXPECT_EQ(call.parent, window.get());
-    EXPECT_EQ(call.directory, (folder.filePath("one") + QDir::separator()).toStdString());
+    EXPECT_EQ(call.directory, (path("one") + QDir::separator()).toStdString());
     EXPECT_EQ(call.iniFile, "Kestrune.ini");
     EXPECT_EQ(call.section, "GetWAD");
-    EXPECT_EQ(dialogs.asked, QStringList{Asked}); // the library reports its own outcome
+    EXPECT_EQ(dialogs.asked(), QStringList{Asked}); // the library reports its own outcome
 }
 
 TEST_F(GetWadMenuTest, CancelOrEmptyNameCallsNothingAndShowsNothing)
@@ -113,14 +77,14 @@ TEST_F(GetWadMenuTest, CancelOrEmptyNameCallsNothingAndShowsNothing)
     download(QStringLiteral("scythe.wad"), true);
     download(QString());
     EXPECT_TRUE(getWad.fetches.empty());
-    EXPECT_EQ(dialogs.asked, (QStringList{Asked, Asked}));
+    EXPECT_EQ(dialogs.asked(), (QStringList{Asked, Asked}));
 }
 
 TEST_F(GetWadMenuTest, NoPwadFolderIsAnErrorBeforeAnyQuestion)
 {
     setPwadFolders({});
     download(QStringLiteral("scythe.wad"));
-    EXPECT_EQ(dialogs.asked, QStringList{NoPwadFolder});
+    EXPECT_EQ(dialogs.asked(), QStringList{NoPwadFolder});
     EXPECT_TRUE(getWad.fetches.empty());
 }
 
@@ -128,10 +92,11 @@ TEST_F(GetWadMenuTest, SetupOpensTheLibrarysDialogForItsSection)
 {
     action("Setup1")->trigger();
     ASSERT_EQ(getWad.setups.size(), 1u);
-    EXPECT_EQ(getWad.setups[0], (std::pair<std::string, std::string>{"Kestrune.ini", "GetWAD"}));
-    EXPECT_EQ(getWad.setupParent, window.get());
+    EXPECT_EQ(getWad.setups[0].iniFile, "Kestrune.ini");
+    EXPECT_EQ(getWad.setups[0].section, "GetWAD");
+    EXPECT_EQ(getWad.setups[0].parent, window.get());
     EXPECT_TRUE(getWad.fetches.empty());
-    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 } // namespace

@@ -17,14 +17,6 @@ QString Value(const TestWindow& t, const char* section, const char* key)
     return QString::fromStdString(ini.readString(section, key, "<missing>"));
 }
 
-QStringList Items(const QListWidget* list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
-}
-
 // Fills the fields that Save checks so that every check passes.
 void FillValid(TestWindow& t)
 {
@@ -45,7 +37,7 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_EQ(w.geometry(), QRect(670, 274, 707, 521)); // as designed
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
     EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
-    EXPECT_EQ(Items(t.ui().lstPWADSearch), QStringList{t.folder()});
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()});
     EXPECT_EQ(w.state().ProgConfig.Nickname, "");
     EXPECT_EQ(w.state().ProgConfig.ServerIndex, 0);
     EXPECT_EQ(w.state().ProgConfig.ChocDoomPath, "");
@@ -54,7 +46,7 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
 
     FillValid(t);
     t.ui().btnSaveMainConfig->click();
-    EXPECT_TRUE(t.dialogs.messages.isEmpty()) << t.dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(t.iniPath()));
     EXPECT_EQ(Value(t, "Player_Information", "Nickname"), "alice");
     EXPECT_EQ(Value(t, "Paths", "PWADPath"), t.folder());
@@ -90,7 +82,7 @@ TEST(Load, PreparedFileFillsRecordListsAndControls)
     EXPECT_EQ(t.ui().cmbbxServer->currentIndex(), -1); // Server=5 lies outside the list
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), choc);
     // Every directory is converted on its own; one that is gone drops out.
-    EXPECT_EQ(Items(t.ui().lstPWADSearch), (QStringList{wads, more}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{wads, more}));
     EXPECT_TRUE(t.ui().chkFlashOnGame->isChecked());
     EXPECT_TRUE(t.ui().chkBeepOnGame->isChecked());
     EXPECT_TRUE(t.ui().chkMinToTray->isChecked());
@@ -121,8 +113,8 @@ TEST(Load, OnePwadDirectoryWithABlankStaysOneEntry)
         TestWindow t;
         const QString blank = t.subfolder("my wads") + "/";
         t.writeIni(QStringLiteral("[Paths]\n") + QString::fromUtf8(c.paths).arg(blank));
-        t.open(t.folder(), c.programFolder ? blank : QString());
-        EXPECT_EQ(Items(t.ui().lstPWADSearch), QStringList{blank});
+        t.open({.programFolder = c.programFolder ? blank : QString(), .settingsFolder = t.folder()});
+        EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{blank});
     }
 }
 
@@ -196,7 +188,7 @@ TEST(Save, EachCheckStopsWithItsMessagePageAndFocusLeavingEarlierKeysWritten)
             check.spoil(t);
             t.ui().pcConfig->setCurrentIndex(1);
             (session ? t.ui().btnTSOConfig : t.ui().btnSaveMainConfig)->click();
-            EXPECT_EQ(t.dialogs.messages, QStringList{check.message});
+            EXPECT_EQ(t.dialogs.messages(), QStringList{check.message});
             EXPECT_EQ(t.ui().pcConfig->currentIndex(), check.page);
             ASSERT_NE(t.window->focusWidget(), nullptr);
             EXPECT_EQ(t.window->focusWidget()->objectName(), check.focus);
@@ -306,10 +298,10 @@ TEST(Save, RefusedWriteShowsUnableToWrite)
 {
     TestWindow t;
     // Nobody, root included, can create a file in /proc.
-    t.open("/proc/");
+    t.open({.settingsFolder = "/proc/"});
     FillValid(t);
     t.ui().btnSaveMainConfig->click();
-    EXPECT_EQ(t.dialogs.errors, QStringList{"Unable to write to /proc/Kestrune.ini"});
+    EXPECT_EQ(t.dialogs.errors(), QStringList{"Unable to write to /proc/Kestrune.ini"});
 }
 
 TEST(Save, SettingsRoundTripThroughARestart)
@@ -331,7 +323,7 @@ TEST(Save, SettingsRoundTripThroughARestart)
     const QString first = t.iniText();
 
     t.open();
-    EXPECT_EQ(Items(t.ui().lstPWADSearch), (QStringList{wads, more}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{wads, more}));
     EXPECT_EQ(t.ui().edtLocation->text(), "Leeds");
     EXPECT_EQ(t.ui().edtQuitMsg->text(), "later");
     EXPECT_TRUE(t.ui().chkBeepOnGame->isChecked());
@@ -471,10 +463,10 @@ TEST(Pickers, FolderBrowsersTakeShortFormsAndKeepFieldOnCancel)
     t.dialogs.folders = {choc, std::nullopt, std::nullopt};
     t.ui().edtChocDoomPath->setText(t.folder() + "nowhere");
     t.ui().btnChocDoomDirSelect->click();
-    EXPECT_EQ(t.dialogs.folderStarts.last(), ""); // a field naming no folder preselects nothing
+    EXPECT_EQ(t.dialogs.folderCalls.back().dir, ""); // a field naming no folder preselects nothing
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), choc);
     t.ui().btnChocDoomDirSelect->click(); // cancelled: the existing folder stays
-    EXPECT_EQ(t.dialogs.folderStarts.last(), choc);
+    EXPECT_EQ(t.dialogs.folderCalls.back().dir, choc);
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), choc);
     t.ui().edtIWADPath->setText("typed");
     t.ui().btnIWADPathSelect->click(); // cancelled, and no such folder: unchanged
@@ -490,13 +482,13 @@ TEST(Pickers, PwadDirectoryAddAndDelete)
     t.ui().btnAddPWADPath->click();
     t.ui().btnAddPWADPath->click(); // duplicates are not looked for
     t.ui().btnAddPWADPath->click(); // cancelled
-    EXPECT_EQ(Items(t.ui().lstPWADSearch), (QStringList{t.folder(), wads, wads}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{t.folder(), wads, wads}));
     t.ui().lstPWADSearch->clearSelection();
     t.ui().btnDelPWADPath->click(); // nothing selected
     EXPECT_EQ(t.ui().lstPWADSearch->count(), 3);
     t.ui().lstPWADSearch->setCurrentRow(0);
     t.ui().btnDelPWADPath->click();
-    EXPECT_EQ(Items(t.ui().lstPWADSearch), (QStringList{wads, wads}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{wads, wads}));
     t.ui().btnDelPWADPath->click(); // the deleted entry leaves nothing selected
     EXPECT_EQ(t.ui().lstPWADSearch->count(), 2);
 }

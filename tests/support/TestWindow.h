@@ -1,80 +1,68 @@
 #pragma once
 // A main window for tests: its own program folder (optionally with a prepared settings file) and
-// dialogs answered from a script.
+// every injected service scripted.
 
 #include "app/Main.h"
-#include "platform/Dialogs.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedServices.h"
+#include "support/WaitFor.h"
 #include "ui_Main.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <ostream>
+#include <string>
 
-class WindowDialogs : public Dialogs {
-public:
-    std::deque<std::optional<QString>> folders; // answers to browseFolder
-    std::deque<std::optional<QColor>> colours;
-    std::deque<std::optional<std::pair<QFont, QColor>>> fonts;
-    QStringList messages; // plain boxes
-    QStringList errors;   // error boxes
-    QStringList folderStarts;
-    QList<QUrl> opened;
+// Readable failures for Qt strings.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
-    void error(QWidget*, const QString& text) override { errors << text; }
-    void message(QWidget*, const QString& text) override { messages << text; }
-    bool askYesNo(QWidget*, const QString&, const QString&, Icon) override { return false; }
-    std::optional<QString> inputBox(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> browseFolder(QWidget*, const QString&, const QString& dir) override
-    {
-        folderStarts << dir;
-        return take(folders);
-    }
-    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return take(colours); }
-    std::optional<QFont> chooseFont(QWidget*, const QFont&) override
-    {
-        auto font = take(fonts);
-        if (!font) return std::nullopt;
-        return font->first;
-    }
-    std::optional<std::pair<QFont, QColor>> chooseFontWithColour(QWidget*, const QFont&,
-                                                                 const QColor&) override
-    {
-        return take(fonts);
-    }
-    void openUrl(const QUrl& url) override { opened << url; }
+// The texts of a list's entries, top to bottom.
+inline QStringList Entries(const QListWidget& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.item(i)->text();
+    return out;
+}
 
-private:
-    template <typename T> static std::optional<T> take(std::deque<std::optional<T>>& answers)
-    {
-        if (answers.empty()) return std::nullopt;
-        std::optional<T> answer;
-        answer.swap(answers.front());
-        answers.pop_front();
-        return answer;
-    }
+// Writes a file, making its folders; returns its path.
+inline std::string WriteFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+}
+
+// What a test gives a TestWindow in place of its defaults: an empty folder is the program folder,
+// a null service the window's scripted one.
+struct WindowParts {
+    QString programFolder = {};
+    QString settingsFolder = {};
+    GameLauncher* launcher = nullptr;
+    GetWadBinding* getWad = nullptr;
 };
 
 struct TestWindow {
     QTemporaryDir dir;
-    WindowDialogs dialogs;
+    ScriptedDialogs dialogs;
+    RecordingLauncher launcher;
+    ScriptedGetWad getWad;
     std::unique_ptr<TfrmMain> window;
 
+    // The program folder, with a trailing separator.
     QString folder() const { return dir.path() + QLatin1Char('/'); }
+    QString path(const QString& name) const { return dir.filePath(name); }
     QString iniPath() const { return folder() + QStringLiteral("Kestrune.ini"); }
     QString iniText() const
     {
@@ -88,18 +76,20 @@ struct TestWindow {
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(text.toUtf8());
     }
-    // A folder inside the program folder (made when missing), with a trailing separator.
+    // A folder inside the program folder (made when missing), without a trailing separator.
     QString subfolder(const QString& name) const
     {
         QDir(dir.path()).mkpath(name);
         return folder() + name;
     }
-    TfrmMain& open(const QString& settingsFolder = {}, const QString& programFolder = {})
+    TfrmMain& open(const WindowParts& given = {})
     {
         TfrmMainDeps deps;
-        deps.programFolder = programFolder.isEmpty() ? folder() : programFolder;
-        deps.settingsFolder = settingsFolder.isEmpty() ? folder() : settingsFolder;
+        deps.programFolder = given.programFolder.isEmpty() ? folder() : given.programFolder;
+        deps.settingsFolder = given.settingsFolder.isEmpty() ? folder() : given.settingsFolder;
         deps.dialogs = &dialogs;
+        deps.launcher = given.launcher ? given.launcher : &launcher;
+        deps.getWad = given.getWad ? given.getWad : &getWad;
         window = std::make_unique<TfrmMain>(deps);
         return *window;
     }
