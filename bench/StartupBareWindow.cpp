@@ -1,69 +1,16 @@
 // The reference of bench/startup: a plain Qt main window with three tabs and as many widgets as the
 // program's main window (the count is the only argument), painted once, then the same report.
+#include "app/FirstPaintProbe.h"
+
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
-#include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// Milliseconds since the bench script started the process (KESTRUNE_T0, its clock in seconds), or
-// else since the program entry.
-double SinceStart(const QElapsedTimer& sinceEntry)
-{
-    bool ok = false;
-    const double t0 = qEnvironmentVariable("KESTRUNE_T0").toDouble(&ok);
-    if (!ok) return static_cast<double>(sinceEntry.nsecsElapsed()) / 1e6;
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) - t0 * 1000.0;
-}
-
-long long PeakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-class Probe : public QObject {
-public:
-    Probe(QWidget* window, const QElapsedTimer& clock) : window_(window), clock_(clock)
-    {
-        window->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == window_ && event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            const double ms = SinceStart(clock_);
-            QTimer::singleShot(0, [this, ms] {
-                std::printf("first-paint-ms=%.3f widgets=%lld peak_kb=%lld\n", ms,
-                            static_cast<long long>(window_->findChildren<QWidget*>().size() + 1), PeakKb());
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    const QElapsedTimer& clock_;
-    bool done_ = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -100,6 +47,6 @@ int main(int argc, char** argv)
     }
     window.resize(707, 521);
     window.show();
-    Probe probe(&window, sinceEntry);
+    FirstPaintProbe probe(&window, sinceEntry);
     return app.exec();
 }

@@ -1,18 +1,16 @@
 // Program entry: the application, the main window with the real services, the message loop.
 #include "app/Main.h"
+#include "app/FirstPaintProbe.h"
 #include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
-#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -46,55 +44,6 @@ private:
         } catch (...) {
         }
     }
-};
-
-// Milliseconds since the bench script started the process (KESTRUNE_T0, its clock in seconds), or
-// else since the program entry.
-double SinceStart(const QElapsedTimer& sinceEntry)
-{
-    bool ok = false;
-    const double t0 = qEnvironmentVariable("KESTRUNE_T0").toDouble(&ok);
-    if (!ok) return static_cast<double>(sinceEntry.nsecsElapsed()) / 1e6;
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) - t0 * 1000.0;
-}
-
-// KESTRUNE_EXIT_AFTER_PAINT=1 (bench/startup): leave once the main window has been painted, printing
-// the time since the program entry, the window's widget count and the peak memory.
-class FirstPaintProbe : public QObject {
-public:
-    FirstPaintProbe(QWidget* window, const QElapsedTimer& clock) : window_(window), clock_(clock)
-    {
-        window->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == window_ && event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            const double ms = SinceStart(clock_);
-            QTimer::singleShot(0, [this, ms] {
-                std::printf("first-paint-ms=%.3f widgets=%lld peak_kb=%lld\n", ms,
-                            static_cast<long long>(window_->findChildren<QWidget*>().size() + 1), PeakKb());
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    static long long PeakKb()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) return -1;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-        return -1;
-    }
-
-    QWidget* window_;
-    const QElapsedTimer& clock_;
-    bool done_ = false;
 };
 
 // The GetWAD library is bound as soon as the window is on screen: loading it with its archive libraries

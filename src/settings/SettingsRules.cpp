@@ -50,6 +50,23 @@ constexpr std::array<std::pair<int, QPalette::ColorRole>, 31> SystemColours = {{
     {30, QPalette::Window},          // menu bar
 }};
 
+// The control shows the colour in the role, active or not, and keeps its code under the property.
+void SetControlColour(QWidget* control, QPalette::ColorRole role, const char* property, std::int32_t code)
+{
+    QPalette palette = control->palette();
+    const QColor colour = ColourFromCode(code, QPalette());
+    palette.setColor(QPalette::Active, role, colour);
+    palette.setColor(QPalette::Inactive, role, colour);
+    control->setPalette(palette);
+    control->setProperty(property, code);
+}
+
+std::int32_t ControlColour(const QWidget* control, const char* property, std::int32_t unset)
+{
+    const QVariant code = control->property(property);
+    return code.isValid() ? code.toInt() : unset;
+}
+
 } // namespace
 
 QColor ColourFromCode(std::int32_t code, const QPalette& palette)
@@ -76,34 +93,22 @@ std::int32_t CodeFromColour(const QColor& colour)
 
 void SetControlBackground(QWidget* control, std::int32_t code)
 {
-    QPalette palette = control->palette();
-    const QColor colour = ColourFromCode(code, QPalette());
-    palette.setColor(QPalette::Active, QPalette::Base, colour);
-    palette.setColor(QPalette::Inactive, QPalette::Base, colour);
-    control->setPalette(palette);
-    control->setProperty(BackgroundCode, code);
+    SetControlColour(control, QPalette::Base, BackgroundCode, code);
 }
 
 void SetControlFontColour(QWidget* control, std::int32_t code)
 {
-    QPalette palette = control->palette();
-    const QColor colour = ColourFromCode(code, QPalette());
-    palette.setColor(QPalette::Active, QPalette::Text, colour);
-    palette.setColor(QPalette::Inactive, QPalette::Text, colour);
-    control->setPalette(palette);
-    control->setProperty(FontColourCode, code);
+    SetControlColour(control, QPalette::Text, FontColourCode, code);
 }
 
 std::int32_t ControlBackground(const QWidget* control)
 {
-    const QVariant code = control->property(BackgroundCode);
-    return code.isValid() ? code.toInt() : clWindow;
+    return ControlColour(control, BackgroundCode, clWindow);
 }
 
 std::int32_t ControlFontColour(const QWidget* control)
 {
-    const QVariant code = control->property(FontColourCode);
-    return code.isValid() ? code.toInt() : clWindowText;
+    return ControlColour(control, FontColourCode, clWindowText);
 }
 
 QString SettingsFolderFor(const QString& programFolder)
