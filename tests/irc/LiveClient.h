@@ -6,26 +6,11 @@
 #include "irc/Vortex.h"
 #include "irc/VortexSocket.h"
 #include "support/TestIrcServer.h"
+#include "support/WaitFor.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <string>
-
-// Runs the event loop until pred holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& pred, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 struct LiveClient {
     VortexSocket socket;
@@ -64,11 +49,11 @@ struct LiveClient {
     }
     bool waitFor(const std::string& event, int ms = 5000)
     {
-        return waitUntil([&] { return saw(event); }, ms);
+        return WaitFor([&] { return saw(event); }, ms);
     }
     bool waitForPrefix(const std::string& prefix, int ms = 5000)
     {
-        return waitUntil([&] { return sawPrefix(prefix); }, ms);
+        return WaitFor([&] { return sawPrefix(prefix); }, ms);
     }
     std::string dump() const
     {

@@ -167,7 +167,7 @@ TEST_F(Lobby, ServerPingIsAnswered)
     ASSERT_TRUE(alice.waitFor("AfterJoined(#Kestrune)")) << alice.dump();
     ASSERT_TRUE(alice.waitFor("AfterServerPing()", 8000)) << alice.dump();
     // An unanswered PING would end the connection within the pong time-out.
-    waitUntil([] { return false; }, 2500);
+    WaitFor([] { return false; }, 2500);
     EXPECT_TRUE(alice.irc.IsConnected());
     EXPECT_FALSE(alice.saw("SocketDisconnect()"));
 }

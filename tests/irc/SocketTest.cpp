@@ -34,7 +34,7 @@ struct ScriptedServer {
     }
     bool waitReceived(const QByteArray& text, int ms = 5000)
     {
-        return waitUntil([&] { return received.contains(text); }, ms);
+        return WaitFor([&] { return received.contains(text); }, ms);
     }
 };
 
@@ -57,10 +57,10 @@ struct Client {
 void registerOn(ScriptedServer& s, Client& c)
 {
     c.irc.Connect();
-    ASSERT_TRUE(waitUntil([&] { return s.peer != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return s.peer != nullptr; }));
     ASSERT_TRUE(s.waitReceived("NICK :bob\r\n"));
     s.write(":srv 001 bob :hi\r\n:srv 376 bob :end\r\n");
-    ASSERT_TRUE(waitUntil([&] { return c.irc.InMainPhase(); }));
+    ASSERT_TRUE(WaitFor([&] { return c.irc.InMainPhase(); }));
 }
 
 TEST(VortexSocket, OverlongLineIsDroppedWholeAndTheNextOneHandled)
@@ -88,7 +88,7 @@ TEST(VortexSocket, EndlessLineNeverHoldsMoreThanTheCaps)
     const QByteArray block(32 * 1024, 'z');
     for (int i = 0; i < 64; ++i) { // 2 MiB without a line end
         s.write(block);
-        waitUntil([] { return false; }, 2);
+        WaitFor([] { return false; }, 2);
         most = std::max(most, c.socket.heldBytes());
     }
     s.write("\r\nPING :alive\r\n");
@@ -103,10 +103,10 @@ TEST(VortexSocket, SendAfterTheCloseIsASocketError)
     Client c(s.port());
     registerOn(s, c);
     s.peer->disconnectFromHost();
-    ASSERT_TRUE(waitUntil([&] { return c.saw("SocketDisconnect()"); }));
+    ASSERT_TRUE(WaitFor([&] { return c.saw("SocketDisconnect()"); }));
     c.irc.Quote("PRIVMSG x :y");
     EXPECT_TRUE(
-        waitUntil([&] { return c.saw("SocketError(" + std::to_string(VortexSocket::NotConnected) + ")"); }));
+        WaitFor([&] { return c.saw("SocketError(" + std::to_string(VortexSocket::NotConnected) + ")"); }));
 }
 
 // A handler that asks a question runs a nested event loop until it is answered; here it waits until
@@ -137,7 +137,7 @@ TEST(VortexSocket, LinesOfOneReadReachHandlersWhileAnEarlierOneWaitsInANestedLoo
     };
     s.write(":alice!~a@h NOTICE bob :first\r\n:carol!~c@h NOTICE bob :second\r\n"
             ":dave!~d@h NOTICE bob :third\r\n");
-    ASSERT_TRUE(waitUntil([&] { return !seenWhileFirstOpen.empty(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return !seenWhileFirstOpen.empty(); }, 8000));
     const std::vector<std::string> inOrder = {"first", "second", "third"};
     EXPECT_EQ(seenWhileFirstOpen, inOrder) << "the later lines are handled while the first handler waits";
     s.write("PING :after\r\n");
@@ -165,9 +165,9 @@ TEST(VortexSocket, ConnectInsideANestedHandlerEndsTheDeliveryOfTheOldConnection)
     };
     QTcpSocket* oldPeer = s.peer;
     s.write(":a!~a@h NOTICE bob :first\r\n:a!~a@h NOTICE bob :second\r\n:a!~a@h NOTICE bob :third\r\n");
-    ASSERT_TRUE(waitUntil([&] { return reconnected && s.peer != oldPeer; }, 8000));
-    ASSERT_TRUE(waitUntil([&] { return s.received.count("NICK :bob\r\n") == 2; }));
-    waitUntil([] { return false; }, 50);
+    ASSERT_TRUE(WaitFor([&] { return reconnected && s.peer != oldPeer; }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return s.received.count("NICK :bob\r\n") == 2; }));
+    WaitFor([] { return false; }, 50);
     EXPECT_TRUE(reconnectedWhileFirstOpen);
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}))
         << "the old connection's last line is dropped";
@@ -205,10 +205,10 @@ TEST(VortexSocket, IdentListenerAnswersAndReports)
         query.connectToHost(QHostAddress::LocalHost, socket.identPort());
         QByteArray reply;
         QObject::connect(&query, &QTcpSocket::readyRead, [&] { reply += query.readAll(); });
-        ASSERT_TRUE(waitUntil([&] { return reply.endsWith("\r\n"); })) << reply.toStdString();
+        ASSERT_TRUE(WaitFor([&] { return reply.endsWith("\r\n"); })) << reply.toStdString();
         EXPECT_EQ(reply.toStdString(), enabled ? "6667, 113 : USERID : WINDOWS : kestrune\r\n"
                                                : "6667, 113 : ERROR : NO-USER\r\n");
-        EXPECT_TRUE(waitUntil([&] { return log.events.size() == 2; }));
+        EXPECT_TRUE(WaitFor([&] { return log.events.size() == 2; }));
         EXPECT_EQ(log.events, (std::vector<std::string>{"AfterStarted()", "SocketAuth()"}));
     }
 }
