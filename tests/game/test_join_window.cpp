@@ -8,9 +8,17 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -58,6 +66,70 @@ struct Side : TestWindow {
         return false;
     }
 };
+
+// A third user on a plain socket, so that the test decides which lines leave in one write.
+class RawIrcUser {
+public:
+    RawIrcUser(std::uint16_t port, const std::string& nick)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return;
+        send("NICK " + nick + "\r\nUSER " + nick + " 0 * :" + nick + "\r\n");
+        // Registered once the welcome reply is there; the socket is read without Qt's event loop.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string got;
+        while (got.find(" 001 ") == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) return;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        registered_ = got.find(" 001 ") != std::string::npos;
+    }
+    ~RawIrcUser()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawIrcUser(const RawIrcUser&) = delete;
+    RawIrcUser& operator=(const RawIrcUser&) = delete;
+
+    bool registered() const { return registered_; }
+    bool send(const std::string& bytes) const
+    {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+
+private:
+    int fd_ = -1;
+    bool registered_ = false;
+};
+
+// Waits, without running the event loop, until `count` lines holding `text` are waiting unread in the
+// window's connection, so that its next read takes them all at once.
+bool WaitUnread(TfrmMain& window, const std::string& text, int count)
+{
+    auto* sock = window.sckIRCSocket.findChild<QTcpSocket*>();
+    if (sock == nullptr) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<char> buf(1 << 16);
+    while (std::chrono::steady_clock::now() < end) {
+        const ssize_t n = ::recv(static_cast<int>(sock->socketDescriptor()), buf.data(), buf.size(),
+                                 MSG_PEEK | MSG_DONTWAIT);
+        const std::string unread(buf.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+        int seen = 0;
+        for (auto at = unread.find(text); at != std::string::npos; at = unread.find(text, at + 1))
+            if (unread.find("\r\n", at) != std::string::npos) ++seen;
+        if (seen >= count) return true;
+        ::usleep(2000);
+    }
+    return false;
+}
 
 class JoinWindowTest : public ::testing::Test {
 protected:
@@ -306,6 +378,51 @@ TEST_F(JoinWindowTest, SecondInvitationIsAskedWhileTheFirstIsOpen)
     ASSERT_TRUE(WaitFor([&] { return client->launcher.started.size() == 2; }));
     EXPECT_EQ(client->launcher.started[0].arguments.at(1), QStringLiteral("localhost"));
     EXPECT_EQ(client->launcher.started[1].arguments.at(1), QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedWhileTheFirstIsOpenEachWithItsOwnRequest)
+{
+    const std::string otherIwad = WriteFile(fs::path(iwad).parent_path() / "doom.wad", "another IWAD");
+    TGameInfo first = joinableRequest();
+    TGameInfo second = joinableRequest();
+    second.HostAddr = "localhost";
+    second.HostPort = "2343";
+    second.IWAD = "doom.wad";
+    second.IWADChecksum = FileChecksum(otherIwad);
+    TGameInfo third = joinableRequest();
+    third.IWAD = "tnt.wad";
+
+    std::vector<std::size_t> launchesWhenAsked;
+    bool othersDoneWhileFirstOpen = false;
+    client->dialogs.answer = [&](const QString&, const QString&) {
+        launchesWhenAsked.push_back(client->launcher.started.size());
+        if (launchesWhenAsked.size() == 1)
+            othersDoneWhileFirstOpen =
+                WaitFor([&] { return client->launcher.started.size() == 1 && errors().size() == 1; }, 5000);
+        return true;
+    };
+
+    RawIrcUser sender(server.port(), "sender");
+    ASSERT_TRUE(sender.registered()) << server.log();
+    ASSERT_TRUE(sender.send("NOTICE " + kClient + " :" + EncodeGameRequest(first) + "\r\nNOTICE " + kClient +
+                            " :" + EncodeGameRequest(second) + "\r\nNOTICE " + kClient + " :" +
+                            EncodeGameRequest(third) + "\r\n"));
+    ASSERT_TRUE(WaitUnread(*client->window, std::string(TokGameRequest), 3)) << server.log();
+    ASSERT_TRUE(WaitFor([&] { return client->launcher.started.size() == 2; })) << server.log();
+
+    EXPECT_TRUE(othersDoneWhileFirstOpen);
+    EXPECT_EQ(launchesWhenAsked, (std::vector<std::size_t>{0, 0, 1}));
+    const auto questions = client->dialogs.ofKind(ShownBox::Question);
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_TRUE(questions[0].text.startsWith(QStringLiteral("Game invite from: sender\n")));
+    EXPECT_TRUE(questions[0].text.contains(QStringLiteral("Address: 127.0.0.1:2342\n")));
+    EXPECT_TRUE(questions[1].text.contains(QStringLiteral("Address: localhost:2343\n")));
+    EXPECT_TRUE(questions[2].text.contains(QStringLiteral("IWAD: tnt.wad\n")));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"You cannot play without tnt.wad aborting."}));
+    EXPECT_EQ(client->launcher.started[0].arguments.join(u' ').toStdString(),
+              "-connect localhost -iwad " + otherIwad);
+    EXPECT_EQ(client->launcher.started[1].arguments.join(u' ').toStdString(),
+              "-connect 127.0.0.1 -iwad " + iwad);
 }
 
 TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
