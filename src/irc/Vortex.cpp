@@ -436,6 +436,7 @@ void TVortex::registrationLine(std::string_view raw)
         if (gen == generation_ && phase_ == Phase::Registration) phase_ = Phase::Main;
         break;
     }
+    case 432: // erroneous nickname: refused like a taken one, or registration would wait forever
     case 433:
         if (OnIRCNickInUse) OnIRCNickInUse(*this, IrcOptions.MyNick);
         break;

@@ -440,6 +440,18 @@ TEST_F(ChatServer, RefusedNicknameFallsBackThenGivesUp)
                      "backup2 in use, using alternate backup3", QString::fromLatin1(NoNicknameLine)}));
 }
 
+TEST_F(ChatServer, NicknameTheServerCannotTakeFallsBackToTheBackup)
+{
+    for (const QString& nick : {QString("9bad"), QString(31, 'n')}) { // a leading digit; longer than 30
+        ChatWindow alice(server, nick, "backup");
+        alice.connect();
+        ASSERT_TRUE(alice.waitJoined("backup")) << nick.toStdString();
+        EXPECT_EQ(alice.window->sckIRC.IrcOptions.MyNick, "backup");
+        alice.connect();
+        ASSERT_TRUE(alice.waitLine("*** Disconnected."));
+    }
+}
+
 TEST_F(ChatServer, AnEntryWithItsOwnPortIsConnectedThere)
 {
     ChatWindow alice(server, "alice");

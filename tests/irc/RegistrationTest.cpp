@@ -75,6 +75,9 @@ const PhaseCase kRegistration[] = {
     {"MotdLinesOnlyQuoted", ":srv1 372 Bob :- hello\r\n", {}, {}},
     {"MotdStartOnlyQuoted", ":srv1 375 Bob :- srv1 Message of the day\r\n", {}, {}},
     {"NickInUseTellsTriedNick", ":srv1 433 * Bob :Nickname already in use\r\n", {"OnIRCNickInUse(Bob)"}, {}},
+    // A nickname the server refuses outright (a leading digit, too long) is refused like a
+    // taken one, so the owner can fall back instead of waiting for registration forever.
+    {"ErroneousNickTellsTriedNick", ":srv1 432 * 9bad :Erroneous nickname\r\n", {"OnIRCNickInUse(Bob)"}, {}},
     {"OtherWordOnlyQuoted", ":srv1 MODE Bob +i\r\n", {}, {}},
     {"UnknownNumberOnlyQuoted", ":srv1 265 Bob :Current local users\r\n", {}, {}},
 };
