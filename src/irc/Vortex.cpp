@@ -318,8 +318,12 @@ void TVortex::LinkConnected()
     if (SocketConnect) SocketConnect(*this);
     if (gen != generation_) return;
     connected_ = true;
-    sendDirect("USER " + LowerCase(IrcOptions.MyNick) + " " + IrcOptions.UserIdent + " " +
-               link_.localAddress() + " :" + IrcOptions.UserName);
+    // The user name must stay one word: a blank in the nickname would shift USER's parameters and the
+    // server would never complete the registration, even after the backup nickname.
+    std::string user = LowerCase(IrcOptions.MyNick);
+    std::replace(user.begin(), user.end(), ' ', '_');
+    sendDirect("USER " + user + " " + IrcOptions.UserIdent + " " + link_.localAddress() + " :" +
+               IrcOptions.UserName);
     sendDirect("NICK :" + IrcOptions.MyNick);
 }
 

@@ -442,7 +442,8 @@ TEST_F(ChatServer, RefusedNicknameFallsBackThenGivesUp)
 
 TEST_F(ChatServer, NicknameTheServerCannotTakeFallsBackToTheBackup)
 {
-    for (const QString& nick : {QString("9bad"), QString(31, 'n')}) { // a leading digit; longer than 30
+    // A leading digit, a blank, longer than the server's 30.
+    for (const QString& nick : {QString("9bad"), QString("bad nick"), QString(31, 'n')}) {
         ChatWindow alice(server, nick, "backup");
         alice.connect();
         ASSERT_TRUE(alice.waitJoined("backup")) << nick.toStdString();

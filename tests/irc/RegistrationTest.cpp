@@ -176,6 +176,18 @@ TEST(Registration, RegistrationLinesStayOneLineEach)
     EXPECT_EQ(link.sent[1], "NICK :bob\r\n");
 }
 
+TEST(Registration, BlankInTheNicknameKeepsTheUserNameOneWord)
+{
+    TestLink link;
+    TVortex irc{link};
+    irc.IrcOptions.MyNick = "Bad Nick";
+    irc.IrcOptions.UserIdent = "kestrune";
+    irc.IrcOptions.UserName = "Kestrune";
+    irc.Connect();
+    irc.LinkConnected();
+    EXPECT_EQ(link.sent, (Lines{"USER bad_nick kestrune 192.0.2.7 :Kestrune\r\n", "NICK :Bad Nick\r\n"}));
+}
+
 TEST(Connect, EmptyPortBecomes6667ButTheHookSeesItEmpty)
 {
     TestLink link;
