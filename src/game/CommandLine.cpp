@@ -2,6 +2,8 @@
 
 #include "lobby/TokenList.h"
 
+#include <filesystem>
+
 namespace {
 
 bool IsBlank(char c)
@@ -15,6 +17,13 @@ bool IsBlank(char c)
 std::string JoinPath(const std::string& directory, const std::string& fileName)
 {
     return directory + PathDelim + fileName;
+}
+
+std::string DemoFilePath(const std::string& name, bool gameFolderWritable, const std::string& ownFolder)
+{
+    if (name.empty() || gameFolderWritable || ownFolder.empty()) return name;
+    if (std::filesystem::path(name).is_absolute()) return name;
+    return (std::filesystem::path(ownFolder) / name).string();
 }
 
 GameCommand ChocDoomCommand(const TprogConfig& config, ArgumentList arguments)

@@ -25,6 +25,11 @@ GameCommand ChocDoomCommand(const TprogConfig& config, ArgumentList arguments);
 // A file inside one of the settings' directory fields: directory, separator, name.
 std::string JoinPath(const std::string& directory, const std::string& fileName);
 
+// Where a demo is written. The game resolves a relative "-record" name against its working folder;
+// when that folder cannot be written (a system folder such as /usr/games) the game still reports
+// the demo as recorded and nothing is saved, so the demo goes to Kestrune's own folder instead.
+std::string DemoFilePath(const std::string& name, bool gameFolderWritable, const std::string& ownFolder);
+
 // Splits text into words the way a POSIX shell does, without any expansion: blanks separate words,
 // '...' keeps everything literally, "..." keeps blanks and lets a backslash escape \ " $ and `, and
 // outside quotes a backslash keeps the next character. Windows paths are full of backslashes, so

@@ -11,12 +11,12 @@
 #include "game/Krc.h"
 #include "platform/Dialogs.h"
 #include "platform/GameLauncher.h"
+#include "platform/GameFolder.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ShortPath.h"
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -131,7 +131,9 @@ HostSetup TfrmMain::hostSetupFromControls() const
     HostSetup setup;
     setup.tab = hostTabFromControls();
     setup.recordDemo = ui->chkHostRecordDemo->isChecked();
-    setup.demoFileName = Bytes(ui->lbledtHostDemoFilename->text());
+    setup.demoFileName = DemoFilePath(Bytes(ui->lbledtHostDemoFilename->text()),
+                                      GameFolderTakesFiles(Text(state_.ProgConfig.ChocDoomPath)),
+                                      Bytes(settingsFolder()));
     setup.doom191Demo = ui->chkDoom191demo->isChecked();
     for (int i = 0; i < ui->lstKRClients->count(); ++i)
         if (ui->lstKRClients->item(i)->isSelected())

@@ -12,6 +12,7 @@
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/GameLauncher.h"
+#include "platform/GameFolder.h"
 #include "ui_Main.h"
 
 #include <QApplication>
@@ -88,7 +89,10 @@ void TfrmMain::JoinGame(const std::string& NickName, const std::string& Content)
     for (int i = 0; i < ui->lstPWADSearch->count(); ++i)
         setup.PWADDirs.push_back(ui->lstPWADSearch->item(i)->text().toStdString());
     setup.RecordDemo = ui->chkClientRecordDemo->isChecked();
-    setup.DemoFileName = ui->lbledtClientDemoFilename->text().toStdString();
+    setup.DemoFileName =
+        DemoFilePath(ui->lbledtClientDemoFilename->text().toStdString(),
+                     GameFolderTakesFiles(QString::fromStdString(state_.ProgConfig.ChocDoomPath)),
+                     settingsFolder().toStdString());
     setup.Doom191Demo = ui->chkDoom191demo->isChecked();
 
     std::set<std::size_t> fetched;

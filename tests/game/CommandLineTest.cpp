@@ -62,6 +62,26 @@ TEST(ChocDoomCommand, RunsTheExecutableInItsFolder)
     EXPECT_EQ(ChocDoomCommand(config, {}).workingDirectory, "");
 }
 
+TEST(DemoFilePath, ARelativeNameLeavesAFolderTheGameCannotWrite)
+{
+    const std::string own = "/home/p/.config/Kestrune/";
+    struct Case {
+        const char* name;
+        bool writable;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"duel", true, "duel"},
+        {"duel", false, own + "duel"},
+        {"demos/duel.lmp", false, own + "demos/duel.lmp"},
+        {"/tmp/duel", false, "/tmp/duel"},
+        {"", false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DemoFilePath(c.name, c.writable, own), c.expected) << c.name;
+    EXPECT_EQ(DemoFilePath("duel", false, ""), "duel");
+}
+
 TEST(CommandLineText, QuotesWhatHoldsABlank)
 {
     EXPECT_EQ(CommandLineText({}), "");
