@@ -7,36 +7,54 @@ TListWidgetStore::TListWidgetStore(QListWidget* widget) : widget_(widget)
 {
     widget_->setSortingEnabled(false);
     widget_->setUniformItemSizes(true);
-    for (int i = 0; i < widget_->count(); ++i)
-        index(widget_->item(i));
+    reindex();
 }
 
-void TListWidgetStore::index(QListWidgetItem* item)
+void TListWidgetStore::reindex()
 {
-    items_[EntryKey(item->text())].append(item);
+    items_.clear();
+    const std::vector<TRowIndex::Node*> rows = rows_.assign(widget_->count());
+    items_.reserve(widget_->count());
+    for (int i = 0; i < widget_->count(); ++i) {
+        QListWidgetItem* item = widget_->item(i);
+        items_[EntryKey(item->text())].append(Entry{item, rows[static_cast<std::size_t>(i)]});
+    }
+}
+
+bool TListWidgetStore::inStep() const
+{
+    return rows_.count() == widget_->count();
+}
+
+void TListWidgetStore::add(int row, QListWidgetItem* item)
+{
+    if (!inStep()) reindex();
+    widget_->insertItem(row, item);
+    items_[EntryKey(item->text())].append(Entry{item, rows_.insert(row)});
 }
 
 QListWidgetItem* TListWidgetStore::find(const QString& entry) const
 {
     auto it = items_.constFind(EntryKey(entry));
     if (it == items_.cend() || it->isEmpty()) return nullptr;
-    QListWidgetItem* first = it->front();
-    for (QListWidgetItem* item : *it)
-        if (widget_->row(item) < widget_->row(first)) first = item;
-    return first;
+    // Entries that differ only in case (or repeat) are rare; among them the first in the list counts.
+    const Entry* first = &it->front();
+    for (const Entry& e : *it)
+        if (rows_.row(e.row) < rows_.row(first->row)) first = &e;
+    return first->item;
 }
 
-QListWidgetItem* TListWidgetStore::take(const QString& entry)
+std::optional<TListWidgetStore::Entry> TListWidgetStore::take(const QString& entry)
 {
+    if (!inStep()) reindex();
     auto it = items_.find(EntryKey(entry));
-    if (it == items_.end() || it->isEmpty()) return nullptr;
-    // Entries that differ only in case (or repeat) are rare; among them the first in the list goes.
+    if (it == items_.end() || it->isEmpty()) return std::nullopt;
     qsizetype first = 0;
     for (qsizetype i = 1; i < it->size(); ++i)
-        if (widget_->row(it->at(i)) < widget_->row(it->at(first))) first = i;
-    QListWidgetItem* item = it->takeAt(first);
+        if (rows_.row(it->at(i).row) < rows_.row(it->at(first).row)) first = i;
+    const Entry e = it->takeAt(first);
     if (it->isEmpty()) items_.erase(it);
-    return item;
+    return e;
 }
 
 bool TListWidgetStore::contains(const QString& entry) const
@@ -54,36 +72,36 @@ void TListWidgetStore::insertSorted(const QString& entry)
         else
             hi = mid;
     }
-    auto* item = new QListWidgetItem(entry);
-    widget_->insertItem(lo, item);
-    index(item);
+    add(lo, new QListWidgetItem(entry));
 }
 
 void TListWidgetStore::append(const QString& entry)
 {
-    auto* item = new QListWidgetItem(entry);
-    widget_->addItem(item);
-    index(item);
+    add(widget_->count(), new QListWidgetItem(entry));
 }
 
 bool TListWidgetStore::replace(const QString& entry, const QString& with)
 {
-    QListWidgetItem* item = take(entry);
-    if (!item) return false;
-    item->setText(with);
+    const std::optional<Entry> e = take(entry);
+    if (!e) return false;
+    e->item->setText(with);
     // A replaced client loses its selection (the counter still counts it); the nickname list, with one
     // selection, keeps its current entry selected in the same place.
-    if (widget_->selectionMode() != QAbstractItemView::SingleSelection) item->setSelected(false);
-    index(item);
+    if (widget_->selectionMode() != QAbstractItemView::SingleSelection) e->item->setSelected(false);
+    items_[EntryKey(with)].append(*e);
     return true;
 }
 
 bool TListWidgetStore::remove(const QString& entry)
 {
-    QListWidgetItem* item = take(entry);
-    if (!item) return false;
-    const bool wasCurrent = widget_->currentItem() == item;
-    delete item; // the widget lets go of a deleted item
+    const std::optional<Entry> e = take(entry);
+    if (!e) return false;
+    const int row = rows_.row(e->row);
+    Q_ASSERT(widget_->item(row) == e->item);
+    const bool wasCurrent = widget_->currentItem() == e->item;
+    rows_.erase(e->row);
+    // By row: deleting the item would make the widget search its list for it.
+    delete widget_->takeItem(row);
     // Qt would make a neighbour current, and the menus would act on a user nobody picked.
     if (wasCurrent) widget_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     return true;
@@ -92,11 +110,9 @@ bool TListWidgetStore::remove(const QString& entry)
 void TListWidgetStore::assign(QStringList entries)
 {
     std::sort(entries.begin(), entries.end(), EntryLess);
-    clear();
+    widget_->clear();
     widget_->addItems(entries);
-    items_.reserve(entries.size());
-    for (int i = 0; i < widget_->count(); ++i)
-        index(widget_->item(i));
+    reindex();
 }
 
 int TListWidgetStore::count() const
@@ -108,4 +124,5 @@ void TListWidgetStore::clear()
 {
     widget_->clear();
     items_.clear();
+    rows_.clear();
 }

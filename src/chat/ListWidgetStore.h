@@ -1,11 +1,14 @@
 #pragma once
-// A nickname list kept in a QListWidget with a hash beside it, so no look-up scans the list: at ten
-// thousand entries a look-up by text in the widget costs most of a millisecond.
+// A nickname list kept in a QListWidget with a hash and the entries' rows beside it, so nothing scans
+// the list: at ten thousand entries a look-up by text in the widget costs most of a millisecond, and
+// the widget finds the row of an item it is to remove by searching its list too.
 
 #include "chat/NickRules.h"
+#include "chat/RowIndex.h"
 
 #include <QHash>
 #include <QList>
+#include <optional>
 
 class QListWidget;
 class QListWidgetItem;
@@ -29,9 +32,18 @@ public:
     QListWidget* widget() const { return widget_; }
 
 private:
-    QListWidgetItem* take(const QString& entry);
-    void index(QListWidgetItem* item);
+    struct Entry {
+        QListWidgetItem* item;
+        TRowIndex::Node* row;
+    };
+    // The first matching entry in list order, out of the hash.
+    std::optional<Entry> take(const QString& entry);
+    void add(int row, QListWidgetItem* item);
+    // Indexes what the widget holds (at the start, and after someone else changed its list).
+    void reindex();
+    bool inStep() const;
 
     QListWidget* widget_;
-    QHash<QString, QList<QListWidgetItem*>> items_;
+    QHash<QString, QList<Entry>> items_;
+    TRowIndex rows_;
 };
