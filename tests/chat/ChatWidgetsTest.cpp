@@ -101,6 +101,61 @@ TEST(ListWidgetStore, AnEntryThatLeavesTakesTheCurrentEntryWithIt)
         }
 }
 
+// The store removes by the row it keeps for each entry; a row gone wrong takes out a neighbour.
+TEST(ListWidgetStore, RowsStayRightOverManyChanges)
+{
+    QListWidget widget;
+    TListWidgetStore store(&widget);
+    VectorNickStore model;
+    QStringList names;
+    for (int i = 0; i < 400; ++i)
+        names << QStringLiteral("user%1").arg(i);
+    QRandomGenerator rng(11);
+    const auto any = [&] {
+        const QString n = names[rng.bounded(names.size())];
+        const int form = rng.bounded(8);
+        return form == 0 ? u'@' + n : form == 1 ? u'+' + n : form == 2 ? n.toUpper() : n;
+    };
+    store.assign(names), model.assign(names);
+    for (int step = 0; step < 20000; ++step) {
+        const QString a = any(), b = any();
+        switch (rng.bounded(10)) {
+        case 0:
+        case 1:
+            store.insertSorted(a), model.insertSorted(a);
+            break;
+        case 2:
+            store.append(a), model.append(a);
+            break;
+        case 3:
+        case 4:
+            ASSERT_EQ(store.replace(a, b), model.replace(a, b)) << "step " << step;
+            break;
+        default:
+            ASSERT_EQ(store.remove(a), model.remove(a)) << "step " << step;
+            break;
+        }
+        if (step % 97 == 0) {
+            ASSERT_EQ(Texts(widget), model.entries) << "step " << step;
+        }
+        if (step == 10000) {
+            // Someone else fills the widget (as a test of the hosting side does): the store follows.
+            widget.clear();
+            widget.addItems({"zed", "amy", "Amy"});
+            model.entries = QStringList{"zed", "amy", "Amy"};
+        }
+    }
+    EXPECT_EQ(Texts(widget), model.entries);
+    EXPECT_GT(widget.count(), 50);
+    while (model.count() > 0) {
+        const QString first = model.entries.front();
+        ASSERT_TRUE(store.remove(first));
+        model.remove(first);
+        ASSERT_EQ(Texts(widget), model.entries);
+    }
+    EXPECT_EQ(store.count(), 0);
+}
+
 TEST(ChatDisplay, OnePassIsOneInsertionOfPlainText)
 {
     QPlainTextEdit edit;
