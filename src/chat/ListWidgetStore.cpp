@@ -35,7 +35,13 @@ void TListWidgetStore::add(int row, QListWidgetItem* item)
 
 QListWidgetItem* TListWidgetStore::find(const QString& entry) const
 {
-    auto it = items_.constFind(EntryKey(entry));
+    const QString key = EntryKey(entry);
+    if (!inStep()) { // someone else changed the widget's list; the next change through the store reindexes
+        for (int i = 0; i < widget_->count(); ++i)
+            if (EntryKey(widget_->item(i)->text()) == key) return widget_->item(i);
+        return nullptr;
+    }
+    auto it = items_.constFind(key);
     if (it == items_.cend() || it->isEmpty()) return nullptr;
     // Entries that differ only in case (or repeat) are rare; among them the first in the list counts.
     const Entry* first = &it->front();

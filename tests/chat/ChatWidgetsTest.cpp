@@ -131,6 +131,9 @@ TEST(ListWidgetStore, RowsStayRightOverManyChanges)
         case 4:
             ASSERT_EQ(store.replace(a, b), model.replace(a, b)) << "step " << step;
             break;
+        case 5:
+            ASSERT_EQ(store.contains(a), model.contains(a)) << "step " << step;
+            break;
         default:
             ASSERT_EQ(store.remove(a), model.remove(a)) << "step " << step;
             break;
@@ -143,6 +146,8 @@ TEST(ListWidgetStore, RowsStayRightOverManyChanges)
             widget.clear();
             widget.addItems({"zed", "amy", "Amy"});
             model.entries = QStringList{"zed", "amy", "Amy"};
+            EXPECT_TRUE(store.contains("AMY"));
+            EXPECT_FALSE(store.contains("user1"));
         }
     }
     EXPECT_EQ(Texts(widget), model.entries);
