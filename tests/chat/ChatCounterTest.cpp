@@ -1,28 +1,23 @@
 // The chat tab in a main window, no server needed: the client list's selection limit and the "Total:"
 // counter, the input line, the names of a names reply.
-#include "ScriptedDialogs.h"
-#include "app/Main.h"
+#include "support/TestWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
 
-class CounterWindow : public ::testing::Test {
+class CounterWindow : public ::testing::Test, protected TestWindow {
 protected:
     CounterWindow()
     {
-        deps.programFolder = home.path() + "/";
-        deps.settingsFolder = home.path() + "/";
-        deps.dialogs = &dialogs;
-        window = std::make_unique<TfrmMain>(deps);
+        open();
         window->show();
         clients = window->findChild<QListWidget*>("lstKRClients");
         counter = window->findChild<QLineEdit*>("edtMaxPlayers");
@@ -36,10 +31,6 @@ protected:
     }
     bool blue() const { return counter->palette().color(QPalette::Text) == QColor(Qt::blue); }
 
-    QTemporaryDir home;
-    ScriptedDialogs dialogs;
-    TfrmMainDeps deps;
-    std::unique_ptr<TfrmMain> window;
     QListWidget* clients = nullptr;
     QLineEdit* counter = nullptr;
 };

@@ -1,10 +1,11 @@
 // The chat tab's widget parts on their own: the list store with its hash, the batching display and
 // the ignore list dialog.
-#include "ScriptedDialogs.h"
 #include "VectorNickStore.h"
 #include "chat/ChatDisplay.h"
 #include "chat/ListWidgetStore.h"
 #include "chat/dlgIgnore.h"
+#include "support/ListEntries.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -17,14 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList Texts(const QListWidget& w)
-{
-    QStringList out;
-    for (int i = 0; i < w.count(); ++i)
-        out << w.item(i)->text();
-    return out;
-}
 
 TEST(ListWidgetStore, FollowsTheRulesLikeAPlainList)
 {
@@ -56,7 +49,7 @@ TEST(ListWidgetStore, FollowsTheRulesLikeAPlainList)
             if (rng.bounded(20) == 0) store.assign(names), model.assign(names);
             break;
         }
-        ASSERT_EQ(Texts(widget), model.entries) << "step " << step;
+        ASSERT_EQ(Entries(widget), model.entries) << "step " << step;
     }
     EXPECT_FALSE(widget.isSortingEnabled());
     EXPECT_TRUE(widget.uniformItemSizes());
@@ -75,7 +68,7 @@ TEST(ListWidgetStore, ReplacedEntryKeepsPlaceAndLosesSelectionOfAClient)
         store.assign({"bob", "alice", "carol"});
         widget.setCurrentRow(1);
         EXPECT_TRUE(store.replace("BOB", "zed"));
-        EXPECT_EQ(Texts(widget), (QStringList{"alice", "zed", "carol"}));
+        EXPECT_EQ(Entries(widget), (QStringList{"alice", "zed", "carol"}));
         EXPECT_EQ(widget.item(1)->isSelected(), c.staysSelected) << c.mode;
         EXPECT_EQ(widget.currentRow(), 1);
         EXPECT_TRUE(store.contains("Zed"));
@@ -139,7 +132,7 @@ TEST(ListWidgetStore, RowsStayRightOverManyChanges)
             break;
         }
         if (step % 97 == 0) {
-            ASSERT_EQ(Texts(widget), model.entries) << "step " << step;
+            ASSERT_EQ(Entries(widget), model.entries) << "step " << step;
         }
         if (step == 10000) {
             // Someone else fills the widget (as a test of the hosting side does): the store follows.
@@ -150,13 +143,13 @@ TEST(ListWidgetStore, RowsStayRightOverManyChanges)
             EXPECT_FALSE(store.contains("user1"));
         }
     }
-    EXPECT_EQ(Texts(widget), model.entries);
+    EXPECT_EQ(Entries(widget), model.entries);
     EXPECT_GT(widget.count(), 50);
     while (model.count() > 0) {
         const QString first = model.entries.front();
         ASSERT_TRUE(store.remove(first));
         model.remove(first);
-        ASSERT_EQ(Texts(widget), model.entries);
+        ASSERT_EQ(Entries(widget), model.entries);
     }
     EXPECT_EQ(store.count(), 0);
 }
@@ -218,7 +211,7 @@ TEST_F(IgnoreDialog, ShowCopiesTheList)
 {
     EXPECT_EQ(dialog.windowTitle(), "Ignore list");
     dialog.show();
-    EXPECT_EQ(Texts(*users()), (QStringList{"alice", "bob"}));
+    EXPECT_EQ(Entries(*users()), (QStringList{"alice", "bob"}));
     list.push_back("carol"); // changes made meanwhile are not shown until the next show
     EXPECT_EQ(users()->count(), 2);
     dialog.hide();
@@ -232,12 +225,12 @@ TEST_F(IgnoreDialog, AddTakesTheTextAsTypedOnceIgnoringCase)
     dialogs.inputs = {QString("carol smith"), QString("ALICE"), QString(""), std::nullopt, QString("@dave")};
     for (int i = 0; i < 5; ++i)
         dialog.btnAddClick();
-    EXPECT_EQ(Texts(*users()), (QStringList{"alice", "bob", "carol smith", "@dave"}));
-    EXPECT_EQ(dialogs.asked.front(), "Add a user to ignore list|Nickname");
+    EXPECT_EQ(Entries(*users()), (QStringList{"alice", "bob", "carol smith", "@dave"}));
+    EXPECT_EQ(dialogs.asked().front(), "Add a user to ignore list|Nickname");
     dialogs.yesNo = {true};
     dialog.close();
     EXPECT_EQ(list, (TStringList{"alice", "bob", "carol smith", "@dave"}));
-    EXPECT_EQ(dialogs.asked.back(), "Save ignore list?");
+    EXPECT_EQ(dialogs.asked().back(), "Save ignore list?");
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -248,7 +241,7 @@ TEST_F(IgnoreDialog, DeleteThenNoLeavesTheListThenYesApplies)
     EXPECT_EQ(users()->count(), 2);
     users()->item(0)->setSelected(true);
     dialog.btnDelClick();
-    EXPECT_EQ(Texts(*users()), QStringList{"bob"});
+    EXPECT_EQ(Entries(*users()), QStringList{"bob"});
     dialogs.yesNo = {false};
     dialog.close();
     EXPECT_EQ(list, (TStringList{"alice", "bob"}));

@@ -1,12 +1,12 @@
 // The chat tab against a real ngircd on loopback: a main window offscreen, and plain IRC clients or a
 // second window as the other users.
 #include "RawIrcClient.h"
-#include "ScriptedDialogs.h"
 #include "app/Main.h"
 #include "chat/ChatCommands.h"
 #include "chat/NickRules.h"
 #include "chat/dlgIgnore.h"
 #include "support/TestIrcServer.h"
+#include "support/TestWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,14 +25,11 @@
 namespace {
 
 // One main window with its own settings folder, pointed at the test server.
-class ChatWindow {
+class ChatWindow : public TestWindow {
 public:
     ChatWindow(const TestIrcServer& server, const QString& nick, const QString& altNick = {})
     {
-        deps_.programFolder = home_.path() + "/";
-        deps_.settingsFolder = home_.path() + "/";
-        deps_.dialogs = &dialogs;
-        window = std::make_unique<TfrmMain>(deps_);
+        open();
         window->show();
         window->state().ProgConfig.Nickname = nick.toStdString();
         window->state().ProgConfig.AltNick = altNick.toStdString();
@@ -48,7 +45,7 @@ public:
     void connect() { find<QAction>("Connect1")->trigger(); }
     bool waitJoined(const QString& nick)
     {
-        return WaitUntil([&] { return nickEntries().contains(nick) || nickEntries().contains("@" + nick); });
+        return WaitFor([&] { return nickEntries().contains(nick) || nickEntries().contains("@" + nick); });
     }
     // The display's lines without their time stamps.
     QStringList lines()
@@ -63,30 +60,16 @@ public:
     }
     bool waitLine(const QString& line, int ms = 8000)
     {
-        return WaitUntil([&] { return lines().contains(line); }, ms);
+        return WaitFor([&] { return lines().contains(line); }, ms);
     }
-    QStringList nickEntries() { return Texts(find<QListWidget>("lstNicknames")); }
-    QStringList clientEntries() { return Texts(find<QListWidget>("lstKRClients")); }
+    QStringList nickEntries() { return Entries(*find<QListWidget>("lstNicknames")); }
+    QStringList clientEntries() { return Entries(*find<QListWidget>("lstKRClients")); }
     void type(const QString& text)
     {
         auto* input = find<QLineEdit>("edtInput");
         input->setText(text);
         QTest::keyClick(input, Qt::Key_Return);
     }
-    static QStringList Texts(QListWidget* w)
-    {
-        QStringList out;
-        for (int i = 0; i < w->count(); ++i)
-            out << w->item(i)->text();
-        return out;
-    }
-
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfrmMain> window;
-
-private:
-    QTemporaryDir home_;
-    TfrmMainDeps deps_;
 };
 
 class ChatServer : public ::testing::Test {
@@ -147,14 +130,14 @@ TEST_F(ChatServer, LinesFromOthersAsTheTableSays)
 
     bob.send("MODE #Kestrune +v carol");
     EXPECT_TRUE(alice.waitLine("* bob sets mode +v carol"));
-    EXPECT_TRUE(WaitUntil([&] { return alice.nickEntries().contains("+carol"); }));
+    EXPECT_TRUE(WaitFor([&] { return alice.nickEntries().contains("+carol"); }));
     bob.send("MODE #Kestrune +o carol"); // a voiced user made operator keeps '+'
     EXPECT_TRUE(alice.waitLine("* bob sets mode +o carol"));
     EXPECT_EQ(alice.nickEntries(), (QStringList{"@bob", "alice", "+carol"}));
     bob.send("MODE #Kestrune -v carol");
-    EXPECT_TRUE(WaitUntil([&] { return alice.nickEntries() == QStringList{"@bob", "alice", "carol"}; }));
+    EXPECT_TRUE(WaitFor([&] { return alice.nickEntries() == QStringList{"@bob", "alice", "carol"}; }));
     bob.send("MODE #Kestrune +o alice");
-    EXPECT_TRUE(WaitUntil([&] { return alice.nickEntries() == QStringList{"@bob", "@alice", "carol"}; }));
+    EXPECT_TRUE(WaitFor([&] { return alice.nickEntries() == QStringList{"@bob", "@alice", "carol"}; }));
 
     carol.send("NICK caroline");
     EXPECT_TRUE(alice.waitLine("* carol is now known as caroline"));
@@ -169,7 +152,7 @@ TEST_F(ChatServer, LinesFromOthersAsTheTableSays)
     EXPECT_TRUE(alice.waitLine("* caroline was kicked by bob (behave)"));
     EXPECT_EQ(alice.nickEntries(), (QStringList{"@bob", "@alice"}));
     bob.send("QUIT :gone fragging");
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return alice.lines()
                    .filter(QRegularExpression("^\\* bob has Quit \\(.*gone fragging.*\\)$"))
                    .size() == 1;
@@ -212,7 +195,7 @@ TEST_F(ChatServer, OwnLinesGoOutAndAreEchoed)
     // 255 multi-byte characters arrive whole, in pieces the server relays uncut.
     const QString longLine(255, QChar(0x20AC));
     alice.type(longLine);
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         QString got;
         for (const auto& l : bob.received())
             if (l.contains("PRIVMSG #Kestrune :\u20AC")) got += l.mid(l.indexOf(" :") + 2);
@@ -228,9 +211,9 @@ TEST_F(ChatServer, OwnLinesGoOutAndAreEchoed)
     }
 
     alice.type("/clear extra words");
-    EXPECT_TRUE(WaitUntil([&] { return alice.lines().isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return alice.lines().isEmpty(); }));
     alice.type("/help");
-    ASSERT_TRUE(WaitUntil([&] { return alice.lines().size() == 8; }));
+    ASSERT_TRUE(WaitFor([&] { return alice.lines().size() == 8; }));
     EXPECT_EQ(alice.lines().front(), "*** Kestrune internal command list:");
 }
 
@@ -245,10 +228,10 @@ TEST_F(ChatServer, PopulateListFindsKestruneWindowsOnly)
     ChatWindow alice(server, "alice");
     alice.connect();
     ASSERT_TRUE(alice.waitJoined("alice"));
-    ASSERT_TRUE(WaitUntil([&] { return alice.nickEntries().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return alice.nickEntries().size() == 3; }));
 
     alice.find<QPushButton>("btnRepop")->click();
-    ASSERT_TRUE(WaitUntil([&] { return alice.clientEntries() == QStringList{"bobwin"}; }));
+    ASSERT_TRUE(WaitFor([&] { return alice.clientEntries() == QStringList{"bobwin"}; }));
     // Clicking selects; the counter counts the user too.
     auto* clients = alice.find<QListWidget>("lstKRClients");
     QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
@@ -271,7 +254,7 @@ TEST_F(ChatServer, CounterFollowsTheSelectionWhenTheClientListIsRefilled)
     auto* counter = alice.find<QLineEdit>("edtMaxPlayers");
     const auto populateAndSelect = [&] {
         alice.find<QPushButton>("btnRepop")->click();
-        if (!WaitUntil([&] { return alice.clientEntries() == QStringList{"carol"}; })) return false;
+        if (!WaitFor([&] { return alice.clientEntries() == QStringList{"carol"}; })) return false;
         QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
                           clients->visualItemRect(clients->item(0)).center());
         return counter->text() == "2";
@@ -283,7 +266,7 @@ TEST_F(ChatServer, CounterFollowsTheSelectionWhenTheClientListIsRefilled)
 
     ASSERT_TRUE(populateAndSelect());
     carol.send("NICK carol2"); // the renamed entry is left unselected
-    ASSERT_TRUE(WaitUntil([&] { return alice.clientEntries() == QStringList{"carol2"}; }));
+    ASSERT_TRUE(WaitFor([&] { return alice.clientEntries() == QStringList{"carol2"}; }));
     EXPECT_TRUE(alice.window->SelectedClients().isEmpty());
     EXPECT_EQ(counter->text(), "1");
 
@@ -293,7 +276,7 @@ TEST_F(ChatServer, CounterFollowsTheSelectionWhenTheClientListIsRefilled)
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
     EXPECT_EQ(counter->text(), "2"); // kept until the next connection, as the lists are
     alice.connect();
-    ASSERT_TRUE(WaitUntil([&] { return alice.clientEntries().isEmpty(); })); // the connection is made
+    ASSERT_TRUE(WaitFor([&] { return alice.clientEntries().isEmpty(); })); // the connection is made
     EXPECT_EQ(counter->text(), "1");
 }
 
@@ -312,11 +295,10 @@ TEST_F(ChatServer, LargeLobbyNamesInSeveralLinesAllListed)
         ASSERT_TRUE(c->waitFor(" 366 "));
     ChatWindow alice(server, "alice");
     alice.connect();
-    ASSERT_TRUE(WaitUntil([&] { return alice.nickEntries().size() == 91; })) << alice.nickEntries().size();
+    ASSERT_TRUE(WaitFor([&] { return alice.nickEntries().size() == 91; })) << alice.nickEntries().size();
     EXPECT_EQ(alice.nickEntries().filter(QRegularExpression("^@player")).size(), 1); // the first one in
     alice.find<QPushButton>("btnRepop")->click();
-    EXPECT_TRUE(WaitUntil([&] { return alice.clientEntries().size() == 30; }))
-        << alice.clientEntries().size();
+    EXPECT_TRUE(WaitFor([&] { return alice.clientEntries().size() == 30; })) << alice.clientEntries().size();
 }
 
 // With the flood penalties servers ship, a WHO per nickname takes ngircd four seconds each; one WHO for
@@ -337,9 +319,9 @@ TEST(ChatServerPenalties, PopulateListIsOneWhoForTheLobby)
         ASSERT_TRUE(c->waitFor(" 366 "));
     ChatWindow alice(server, "alice");
     alice.connect();
-    ASSERT_TRUE(WaitUntil([&] { return alice.nickEntries().size() == 31; }));
+    ASSERT_TRUE(WaitFor([&] { return alice.nickEntries().size() == 31; }));
     alice.find<QPushButton>("btnRepop")->click();
-    EXPECT_TRUE(WaitUntil([&] { return alice.clientEntries().size() == 30; }, 8000))
+    EXPECT_TRUE(WaitFor([&] { return alice.clientEntries().size() == 30; }, 8000))
         << alice.clientEntries().size();
 }
 
@@ -377,7 +359,7 @@ TEST_F(ChatServer, IgnoredSenderIsSilentButStillComesAndGoes)
     bob.send("PRIVMSG #Kestrune :new name");
     EXPECT_TRUE(alice.waitLine("<bobby> new name"));
     bob.send("QUIT :bye");
-    EXPECT_TRUE(WaitUntil([&] { return !alice.lines().filter("* bobby has Quit").isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return !alice.lines().filter("* bobby has Quit").isEmpty(); }));
 }
 
 TEST_F(ChatServer, IgnoreMenuCommandsOnTheCurrentEntry)
@@ -411,7 +393,7 @@ TEST_F(ChatServer, IgnoreMenuCommandsOnTheCurrentEntry)
     alice.find<QAction>("OpenList2")->trigger();
     ASSERT_TRUE(alice.window->ignoreDialog()->isVisible());
     alice.window->ignoreDialog()->close();
-    EXPECT_EQ(alice.dialogs.asked.back(), "Save ignore list?");
+    EXPECT_EQ(alice.dialogs.asked().back(), "Save ignore list?");
 }
 
 TEST_F(ChatServer, RefusedNicknameFallsBackThenGivesUp)
@@ -469,7 +451,7 @@ TEST_F(ChatServer, AnEntryWithItsOwnPortIsConnectedThere)
 
     servers->setItemText(0, host); // a plain entry: the window's own port again
     alice.connect();
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return alice.lines() == QStringList{"*** Connecting..", "*** Disconnected."};
     }));
     EXPECT_EQ(alice.window->sckIRC.IrcOptions.ServerPort, "1");
@@ -482,7 +464,7 @@ TEST_F(ChatServer, FailedConnectionShowsConnectingThenDisconnected)
     alice.connect();
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
     EXPECT_EQ(alice.lines(), (QStringList{"*** Connecting..", "*** Disconnected."}));
-    EXPECT_TRUE(alice.dialogs.asked.isEmpty());
+    EXPECT_TRUE(alice.dialogs.asked().isEmpty());
 }
 
 } // namespace

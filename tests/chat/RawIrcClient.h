@@ -2,23 +2,12 @@
 // A plain IRC client for window tests: a QTcpSocket that registers, sends raw lines and keeps what the
 // server sent, so a test can act as "the other user" line by line.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "support/WaitFor.h"
+
 #include <QStringList>
 #include <QTcpSocket>
 #include <functional>
 #include <string>
-
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class RawIrcClient {
 public:
@@ -40,7 +29,7 @@ public:
     // The server's end of the welcome (376, or 422 without a message of the day).
     bool waitRegistered()
     {
-        return WaitUntil([&] { return hasLine(" 376 ") || hasLine(" 422 "); });
+        return WaitFor([&] { return hasLine(" 376 ") || hasLine(" 422 "); });
     }
 
     void send(const QString& line)
@@ -61,7 +50,7 @@ public:
     }
     bool waitFor(const QString& part, int ms = 8000)
     {
-        return WaitUntil([&] { return hasLine(part); }, ms);
+        return WaitFor([&] { return hasLine(part); }, ms);
     }
     // Joins and waits for the server's end of names.
     bool join(const QString& channel = "#Kestrune")

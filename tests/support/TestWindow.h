@@ -3,6 +3,7 @@
 // every injected service scripted.
 
 #include "app/Main.h"
+#include "support/ListEntries.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServices.h"
 #include "support/WaitFor.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -26,15 +26,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
     *out << '"' << text.toStdString() << '"';
 }
 QT_END_NAMESPACE
-
-// The texts of a list's entries, top to bottom.
-inline QStringList Entries(const QListWidget& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i)
-        out << list.item(i)->text();
-    return out;
-}
 
 // Writes a file, making its folders; returns its path.
 inline std::string WriteFile(const std::filesystem::path& path, const std::string& content)
