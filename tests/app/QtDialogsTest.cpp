@@ -1,4 +1,4 @@
-// The real boxes: plain text only, the window's caption, Delphi filters, which addresses may open.
+// The real boxes: plain text only, the window's caption, pipe-separated filters, which addresses may open.
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -83,7 +83,7 @@ TEST(QtDialogsFiles, AMissingStartFolderOpensItsParentWithNoNameProposed)
     }
 }
 
-TEST(QtDialogsRules, DelphiFiltersBecomeQtFilters)
+TEST(QtDialogsRules, PipeSeparatedFiltersBecomeQtFilters)
 {
     EXPECT_EQ(QtDialogs::QtFilter("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*"),
               "WAD Files (*.wad);;All Files (*.*)");
