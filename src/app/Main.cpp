@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "platform/Dialogs.h"
+#include "platform/TextBytes.h"
 #include "settings/SettingsRules.h"
 #include "ui_Main.h"
 
@@ -21,11 +22,6 @@
 #include <QValidator>
 
 namespace {
-
-QString Latin(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The map number field shows what is typed in capitals.
 class UpperCaseValidator : public QValidator {
@@ -75,7 +71,7 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     ui->cmbbxServer->addItem(QStringLiteral(KESTRUNE_DEFAULT_SERVER));
     ui->cmbbxServer->setCurrentIndex(0);
     ui->edtQuitMsg->setText(QStringLiteral("Kestrune - ") + QStringLiteral(KESTRUNE_WEBSITE_URL));
-    ui->edtChocDoomExe->setText(Latin(DefaultChocDoomExe));
+    ui->edtChocDoomExe->setText(FromBytes(DefaultChocDoomExe));
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
 
     for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup,
@@ -149,7 +145,7 @@ TfrmMain::~TfrmMain()
 
 QString TfrmMain::settingsFileName() const
 {
-    return settingsFolder_ + Latin(ProgName) + QStringLiteral(".ini");
+    return settingsFolder_ + FromBytes(ProgName) + QStringLiteral(".ini");
 }
 
 void TfrmMain::guarded(const std::function<void()>& handler) noexcept
@@ -253,7 +249,7 @@ void TfrmMain::createTray()
     trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
     trayIcon_->setObjectName(QStringLiteral("trayIcon"));
     trayIcon_->setContextMenu(pmTray);
-    trayIcon_->setToolTip(Latin(ProgName));
+    trayIcon_->setToolTip(FromBytes(ProgName));
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             guarded([this] { restoreFromTray(); });
@@ -278,7 +274,7 @@ void TfrmMain::restoreFromTray()
 
 void TfrmMain::FormCreate()
 {
-    QString caption = QStringLiteral("%1 - v%2.").arg(Latin(ProgName), Latin(ProgVersion));
+    QString caption = QStringLiteral("%1 - v%2.").arg(FromBytes(ProgName), FromBytes(ProgVersion));
     if (DebugMode) caption += QStringLiteral(" -DEBUG MODE ON");
     setWindowTitle(caption);
 

@@ -10,10 +10,11 @@
 #include "game/HostPlan.h"
 #include "game/Krc.h"
 #include "platform/Dialogs.h"
-#include "platform/GameLauncher.h"
 #include "platform/GameFolder.h"
+#include "platform/GameLauncher.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ShortPath.h"
+#include "platform/TextBytes.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -23,15 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-std::string Bytes(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-QString Text(const std::string& bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 constexpr int kTypedAddressLength = 15;
 const QString kPwadFilter = QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*");
@@ -50,7 +42,7 @@ bool IsFile(const QString& path)
 // A list entry is a full path: the game runs in ChocDoomPath, where a relative one names nothing.
 QString PwadEntry(const QString& typed)
 {
-    return Text(ShortPath(Bytes(QFileInfo(typed).absoluteFilePath())));
+    return FromBytes(ShortPath(ToBytes(QFileInfo(typed).absoluteFilePath())));
 }
 
 // The address field takes 15 typed characters, but what the program puts there (the Get Addr reply, a
@@ -64,10 +56,10 @@ void SetAddressText(QLineEdit& field, const QString& text)
 GameLaunch ToGameLaunch(const GameCommand& command)
 {
     GameLaunch launch;
-    launch.program = Text(command.program);
+    launch.program = FromBytes(command.program);
     for (const auto& argument : command.arguments)
-        launch.arguments << Text(argument);
-    launch.workingDirectory = Text(command.workingDirectory);
+        launch.arguments << FromBytes(argument);
+    launch.workingDirectory = FromBytes(command.workingDirectory);
     return launch;
 }
 
@@ -82,11 +74,11 @@ QListWidgetItem* SelectedItem(const QListWidget& list)
 HostTabValues TfrmMain::hostTabFromControls() const
 {
     HostTabValues v;
-    v.ipAddr = Bytes(ui->edtIPAddr->text());
-    v.portNum = Bytes(ui->edtPortNum->text());
-    v.mapName = Bytes(ui->edtMapName->text());
-    v.fragLimit = Bytes(ui->edtFragLimit->text());
-    v.timeLimit = Bytes(ui->edtTimeLimit->text());
+    v.ipAddr = ToBytes(ui->edtIPAddr->text());
+    v.portNum = ToBytes(ui->edtPortNum->text());
+    v.mapName = ToBytes(ui->edtMapName->text());
+    v.fragLimit = ToBytes(ui->edtFragLimit->text());
+    v.timeLimit = ToBytes(ui->edtTimeLimit->text());
     v.gameMode = ItemIndex(*ui->grpGameModeGroup);
     v.gameType = ItemIndex(*ui->grpGameTypeGroup);
     v.skill = ItemIndex(*ui->grpSkillGroup);
@@ -97,19 +89,19 @@ HostTabValues TfrmMain::hostTabFromControls() const
     v.extraTic = ui->chkExtraTic->isChecked();
     v.dedicated = ui->chkDedicated->isChecked();
     v.oldsync = ui->chkOldsync->isChecked();
-    v.commandLine = Bytes(ui->edtCommandLine->text());
+    v.commandLine = ToBytes(ui->edtCommandLine->text());
     for (int i = 0; i < ui->lstPWADs->count(); ++i)
-        v.pwads.push_back(Bytes(ui->lstPWADs->item(i)->text()));
+        v.pwads.push_back(ToBytes(ui->lstPWADs->item(i)->text()));
     return v;
 }
 
 void TfrmMain::applyHostTab(const HostTabValues& v)
 {
-    SetAddressText(*ui->edtIPAddr, Text(v.ipAddr));
-    ui->edtPortNum->setText(Text(v.portNum));
-    ui->edtMapName->setText(Text(v.mapName));
-    ui->edtFragLimit->setText(Text(v.fragLimit));
-    ui->edtTimeLimit->setText(Text(v.timeLimit));
+    SetAddressText(*ui->edtIPAddr, FromBytes(v.ipAddr));
+    ui->edtPortNum->setText(FromBytes(v.portNum));
+    ui->edtMapName->setText(FromBytes(v.mapName));
+    ui->edtFragLimit->setText(FromBytes(v.fragLimit));
+    ui->edtTimeLimit->setText(FromBytes(v.timeLimit));
     ui->chkNoMonsters->setChecked(v.noMonsters);
     ui->chkItemRespawn->setChecked(v.itemRespawn);
     SetItemIndex(*ui->grpGameModeGroup, v.gameMode);
@@ -120,10 +112,10 @@ void TfrmMain::applyHostTab(const HostTabValues& v)
     ui->chkExtraTic->setChecked(v.extraTic);
     ui->chkOldsync->setChecked(v.oldsync);
     SetItemIndex(*ui->grpDupAmountGroup, v.dupAmount);
-    ui->edtCommandLine->setText(Text(v.commandLine));
+    ui->edtCommandLine->setText(FromBytes(v.commandLine));
     ui->lstPWADs->clear();
     for (const auto& entry : v.pwads)
-        ui->lstPWADs->addItem(Text(entry));
+        ui->lstPWADs->addItem(FromBytes(entry));
 }
 
 HostSetup TfrmMain::hostSetupFromControls() const
@@ -131,15 +123,15 @@ HostSetup TfrmMain::hostSetupFromControls() const
     HostSetup setup;
     setup.tab = hostTabFromControls();
     setup.recordDemo = ui->chkHostRecordDemo->isChecked();
-    setup.demoFileName = DemoFilePath(Bytes(ui->lbledtHostDemoFilename->text()),
-                                      GameFolderTakesFiles(Text(state_.ProgConfig.ChocDoomPath)),
-                                      Bytes(settingsFolder()));
+    setup.demoFileName = DemoFilePath(ToBytes(ui->lbledtHostDemoFilename->text()),
+                                      GameFolderTakesFiles(FromBytes(state_.ProgConfig.ChocDoomPath)),
+                                      ToBytes(settingsFolder()));
     setup.doom191Demo = ui->chkDoom191demo->isChecked();
     for (int i = 0; i < ui->lstKRClients->count(); ++i)
         if (ui->lstKRClients->item(i)->isSelected())
-            setup.selectedClients.push_back(Bytes(ui->lstKRClients->item(i)->text()));
+            setup.selectedClients.push_back(ToBytes(ui->lstKRClients->item(i)->text()));
     for (int i = 0; i < ui->lstNicknames->count(); ++i)
-        setup.nicknames.push_back(Bytes(ui->lstNicknames->item(i)->text()));
+        setup.nicknames.push_back(ToBytes(ui->lstNicknames->item(i)->text()));
     return setup;
 }
 
@@ -153,13 +145,14 @@ void TfrmMain::btnStartClick()
     if (chat_ && !chat_->ownUserHost.empty())
         context.ownPrefix = context.myNick + "!" + chat_->ownUserHost;
     else if (hostOwnServer_ == sckIRC.GetCurrentServer() &&
-             Text(hostOwnPrefix_).startsWith(Text(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
+             FromBytes(hostOwnPrefix_)
+                 .startsWith(FromBytes(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
         context.ownPrefix = hostOwnPrefix_;
     context.config = state_.ProgConfig;
 
     const HostPlan plan = PlanHostGame(hostSetupFromControls(), context);
     if (plan.refusal) {
-        deps_.dialogs->error(this, Text(*plan.refusal));
+        deps_.dialogs->error(this, FromBytes(*plan.refusal));
         return;
     }
     for (const auto& notice : plan.notices)
@@ -232,7 +225,8 @@ void TfrmMain::btnGetIPClick()
 
 void TfrmMain::sckIRCServerQuote(TVortex& Sender, const std::string& Command)
 {
-    if (const auto address = UserhostReplyAddress(Command)) SetAddressText(*ui->edtIPAddr, Text(*address));
+    if (const auto address = UserhostReplyAddress(Command))
+        SetAddressText(*ui->edtIPAddr, FromBytes(*address));
     const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick);
     if (!prefix.empty()) {
         hostOwnPrefix_ = prefix;
@@ -268,7 +262,7 @@ void TfrmMain::btnSaveConfigClick()
         }
     }
     if (ui->edtConfigPath->text().isEmpty()) return;
-    PrivateProfile file(Bytes(krcPath(ui->edtConfigPath->text())));
+    PrivateProfile file(ToBytes(krcPath(ui->edtConfigPath->text())));
     SaveKrc(file, hostTabFromControls());
 }
 
@@ -281,7 +275,7 @@ void TfrmMain::btnLoadConfigClick()
         deps_.dialogs->error(this, DoesNotExist(typed));
         return;
     }
-    applyHostTab(LoadKrc(PrivateProfile(Bytes(path))));
+    applyHostTab(LoadKrc(PrivateProfile(ToBytes(path))));
 }
 
 void TfrmMain::btnConfigBrowseClick()

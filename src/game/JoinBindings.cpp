@@ -11,8 +11,9 @@
 #include "irc/Vortex.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
-#include "platform/GameLauncher.h"
 #include "platform/GameFolder.h"
+#include "platform/GameLauncher.h"
+#include "platform/TextBytes.h"
 #include "ui_Main.h"
 
 #include <QApplication>
@@ -20,11 +21,6 @@
 #include <set>
 
 namespace {
-
-QString PathText(const std::string& path)
-{
-    return QString::fromStdString(path);
-}
 
 // Qt breaks lines of a box only at line feeds.
 QString BoxText(const std::string& peerText)
@@ -87,12 +83,11 @@ void TfrmMain::JoinGame(const std::string& NickName, const std::string& Content)
     JoinSetup setup;
     setup.Config = state_.ProgConfig;
     for (int i = 0; i < ui->lstPWADSearch->count(); ++i)
-        setup.PWADDirs.push_back(ui->lstPWADSearch->item(i)->text().toStdString());
+        setup.PWADDirs.push_back(ToBytes(ui->lstPWADSearch->item(i)->text()));
     setup.RecordDemo = ui->chkClientRecordDemo->isChecked();
-    setup.DemoFileName =
-        DemoFilePath(ui->lbledtClientDemoFilename->text().toStdString(),
-                     GameFolderTakesFiles(QString::fromStdString(state_.ProgConfig.ChocDoomPath)),
-                     settingsFolder().toStdString());
+    setup.DemoFileName = DemoFilePath(ToBytes(ui->lbledtClientDemoFilename->text()),
+                                      GameFolderTakesFiles(FromBytes(state_.ProgConfig.ChocDoomPath)),
+                                      ToBytes(settingsFolder()));
     setup.Doom191Demo = ui->chkDoom191demo->isChecked();
 
     std::set<std::size_t> fetched;
@@ -114,13 +109,13 @@ void TfrmMain::JoinGame(const std::string& NickName, const std::string& Content)
         }
         const auto& command = std::get<GameCommand>(decision);
         if constexpr (DebugMode) {
-            deps_.dialogs->message(this, PathText(CommandLineText(command.arguments)));
+            deps_.dialogs->message(this, FromBytes(CommandLineText(command.arguments)));
         } else {
             GameLaunch launch;
-            launch.program = PathText(command.program);
+            launch.program = FromBytes(command.program);
             for (const auto& argument : command.arguments)
-                launch.arguments << PathText(argument);
-            launch.workingDirectory = PathText(command.workingDirectory);
+                launch.arguments << FromBytes(argument);
+            launch.workingDirectory = FromBytes(command.workingDirectory);
             deps_.launcher->start(launch);
         }
         // The next game must not overwrite this one's demo.

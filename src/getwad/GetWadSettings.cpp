@@ -2,6 +2,7 @@
 
 #include "getwad/GetWadHooks.h"
 #include "platform/PrivateProfile.h"
+#include "platform/TextBytes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,15 +20,6 @@ const char* const KeyMirrors = "Mirrors";
 const char* const KeyMaxSize = "Max_Size_MB";
 const char* const KeyIdleTimeout = "Idle_Timeout";
 const char* const KeyTotalTimeout = "Total_Timeout";
-
-std::string toBytes(const QString& s)
-{
-    return s.toUtf8().toStdString();
-}
-QString fromBytes(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 } // namespace
 
@@ -65,8 +57,8 @@ GetWadSettings LoadGetWadSettings(const std::string& iniPath, const std::string&
     const GetWadSettings d = GetWadSettings::defaults();
     const PrivateProfile ini(iniPath);
     GetWadSettings s;
-    s.searchUrl = fromBytes(ini.readString(section, KeySearchUrl, toBytes(d.searchUrl))).trimmed();
-    s.mirrors = SplitMirrors(fromBytes(ini.readString(section, KeyMirrors, toBytes(d.mirrors.join(';')))));
+    s.searchUrl = FromBytes(ini.readString(section, KeySearchUrl, ToBytes(d.searchUrl))).trimmed();
+    s.mirrors = SplitMirrors(FromBytes(ini.readString(section, KeyMirrors, ToBytes(d.mirrors.join(';')))));
     s.maxSizeMiB = std::clamp(ini.readInteger(section, KeyMaxSize, d.maxSizeMiB), 1, MaxSizeMiBLimit);
     s.idleTimeoutSec =
         std::clamp(ini.readInteger(section, KeyIdleTimeout, d.idleTimeoutSec), 1, TimeoutSecLimit);
@@ -78,8 +70,8 @@ GetWadSettings LoadGetWadSettings(const std::string& iniPath, const std::string&
 void SaveGetWadSettings(const std::string& iniPath, const std::string& section, const GetWadSettings& s)
 {
     PrivateProfile ini(iniPath);
-    ini.writeString(section, KeySearchUrl, toBytes(s.searchUrl));
-    ini.writeString(section, KeyMirrors, toBytes(s.mirrors.join(';')));
+    ini.writeString(section, KeySearchUrl, ToBytes(s.searchUrl));
+    ini.writeString(section, KeyMirrors, ToBytes(s.mirrors.join(';')));
     ini.writeInteger(section, KeyMaxSize, s.maxSizeMiB);
     ini.writeInteger(section, KeyIdleTimeout, s.idleTimeoutSec);
     ini.writeInteger(section, KeyTotalTimeout, s.totalTimeoutSec);

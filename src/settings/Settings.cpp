@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "platform/Dialogs.h"
 #include "platform/ShortPath.h"
+#include "platform/TextBytes.h"
 #include "settings/SettingsRules.h"
 #include "ui_Main.h"
 
@@ -11,19 +12,9 @@
 
 namespace {
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string S(const QString& text)
-{
-    return text.toStdString();
-}
-
 QString ShortForm(const QString& path)
 {
-    return Q(ShortPath(S(path)));
+    return FromBytes(ShortPath(ToBytes(path)));
 }
 
 bool IsDirectory(const QString& path)
@@ -42,7 +33,7 @@ constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
 
 void TfrmMain::OpenSettingsFile()
 {
-    state_.SettingsIni.emplace(S(settingsFileName()));
+    state_.SettingsIni.emplace(ToBytes(settingsFileName()));
 }
 
 void TfrmMain::CloseSettingsFile()
@@ -62,7 +53,7 @@ void TfrmMain::LoadProgConfig()
     c.OtherInfo = ini.readString(PlayerSection, "Other_Info");
     c.ServerIndex = ini.readInteger(MainSection, "Server", 0);
     c.ChocDoomExe = ini.readString(PathsSection, "ChocDoomExe", std::string(DefaultChocDoomExe));
-    const std::string folder = S(programFolder());
+    const std::string folder = ToBytes(programFolder());
     c.ChocDoomPath = ShortPath(ini.readString(PathsSection, "ChocDoomPath", folder));
     c.IWADPath = ShortPath(ini.readString(PathsSection, "IWADPath", folder));
     // The whole value first, as one path: the program folder given as the default, or one folder
@@ -115,7 +106,8 @@ void TfrmMain::LoadSettingsAtStart()
     ui->chkBeepOnGame->setChecked(ini.readBool(MainSection, "Beep_On_Game", false));
     ui->chkDoom191demo->setChecked(ini.readBool(MainSection, Doom191DemoKey, false));
 
-    ui->edtQuitMsg->setText(Q(ini.readString(PlayerSection, "Quit_Message", S(ui->edtQuitMsg->text()))));
+    ui->edtQuitMsg->setText(
+        FromBytes(ini.readString(PlayerSection, "Quit_Message", ToBytes(ui->edtQuitMsg->text()))));
 
     const std::pair<QWidget*, const char*> looks[] = {
         {ui->richedtDisplay, "Disp"}, {ui->lstNicknames, "Nick"}, {ui->edtInput, "Input"}};
@@ -123,7 +115,7 @@ void TfrmMain::LoadSettingsAtStart()
         const std::string p = prefix;
         SetControlBackground(control, ini.readInteger(MainSection, p + "_Background_Colour", 16777215));
         QFont font = control->font();
-        font.setFamily(Q(ini.readString(MainSection, p + "_Font_Name", "MS Sans Serif")));
+        font.setFamily(FromBytes(ini.readString(MainSection, p + "_Font_Name", "MS Sans Serif")));
         const int size = ini.readInteger(MainSection, p + "_Font_Size", 8);
         if (size > 0) font.setPointSize(size);
         control->setFont(font);
@@ -131,21 +123,21 @@ void TfrmMain::LoadSettingsAtStart()
     }
 
     const TprogConfig& c = state_.ProgConfig;
-    ui->edtNick->setText(Q(c.Nickname));
-    ui->edtAltNick->setText(Q(c.AltNick));
-    ui->edtLocation->setText(Q(c.Location));
-    ui->edtAddInfo->setText(Q(c.OtherInfo));
-    ui->edtEmailAddr->setText(Q(c.Email));
-    ui->edtWebAddr->setText(Q(c.WebURL));
+    ui->edtNick->setText(FromBytes(c.Nickname));
+    ui->edtAltNick->setText(FromBytes(c.AltNick));
+    ui->edtLocation->setText(FromBytes(c.Location));
+    ui->edtAddInfo->setText(FromBytes(c.OtherInfo));
+    ui->edtEmailAddr->setText(FromBytes(c.Email));
+    ui->edtWebAddr->setText(FromBytes(c.WebURL));
     loadServerList();
     ui->cmbbxServer->setCurrentIndex(
         c.ServerIndex >= 0 && c.ServerIndex < ui->cmbbxServer->count() ? c.ServerIndex : -1);
-    ui->edtChocDoomExe->setText(Q(c.ChocDoomExe));
-    ui->edtChocDoomPath->setText(Q(c.ChocDoomPath));
-    ui->edtIWADPath->setText(Q(c.IWADPath));
+    ui->edtChocDoomExe->setText(FromBytes(c.ChocDoomExe));
+    ui->edtChocDoomPath->setText(FromBytes(c.ChocDoomPath));
+    ui->edtIWADPath->setText(FromBytes(c.IWADPath));
     ui->lstPWADSearch->clear();
     for (const std::string& entry : TextToList(c.PWADPath, ';'))
-        ui->lstPWADSearch->addItem(Q(entry));
+        ui->lstPWADSearch->addItem(FromBytes(entry));
 }
 
 void TfrmMain::loadServerList()
@@ -155,7 +147,7 @@ void TfrmMain::loadServerList()
         entries << ui->cmbbxServer->itemText(i);
     const std::string stored = state_.SettingsIni->readString(MainSection, ServerListKey);
     for (const std::string& entry : TextToList(stored, ';')) {
-        const QString text = Q(entry);
+        const QString text = FromBytes(entry);
         if (ParseServerEntry(text)) entries << text;
     }
     ui->cmbbxServer->clear();
@@ -166,7 +158,7 @@ void TfrmMain::saveServerList()
 {
     TStringList entries;
     for (int i = 0; i < ui->cmbbxServer->count(); ++i)
-        entries.push_back(S(ui->cmbbxServer->itemText(i)));
+        entries.push_back(ToBytes(ui->cmbbxServer->itemText(i)));
     state_.SettingsIni->writeString(MainSection, ServerListKey, ListToText(entries, ';'));
 }
 
@@ -211,7 +203,7 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
         showSettingsCheck(QStringLiteral("Please enter a nickname in the appropriate field"), 0, ui->edtNick);
         return false;
     }
-    c.Nickname = S(ui->edtNick->text());
+    c.Nickname = ToBytes(ui->edtNick->text());
     write(PlayerSection, "Nickname", c.Nickname);
 
     if (ui->edtAltNick->text().isEmpty()) {
@@ -219,7 +211,7 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
                           ui->edtAltNick);
         return false;
     }
-    c.AltNick = S(ui->edtAltNick->text());
+    c.AltNick = ToBytes(ui->edtAltNick->text());
     write(PlayerSection, "Alt_Nick", c.AltNick);
 
     const QString chocDoomPath = ui->edtChocDoomPath->text();
@@ -228,14 +220,14 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
                           ui->edtChocDoomPath);
         return false;
     }
-    c.ChocDoomPath = writeToFile ? S(chocDoomPath) : ShortPath(S(chocDoomPath));
-    write(PathsSection, "ChocDoomPath", ShortPath(S(chocDoomPath)));
+    c.ChocDoomPath = writeToFile ? ToBytes(chocDoomPath) : ShortPath(ToBytes(chocDoomPath));
+    write(PathsSection, "ChocDoomPath", ShortPath(ToBytes(chocDoomPath)));
 
     if (!QFileInfo(chocDoomPath + QLatin1Char(PathDelim) + ui->edtChocDoomExe->text()).isFile()) {
         showSettingsCheck(QStringLiteral("ChocDoom Executable File not found!"), 3, ui->edtChocDoomExe);
         return false;
     }
-    c.ChocDoomExe = S(ui->edtChocDoomExe->text());
+    c.ChocDoomExe = ToBytes(ui->edtChocDoomExe->text());
     write(PathsSection, "ChocDoomExe", c.ChocDoomExe);
 
     const QString iwadPath = ui->edtIWADPath->text();
@@ -243,8 +235,8 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
         showSettingsCheck(QStringLiteral("IWADs dir not found!"), 3, ui->edtIWADPath);
         return false;
     }
-    c.IWADPath = writeToFile ? S(iwadPath) : ShortPath(S(iwadPath));
-    write(PathsSection, "IWADPath", ShortPath(S(iwadPath)));
+    c.IWADPath = writeToFile ? ToBytes(iwadPath) : ShortPath(ToBytes(iwadPath));
+    write(PathsSection, "IWADPath", ShortPath(ToBytes(iwadPath)));
 
     // A directory that is gone has no short form; it leaves the list rather than stay as an empty entry
     // that would send the PWAD search to the current folder.
@@ -258,21 +250,21 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
             item->setText(shortForm);
     }
     for (int i = 0; i < ui->lstPWADSearch->count(); ++i)
-        directories.push_back(S(ui->lstPWADSearch->item(i)->text()));
+        directories.push_back(ToBytes(ui->lstPWADSearch->item(i)->text()));
 
     c.IgnoredUsers = ListToText(state_.IgnoreList, ' ');
     c.PWADPath = ListToText(directories, ';');
-    c.Location = S(ui->edtLocation->text());
-    c.OtherInfo = S(ui->edtAddInfo->text());
-    c.WebURL = S(ui->edtWebAddr->text());
-    c.Email = S(ui->edtEmailAddr->text());
+    c.Location = ToBytes(ui->edtLocation->text());
+    c.OtherInfo = ToBytes(ui->edtAddInfo->text());
+    c.WebURL = ToBytes(ui->edtWebAddr->text());
+    c.Email = ToBytes(ui->edtEmailAddr->text());
     if (ini == nullptr) return true;
 
     ini->writeString(MainSection, "Ignored_Users", c.IgnoredUsers);
     ini->writeString(PathsSection, "PWADPath", c.PWADPath);
     ini->writeInteger(MainSection, "Server", ui->cmbbxServer->currentIndex());
     saveServerList();
-    ini->writeString(PlayerSection, "Quit_Message", S(ui->edtQuitMsg->text()));
+    ini->writeString(PlayerSection, "Quit_Message", ToBytes(ui->edtQuitMsg->text()));
     ini->writeString(PlayerSection, "Location", c.Location);
     ini->writeString(PlayerSection, "Email", c.Email);
     ini->writeString(PlayerSection, "WebURL", c.WebURL);
@@ -292,7 +284,7 @@ bool TfrmMain::takeCheckedFields(bool writeToFile)
     for (const auto& [control, prefix] : looks) {
         const std::string p = prefix;
         ini->writeInteger(MainSection, p + "_Background_Colour", ControlBackground(control));
-        ini->writeString(MainSection, p + "_Font_Name", S(control->font().family()));
+        ini->writeString(MainSection, p + "_Font_Name", ToBytes(control->font().family()));
         ini->writeInteger(MainSection, p + "_Font_Size", control->font().pointSize());
         ini->writeInteger(MainSection, p + "_Font_Colour", ControlFontColour(control));
     }
