@@ -64,6 +64,12 @@ public:
     }
     QStringList nickEntries() { return Entries(*find<QListWidget>("lstNicknames")); }
     QStringList clientEntries() { return Entries(*find<QListWidget>("lstKRClients")); }
+    void clickClient(int row)
+    {
+        auto* clients = find<QListWidget>("lstKRClients");
+        QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
+                          clients->visualItemRect(clients->item(row)).center());
+    }
     void type(const QString& text)
     {
         auto* input = find<QLineEdit>("edtInput");
@@ -233,9 +239,7 @@ TEST_F(ChatServer, PopulateListFindsKestruneWindowsOnly)
     alice.find<QPushButton>("btnRepop")->click();
     ASSERT_TRUE(WaitFor([&] { return alice.clientEntries() == QStringList{"bobwin"}; }));
     // Clicking selects; the counter counts the user too.
-    auto* clients = alice.find<QListWidget>("lstKRClients");
-    QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
-                      clients->visualItemRect(clients->item(0)).center());
+    alice.clickClient(0);
     EXPECT_EQ(alice.find<QLineEdit>("edtMaxPlayers")->text(), "2");
     EXPECT_EQ(alice.window->SelectedClients(), QStringList{"bobwin"});
 }
@@ -250,13 +254,11 @@ TEST_F(ChatServer, CounterFollowsTheSelectionWhenTheClientListIsRefilled)
     ChatWindow alice(server, "alice");
     alice.connect();
     ASSERT_TRUE(alice.waitJoined("alice"));
-    auto* clients = alice.find<QListWidget>("lstKRClients");
     auto* counter = alice.find<QLineEdit>("edtMaxPlayers");
     const auto populateAndSelect = [&] {
         alice.find<QPushButton>("btnRepop")->click();
         if (!WaitFor([&] { return alice.clientEntries() == QStringList{"carol"}; })) return false;
-        QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
-                          clients->visualItemRect(clients->item(0)).center());
+        alice.clickClient(0);
         return counter->text() == "2";
     };
 
