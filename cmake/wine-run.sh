@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# wine-run.sh PREFIX PROGRAM [ARGS...]: runs one Windows program of the cross build under wine, as
+# ctest's emulator. The prefix is private to the build tree; wine gets no display, prints no debug
+# channels and offers no add-on downloads, so a run needs neither X nor the network.
+set -uo pipefail
+
+prefix=$1
+shift
+if ! command -v wine >/dev/null; then
+    echo "wine-run: wine is missing: install the Debian packages wine and wine64 (scripts/setup-deps.sh)" >&2
+    exit 127
+fi
+
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+# mscoree and mshtml would ask to download Mono and Gecko; winemenubuilder writes desktop entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+if [[ ! -f $prefix/system.reg ]]; then
+    mkdir -p "$(dirname "$prefix")"
+    # Tests started in parallel may all find no prefix: one makes it while the others wait.
+    (
+        flock 9
+        if [[ ! -f $prefix/system.reg ]]; then
+            wineboot --init >"$prefix.log" 2>&1 || {
+                echo "wine-run: wineboot could not make $prefix (see $prefix.log)" >&2
+                exit 1
+            }
+        fi
+    ) 9>"$prefix.lock" || exit 1
+fi
+
+# Windows programs end lines with CR LF; ctest and gtest_discover_tests read lines ending in LF.
+wine "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
+exit "${PIPESTATUS[0]}"
