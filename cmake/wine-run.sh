@@ -14,18 +14,22 @@ fi
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 # mscoree and mshtml would ask to download Mono and Gecko; winemenubuilder writes desktop entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset DISPLAY WAYLAND_DISPLAY
+# Printers: wine asks CUPS, by default over TCP on port 631; a socket path that never exists keeps it
+# off the network.
+export CUPS_SERVER=$prefix/no-cups-server
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
-if [[ ! -f $prefix/system.reg ]]; then
+if [[ ! -f $prefix.ready ]]; then
     mkdir -p "$(dirname "$prefix")"
     # Tests started in parallel may all find no prefix: one makes it while the others wait.
     (
         flock 9
-        if [[ ! -f $prefix/system.reg ]]; then
-            wineboot --init >"$prefix.log" 2>&1 || {
+        if [[ ! -f $prefix.ready ]]; then
+            if ! wineboot --init >"$prefix.log" 2>&1; then
                 echo "wine-run: wineboot could not make $prefix (see $prefix.log)" >&2
                 exit 1
-            }
+            fi
+            touch "$prefix.ready"
         fi
     ) 9>"$prefix.lock" || exit 1
 fi

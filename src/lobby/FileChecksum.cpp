@@ -55,9 +55,8 @@ std::string systemMessage(DWORD code)
 class BlockFile {
 public:
     BlockFile(const std::filesystem::path& file, const std::string& path)
-        : path_(path)
-        , handle_(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+        : path_(path), handle_(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
     {
         if (handle_ == INVALID_HANDLE_VALUE) fail(path, systemMessage(GetLastError()));
         if (GetFileType(handle_) != FILE_TYPE_DISK) {
@@ -85,12 +84,14 @@ private:
 
 #else
 
-std::filesystem::path nativePath(const std::string& path) { return std::filesystem::path(path); }
+std::filesystem::path nativePath(const std::string& path)
+{
+    return std::filesystem::path(path);
+}
 
 class BlockFile {
 public:
-    BlockFile(const std::filesystem::path& file, const std::string& path)
-        : path_(path)
+    BlockFile(const std::filesystem::path& file, const std::string& path) : path_(path)
     {
         in_.rdbuf()->pubsetbuf(nullptr, 0);
         in_.open(file, std::ios::binary);

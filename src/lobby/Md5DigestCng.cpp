@@ -1,5 +1,6 @@
 #include "lobby/Md5Digest.h"
 
+// bcrypt.h needs the types of windows.h, so the order stays.
 // clang-format off
 #include <windows.h>
 #include <bcrypt.h>
@@ -43,8 +44,7 @@ struct Md5Digest::State {
     }
 };
 
-Md5Digest::Md5Digest()
-    : state_(std::make_unique<State>())
+Md5Digest::Md5Digest() : state_(std::make_unique<State>())
 {
     // No buffer given: the system keeps the hash object itself (Windows 7 and later).
     const NTSTATUS status = BCryptCreateHash(md5Provider(), &state_->hash, nullptr, 0, nullptr, 0, 0);
@@ -58,7 +58,8 @@ void Md5Digest::update(const void* data, std::size_t size)
     auto* bytes = static_cast<PUCHAR>(const_cast<void*>(data));
     while (size > 0) {
         // BCryptHashData counts in ULONG, 32 bits even on 64-bit Windows.
-        const ULONG piece = static_cast<ULONG>(std::min<std::size_t>(size, std::numeric_limits<ULONG>::max()));
+        const ULONG piece =
+            static_cast<ULONG>(std::min<std::size_t>(size, std::numeric_limits<ULONG>::max()));
         const NTSTATUS status = BCryptHashData(state_->hash, bytes, piece, 0);
         if (!BCRYPT_SUCCESS(status)) fail("MD5 update failed", status);
         bytes += piece;

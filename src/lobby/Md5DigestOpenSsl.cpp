@@ -10,8 +10,7 @@ struct Md5Digest::State {
     ~State() { EVP_MD_CTX_free(ctx); }
 };
 
-Md5Digest::Md5Digest()
-    : state_(std::make_unique<State>())
+Md5Digest::Md5Digest() : state_(std::make_unique<State>())
 {
     state_->ctx = EVP_MD_CTX_new();
     if (!state_->ctx || EVP_DigestInit_ex(state_->ctx, EVP_md5(), nullptr) != 1)

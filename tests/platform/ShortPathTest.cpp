@@ -19,7 +19,10 @@ std::string text(const fs::path& path)
     return std::string(utf8.begin(), utf8.end());
 }
 
-fs::path fromText(const std::string& path) { return fs::path(std::u8string(path.begin(), path.end())); }
+fs::path fromText(const std::string& path)
+{
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
 
 class ShortPathTest : public ::testing::Test {
 protected:
@@ -44,7 +47,8 @@ TEST_F(ShortPathTest, MissingPathsAreEmpty)
 {
     const std::string folder = text(dir_ / "My WADs");
     const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
-    for (const std::string& path : {folder + sep + "missing.wad", folder + sep + "a;" + folder, std::string()})
+    for (const std::string& path :
+         {folder + sep + "missing.wad", folder + sep + "a;" + folder, std::string()})
         EXPECT_EQ(ShortPath(path), "") << path;
 }
 
@@ -53,8 +57,9 @@ TEST_F(ShortPathTest, MissingPathsAreEmpty)
 TEST_F(ShortPathTest, ExistingPathsStayAsTheyAre)
 {
     const std::string folder = text(dir_ / "My WADs");
-    for (const std::string& path : {folder, folder + "/", folder + "/av.wad", folder + "/Long Deathmatch Name.wad",
-                                    text(dir_ / fromText("Z\xC3\xBCrich Maps"))})
+    for (const std::string& path :
+         {folder, folder + "/", folder + "/av.wad", folder + "/Long Deathmatch Name.wad",
+          text(dir_ / fromText("Z\xC3\xBCrich Maps"))})
         EXPECT_EQ(ShortPath(path), path);
 }
 
@@ -74,7 +79,8 @@ bool fitsEightDotThree(const std::string& name)
 
 TEST_F(ShortPathTest, ExistingPathsGetTheShortFormOfTheSameFile)
 {
-    const fs::path paths[] = {dir_ / "My WADs", dir_ / "My WADs" / "av.wad", dir_ / "My WADs" / "Long Deathmatch Name.wad",
+    const fs::path paths[] = {dir_ / "My WADs", dir_ / "My WADs" / "av.wad",
+                              dir_ / "My WADs" / "Long Deathmatch Name.wad",
                               dir_ / fromText("Z\xC3\xBCrich Maps")};
     for (const fs::path& path : paths) {
         const std::string shortForm = ShortPath(text(path));
