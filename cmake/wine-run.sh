@@ -4,7 +4,8 @@
 # channels and offers no add-on downloads, so a run needs neither X nor the network.
 set -uo pipefail
 
-prefix=$1
+# wine takes only an absolute prefix.
+prefix=$(realpath -m -- "$1")
 shift
 if ! command -v wine >/dev/null; then
     echo "wine-run: wine is missing: install the Debian packages wine and wine64 (scripts/setup-deps.sh)" >&2
