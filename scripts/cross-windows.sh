@@ -14,6 +14,7 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineserver; do
 done
 
 jobs=${KESTRUNE_JOBS:-$(nproc)}
+start=$SECONDS
 if [[ ! -f build-windows/CMakeCache.txt ]]; then
     launcher=()
     if command -v ccache >/dev/null; then
@@ -24,8 +25,10 @@ if [[ ! -f build-windows/CMakeCache.txt ]]; then
 fi
 cmake --build build-windows --parallel "$jobs"
 
+built=$SECONDS
 status=0
 ctest --test-dir build-windows --output-on-failure --timeout 300 -j "$jobs" "$@" || status=$?
 # wine's server for this prefix would stay a few seconds after the last program; end it with the run.
 WINEPREFIX=$PWD/build-windows/wineprefix wineserver -k 2>/dev/null || true
+echo "cross-windows: configure and build $((built - start)) s, tests under wine $((SECONDS - built)) s"
 exit "$status"
