@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the program's, then the Qt-free core's built
-# for Windows and run under wine (scripts/cross-windows.sh). Tests run inside a private network
-# namespace with only loopback when the machine allows one.
+# Installs what is missing, builds, and runs every test; then builds everything again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests once more there; then builds the
+# Qt-free core for Windows and runs its unit tests under wine (scripts/cross-windows.sh). Tests that
+# cross the network run inside a private network namespace with only loopback when the machine allows
+# one.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
 scripts/build.sh
+
 export QT_QPA_PLATFORM=offscreen
+# A started game's process object outlives the program on purpose; nothing else may leak.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp"
 
 isolated() {
     if [[ $(id -u) -eq 0 ]] && unshare --net true 2>/dev/null; then
@@ -19,12 +24,17 @@ isolated() {
     fi
 }
 
-windows=0
-isolated scripts/cross-windows.sh || windows=$?
+run_ctest() {
+    local tree=$1
+    shift
+    isolated ctest --test-dir "$tree" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+}
+
 status=0
-isolated ctest --test-dir build --output-on-failure --timeout 600 -j "$(nproc)" || status=$?
-if ((windows != 0)); then
-    echo "test.sh: the Windows cross build or its tests failed (see scripts/cross-windows.sh above)" >&2
-    status=$windows
-fi
+run_ctest build || status=$?
+echo "== the same tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/build.sh --sanitize
+run_ctest build-sanitize || status=$?
+echo "== the Qt-free core built for Windows with MinGW-w64, its unit tests under wine"
+isolated scripts/cross-windows.sh || status=$?
 exit "$status"

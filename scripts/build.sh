@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the tree in build/.
+# Configures (once) and builds the tree in build/, or with --sanitize the sanitizer tree in
+# build-sanitize/ (AddressSanitizer and UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [[ ! -f build/CMakeCache.txt ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+tree=build
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [[ ${1:-} == --sanitize ]]; then
+    shift
+    tree=build-sanitize
+    options+=(-DKESTRUNE_SANITIZE=ON)
 fi
-cmake --build build --parallel "$(nproc)"
+if command -v ccache >/dev/null; then options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+if [[ ! -f $tree/CMakeCache.txt ]]; then
+    cmake -S . -B "$tree" -G Ninja "${options[@]}" "$@"
+fi
+cmake --build "$tree" --parallel "$(nproc)"

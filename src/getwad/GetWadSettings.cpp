@@ -1,5 +1,7 @@
 #include "getwad/GetWadSettings.h"
 
+#include "platform/Folders.h"
+
 #include "getwad/GetWadHooks.h"
 #include "platform/PrivateProfile.h"
 #include "platform/TextBytes.h"
@@ -81,10 +83,8 @@ std::string ResolveSettingsFile(const std::string& name, const QString& programD
                                 const QString& userConfigDir)
 {
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return name;
-    // The program decides the same way: permissions can mislead (root, read-only mounts), a file
-    // that can be created cannot.
-    QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral(".getwad-XXXXXX")));
-    const QString dir = !programDir.isEmpty() && probe.open() ? programDir : userConfigDir;
+    // The program's own rule: the program folder when a file can be made there.
+    const QString dir = CanCreateFileIn(programDir) ? programDir : userConfigDir;
     return QFile::encodeName(QDir(dir).filePath(QFile::decodeName(name.c_str()))).toStdString();
 }
 
