@@ -12,5 +12,12 @@ if(KESTRUNE_TESTS)
     include(cmake/KestruneTesting.cmake)
     foreach(folder IN LISTS KESTRUNE_CORE_FOLDERS)
         add_subdirectory(tests/${folder})
+        # A test executable that comes to link a library outside the core drops out of this build;
+        # a folder left with none would pass here while testing nothing.
+        get_property(targets DIRECTORY tests/${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        if(NOT targets)
+            message(FATAL_ERROR "The core build has no unit tests of tests/${folder}: each of its test "
+                                "executables links a library outside the core (see the messages above)")
+        endif()
     endforeach()
 endif()
