@@ -151,8 +151,7 @@ protected:
     ExtractOutcome extract(qint64 cap = 1 << 20)
     {
         std::atomic<bool> stop{false};
-        std::atomic<qint64> unpacked{0};
-        return ExtractWad(zip(), "gothic2.wad", out(), cap, stop, unpacked);
+        return ExtractWad(zip(), "gothic2.wad", out(), cap, stop);
     }
 };
 
@@ -211,9 +210,7 @@ TEST_F(ExtractTest, CancelLeavesNothing)
 {
     WriteZip(zip(), {{"gothic2.wad", WadBytes("x", 4 << 20)}});
     std::atomic<bool> stop{true};
-    std::atomic<qint64> unpacked{0};
-    EXPECT_EQ(ExtractWad(zip(), "gothic2.wad", out(), 8 << 20, stop, unpacked).result,
-              ExtractResult::Cancelled);
+    EXPECT_EQ(ExtractWad(zip(), "gothic2.wad", out(), 8 << 20, stop).result, ExtractResult::Cancelled);
     EXPECT_TRUE(outFiles().isEmpty());
 }
 

@@ -7,12 +7,14 @@
 The first line on stdout is "PORT <n>". Every request line is appended to ROOT/requests.log.
 
   /api.php?action=search&query=Q&type=T...   ROOT/search/T/Q.json, else a "no results" warning
+  /trickle/api.php?...                       the same reply, its body one byte every 2 s
   /m/<how>/<path>                            ROOT/files/<path>, served the way <how> says:
       ok       the file as application/zip
       html     status 200 with a web page
       empty    status 200 with no body
       missing  status 404
       slow     the file in 1 KiB pieces, 0.2 s apart
+      trickle  the file one byte every 2 s (status and headers at once)
 """
 import http.server
 import os
@@ -21,6 +23,7 @@ import sys
 import time
 import urllib.parse
 
+TRICKLE_SECONDS = 2.0
 NO_RESULTS = b'{"warning":{"type":"Limit Warning","message":"No files returned."},"meta":{"version":3}}'
 
 
@@ -49,6 +52,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         return body
 
+    def trickle(self, body):
+        try:
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(TRICKLE_SECONDS)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client gave up, as it should
+
     def do_GET(self):
         with open(os.path.join(self.root, "requests.log"), "a") as log:
             log.write(self.path + "\n")
@@ -60,7 +72,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if os.path.isfile(name):
                 with open(name, "rb") as f:
                     body = f.read()
-            self.wfile.write(self.send(200, body, "application/json"))
+            body = self.send(200, body, "application/json")
+            if url.path.startswith("/trickle/"):
+                self.wfile.flush()
+                self.trickle(body)
+            else:
+                self.wfile.write(body)
             return
         parts = url.path.split("/", 3)
         if len(parts) < 4 or parts[1] != "m" or ".." in parts[3].split("/"):
@@ -80,6 +97,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             data = f.read()
         self.send(200, data)
+        if how == "trickle":
+            self.wfile.flush()
+            self.trickle(data)
+            return
         try:
             if how == "slow":
                 for i in range(0, len(data), 1024):
