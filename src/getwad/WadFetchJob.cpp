@@ -34,6 +34,8 @@ WadFetchJob::WadFetchJob(QString wadName, QString target, GetWadSettings setting
 {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, &WadFetchJob::requestTimedOut);
+    bytesLater_.setSingleShot(true);
+    connect(&bytesLater_, &QTimer::timeout, this, [this] { bytes(heldDone_, heldTotal_, true); });
     net_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
@@ -109,13 +111,20 @@ void WadFetchJob::requestTimedOut()
 
 void WadFetchJob::stage(const QString& text)
 {
-    emit stageChanged(text);
+    bytesLater_.stop();
     lastBytes_.invalidate();
+    emit stageChanged(text);
 }
 
 void WadFetchJob::bytes(qint64 done, qint64 total, bool always)
 {
-    if (!always && lastBytes_.isValid() && lastBytes_.elapsed() < BytesReportMs) return;
+    if (!always && lastBytes_.isValid() && lastBytes_.elapsed() < BytesReportMs) {
+        heldDone_ = done;
+        heldTotal_ = total;
+        if (!bytesLater_.isActive()) bytesLater_.start(int(BytesReportMs - lastBytes_.elapsed()));
+        return;
+    }
+    bytesLater_.stop();
     lastBytes_.start();
     emit bytesChanged(done, total);
 }
@@ -343,6 +352,7 @@ void WadFetchJob::finish(bool saved, const QString& failure)
 {
     if (done_) return;
     done_ = true;
+    bytesLater_.stop();
     dropReply();
     zip_.reset();
     saved_ = saved;

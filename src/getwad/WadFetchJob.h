@@ -67,6 +67,9 @@ private:
     QTimer deadline_;
     QPointer<QNetworkReply> reply_;
     QElapsedTimer lastBytes_;
+    QTimer bytesLater_; // shows the last count held back, so a pause never hides what came before it
+    qint64 heldDone_ = 0;
+    qint64 heldTotal_ = -1;
 
     std::vector<SearchType> searches_;
     QByteArray searchBody_;

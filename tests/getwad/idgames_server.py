@@ -15,6 +15,8 @@ The first line on stdout is "PORT <n>". Every request line is appended to ROOT/r
       missing  status 404
       slow     the file in 1 KiB pieces, 0.2 s apart
       trickle  the file one byte every 2 s (status and headers at once)
+      cut      the file's full length announced, its first half sent, the connection closed
+      cutnolen the first half without a length, then the connection closed
 """
 import http.server
 import os
@@ -96,6 +98,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             data = f.read()
+        if how in ("cut", "cutnolen"):
+            self.send(200, data, length=how == "cut")
+            self.wfile.write(data[:len(data) // 2])
+            self.close_connection = True
+            return
         self.send(200, data)
         if how == "trickle":
             self.wfile.flush()
