@@ -4,7 +4,8 @@
   idgames_server.py ROOT            serve ROOT (see below) on a free 127.0.0.1 port
   idgames_server.py --silent        accept connections and never answer
 
-The first line on stdout is "PORT <n>". Every request line is appended to ROOT/requests.log.
+The first line on stdout is "PORT <n>". Every request line is appended to ROOT/requests.log. The
+server ends when its stdin reaches its end.
 
   /api.php?action=search&query=Q&type=T...   ROOT/search/T/Q.json, else a "no results" warning
   /trickle/api.php?...                       the same reply, its body one byte every 2 s
@@ -22,6 +23,7 @@ import http.server
 import os
 import socket
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -120,7 +122,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass  # the client gave up, as it may
 
 
+def exit_with_parent():
+    """The test holds our stdin open: when it ends, however it ends, so do we, instead of holding
+    the port and the test's output pipe."""
+    def watch():
+        while sys.stdin.buffer.read(4096):
+            pass
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
+    exit_with_parent()
     if sys.argv[1:] == ["--silent"]:
         silent()
         return
