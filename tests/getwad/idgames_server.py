@@ -80,8 +80,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if url.path.startswith("/trickle/"):
                 self.wfile.flush()
                 self.trickle(body)
-            else:
+                return
+            try:
                 self.wfile.write(body)
+            except (BrokenPipeError, ConnectionResetError):
+                pass  # a reply too large is given up half-way
             return
         parts = url.path.split("/", 3)
         if len(parts) < 4 or parts[1] != "m" or ".." in parts[3].split("/"):
