@@ -17,6 +17,13 @@ std::uint16_t codeOf(QAbstractSocket::SocketError error)
     return error == QAbstractSocket::UnknownSocketError ? 0xffff : static_cast<std::uint16_t>(error);
 }
 
+// Counts a report being delivered for as long as it lives, exceptions included.
+struct Reporting {
+    int& depth;
+    explicit Reporting(int& d) : depth(d) { ++depth; }
+    ~Reporting() { --depth; }
+};
+
 std::optional<quint16> portOf(const std::string& text)
 {
     const auto n = ToInt32(TrimIrc(text));
@@ -248,14 +255,15 @@ void VortexSocket::onIdentConnection()
         connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
         if (peer->state() == QAbstractSocket::UnconnectedState) peer->deleteLater();
         if (listener_ == nullptr) continue;
-        ++reporting_;
-        try {
-            listener_->LinkIdentAnswered();
-        } catch (const std::exception& e) {
-            bool canClose = true;
-            listener_->LinkBgException(e, canClose);
+        {
+            const Reporting reporting(reporting_);
+            try {
+                listener_->LinkIdentAnswered();
+            } catch (const std::exception& e) {
+                bool canClose = true;
+                listener_->LinkBgException(e, canClose);
+            }
         }
-        --reporting_;
         drain();
     }
 }
@@ -360,11 +368,6 @@ bool VortexSocket::guarded(QTcpSocket* sock, const std::function<void()>& report
             sock->abort();
             reportClosed(sock);
         }
-    };
-    struct Reporting {
-        int& depth;
-        explicit Reporting(int& d) : depth(d) { ++depth; }
-        ~Reporting() { --depth; }
     };
     {
         const Reporting reporting(reporting_);
