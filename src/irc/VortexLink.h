@@ -57,7 +57,8 @@ public:
     virtual std::string IdentReply() const = 0;
     virtual void LinkIdentAnswered() = 0;
 
-    // The next piece of work that may be done at `now`; false when none may (yet).
+    // The next piece of work that may be done at `now`; false when none may (yet). A `now` of
+    // time_point::max() asks for everything, held back or not: the program is about to end.
     virtual bool TakeOutput(VortexRequest& out, VortexClock::time_point now) = 0;
     // When to ask again once TakeOutput said false; empty when nothing waits.
     virtual std::optional<VortexClock::time_point> OutputDue() const = 0;
