@@ -51,7 +51,7 @@ struct VortexRegistrationPhase::Replies {
     static void welcome(TVortex& irc, const Received& m)
     {
         learnServer(irc, m);
-        // Taken only when more follows it, as a reply to a nickname the server cut would end there.
+        // The nickname counts only when more follows it: a bare "001 nick" leaves it empty, as it always has.
         irc.IrcOptions.MyNick = m.line.paramCount() > 1 ? TrimIrcCopy(m.line.param(0)) : std::string();
         motd(irc, m.line.trailing(), false);
     }
