@@ -1,6 +1,6 @@
 // CTCP inside PRIVMSG: ACTION, DCC offers and the queries that AnswerCtcps allows.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 #include <regex>

@@ -1,6 +1,6 @@
 // The main phase: one recorded server line in, the events and the lines sent out.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

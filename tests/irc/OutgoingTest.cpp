@@ -1,6 +1,6 @@
 // Quote, Quit, Disconnect and the typed operations: the exact lines and the hooks in front of them.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 

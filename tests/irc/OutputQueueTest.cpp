@@ -2,7 +2,7 @@
 // the report is over; a call from outside any report tells the link once; the link takes the work in
 // the order it was queued.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Connect, the registration lines and the registration phase, fed as recorded lines.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 

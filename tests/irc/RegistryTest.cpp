@@ -1,6 +1,6 @@
 // The channel registry, alone and as the server lines feed it.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 
