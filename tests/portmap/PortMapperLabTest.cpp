@@ -49,7 +49,7 @@ bool Forwarded(const NatLab& lab, std::uint16_t port, const std::string& to)
 {
     const auto f = lab.forwards();
     return std::any_of(f.begin(), f.end(), [&](const RouterForward& r) {
-        return r.protocol == "UDP" && r.externalPort == port && r.toAddress == to && r.toPort == 2342;
+        return r.protocol == "UDP" && r.externalPort == port && r.toAddress == to && r.toPort == port;
     });
 }
 
@@ -75,6 +75,10 @@ struct ProtocolCase {
     const char* via;
 };
 const ProtocolCase kProtocols[] = {{"Upnp", true, "UPnP"}, {"NatPmpWithUpnpOff", false, "NAT-PMP"}};
+void PrintTo(const ProtocolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 std::string CaseName(const testing::TestParamInfo<ProtocolCase>& info)
 {
     return info.param.name;
@@ -148,7 +152,8 @@ TEST_P(PortMapperProtocol, RenewsTheLeaseWhileMapped)
     ASSERT_TRUE(Forwarded(lab, 2400, NatLab::kLanAddress)) << Table(lab);
     ASSERT_TRUE(WaitFor([&] { return !Forwarded(lab, 2400, NatLab::kLanAddress); }, 20000)) << Table(lab);
 
-    EXPECT_GE(ev.renewed.size(), 2u);
+    // Three renewals at half time: six seconds into a four-second lease.
+    ASSERT_TRUE(WaitFor([&] { return ev.renewed.size() >= 3; }, 10000));
     EXPECT_TRUE(ev.failed.empty() && ev.lost.empty());
     EXPECT_TRUE(Forwarded(lab, 2342, NatLab::kLanAddress)) << Table(lab);
     if (GetParam().upnp) {
@@ -208,6 +213,11 @@ struct SilentCase {
     bool silent; // the router drops requests instead of answering with ICMP
 };
 const SilentCase kNoRouter[] = {{"PortUnreachable", false}, {"RequestsDropped", true}};
+
+void PrintTo(const SilentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PortMapperNoRouter : public testing::TestWithParam<SilentCase> {};
 } // namespace
