@@ -75,6 +75,7 @@ NatLab::NatLab(NatLabOptions options) : options_(std::move(options))
     RequireProgram({"/usr/sbin/nft"}, "nftables");
     RequireProgram({"/usr/sbin/miniupnpd"}, "miniupnpd-nftables");
     RequireProgram({"/usr/bin/upnpc"}, "miniupnpc");
+    RequireProgram({"/usr/bin/natpmpc"}, "natpmpc");
     RequireProgram({"/usr/bin/python3"}, "python3");
     source_ = std::string(KESTRUNE_SOURCE_DIR) + "/tests/portmap";
 
