@@ -66,7 +66,9 @@ public:
 
     // Starts mapping; nothing happens when mapping or mapped already.
     void map();
-    // Ends any mapping and any attempt; unmapped() follows. Nothing happens when idle.
+    // Ends any mapping and any attempt. unmapped() follows once the router was asked to delete it
+    // (a dead router keeps it until its lease ends); during the SSDP search, once the search ends,
+    // within discoveryWaitMs. Nothing happens when idle.
     void unmap();
 
     State state() const { return state_; }

@@ -29,29 +29,34 @@ protected:
     {
         const std::string home = lab_.dir() + "/home-" + who;
         std::filesystem::create_directories(home);
-        std::vector<std::string> argv = {"/usr/bin/env",         "HOME=" + home, "SDL_VIDEODRIVER=dummy",
-                                         "SDL_AUDIODRIVER=dummy", stdbuf_,       "-oL",
-                                         game_};
+        std::vector<std::string> argv = {
+            "/usr/bin/env", "HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", stdbuf_,
+            "-oL",          game_};
         argv.insert(argv.end(), args.begin(), args.end());
         return lab_.startIn(ns, argv, who + ".log");
     }
 
     BackgroundProcess startHost()
     {
-        BackgroundProcess host = startGame(lab_.lan(), "host",
-                                           {"-server", "-port", "2342", "-privateserver", "-nodes", "2", "-iwad",
-                                            kIwad, "-nogui"});
+        BackgroundProcess host = startGame(
+            lab_.lan(), "host",
+            {"-server", "-port", "2342", "-privateserver", "-nodes", "2", "-iwad", kIwad, "-nogui"});
         // The client's first packets must find the port bound, or it spends its tries on nothing.
         const bool bound = WaitFor(
-            [&] { return !lab_.runIn(lab_.lan(), {"ss", "-Hulnp", "sport = :2342"}).output.empty() || !host.running(); },
+            [&] {
+                return !lab_.runIn(lab_.lan(), {"ss", "-Hulnp", "sport = :2342"}).output.empty() ||
+                       !host.running();
+            },
             20000);
-        if (!bound || !host.running()) throw std::runtime_error("the host game did not bind UDP 2342: " + host.log());
+        if (!bound || !host.running())
+            throw std::runtime_error("the host game did not bind UDP 2342: " + host.log());
         return host;
     }
 
     BackgroundProcess startClient()
     {
-        return startGame(lab_.remote(), "client", {"-connect", NatLab::kRouterOutsideAddress, "-iwad", kIwad, "-nogui"});
+        return startGame(lab_.remote(), "client",
+                         {"-connect", NatLab::kRouterOutsideAddress, "-iwad", kIwad, "-nogui"});
     }
 
     NatLab lab_;

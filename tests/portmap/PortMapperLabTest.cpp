@@ -254,6 +254,29 @@ INSTANTIATE_TEST_SUITE_P(Lab, PortMapperNoRouter, testing::ValuesIn(kNoRouter),
                              return std::string(i.param.name);
                          });
 
+TEST(PortMapperLab, WithoutAnyGatewayFailsAtOnceAndAdvisesThisComputer)
+{
+    // The remote side has an address but no default route: no gateway to ask, no multicast route.
+    NatLabOptions lo;
+    lo.daemon = false;
+    NatLab lab(lo);
+    InNamespace in(lab.remote());
+    PortMapper mapper(LabOptions());
+    Events ev;
+    ev.listen(mapper);
+    QElapsedTimer clock;
+    clock.start();
+    mapper.map();
+    ASSERT_TRUE(WaitFor([&] { return ev.total() > 0; }, 20000));
+    ASSERT_EQ(ev.failed.size(), 1u);
+    EXPECT_LT(clock.elapsed(), 5000);
+    const PortMapProblem& p = ev.failed[0];
+    EXPECT_NE(p.reason.indexOf("No router answered"), -1) << p.reason.toStdString();
+    EXPECT_TRUE(p.localAddress.isEmpty()) << p.localAddress.toStdString();
+    EXPECT_NE(p.advice.indexOf("forward UDP port 2342 to this computer"), -1) << p.advice.toStdString();
+    std::cout << "no gateway: failed after " << clock.elapsed() << " ms (" << p.detail.toStdString() << ")\n";
+}
+
 TEST(PortMapperLab, RouterWithoutPublicAddressIsNamedAsTheCause)
 {
     NatLabOptions lo;
