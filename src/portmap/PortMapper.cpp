@@ -13,7 +13,9 @@
 #include <optional>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <csignal>
 #include <pthread.h>
 #endif
@@ -44,6 +46,21 @@ PortMapProblem ProblemFrom(const portmap::MapFailure& f, bool lost)
     p.detail = QString::fromStdString(f.detail);
     return p;
 }
+
+// Winsock counts its users; miniupnpc and libnatpmp expect it started.
+struct SocketLibrary {
+#ifdef _WIN32
+    SocketLibrary()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    ~SocketLibrary()
+    {
+        WSACleanup();
+    }
+#endif
+};
 
 void BlockBrokenPipe()
 {
@@ -111,6 +128,7 @@ private:
 void PortMapper::Shared::run(portmap::MapRequest mapRequest)
 {
     BlockBrokenPipe();
+    [[maybe_unused]] const SocketLibrary sockets;
     portmap::PortMapSession session(std::move(mapRequest));
     unsigned holder = 0; // the map() request whose mapping the session holds
     // When to renew (or retry after a loss); `timed` false: nothing is due.
@@ -201,11 +219,8 @@ void PortMapper::Shared::run(portmap::MapRequest mapRequest)
     }
 
     session.remove();
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    finishedCv.notify_all();
+    std::lock_guard lock(mutex);
+    finished = true;
 }
 
 PortMapper::PortMapper(PortMapperOptions options, QObject* parent)
@@ -221,7 +236,16 @@ PortMapper::PortMapper(PortMapperOptions options, QObject* parent)
     request.natPmpWait = std::chrono::milliseconds(options_.natPmpWaitMs);
     shared_->retryAfterLoss = std::chrono::milliseconds(std::max(options_.retryAfterLossMs, 100));
     shared_->owner = this;
-    shared_->thread = std::thread([shared = shared_, request] { shared->run(request); });
+    shared_->thread = std::thread([shared = shared_, request] {
+        try {
+            shared->run(request);
+        } catch (...) {
+            // Out of memory, most likely: no more mapping, but the front must not wait for it.
+            std::lock_guard lock(shared->mutex);
+            shared->finished = true;
+        }
+        shared->finishedCv.notify_all();
+    });
 }
 
 PortMapper::~PortMapper()

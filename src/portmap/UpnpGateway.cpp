@@ -56,10 +56,16 @@ std::unique_ptr<UpnpGateway> UpnpGateway::Find(std::chrono::milliseconds wait, i
     const int found =
         UPNP_GetValidIGD(devices.list, gateway->urls_.get(), gateway->data_.get(), lan, sizeof lan);
 #endif
-    // 1: connected IGD. 2: an IGD that says it is not connected; miniupnpc before 2.2.8 also says 2
-    // for a connected one whose outside address it deems reserved, so the caller asks for the address
-    // itself. 3: some UPnP device that is no gateway. Every nonzero answer filled the URLs.
-    if (found != 1 && found != 2) return nullptr;
+    // 1: connected IGD. Before API 18, 2 means an IGD that says it is not connected, or a connected
+    // one whose outside address miniupnpc deems reserved, and 3 some UPnP device that is no gateway;
+    // from API 18 on, 2 is the reserved address, 3 not connected, 4 no gateway. In every case the
+    // caller asks for the outside address itself. Every nonzero answer filled the URLs.
+#if MINIUPNPC_API_VERSION >= 18
+    constexpr int kLastGatewayAnswer = 3;
+#else
+    constexpr int kLastGatewayAnswer = 2;
+#endif
+    if (found < 1 || found > kLastGatewayAnswer) return nullptr;
     gateway->saysConnected_ = found == 1;
     gateway->lanAddress_ = lan;
     gateway->controlUrl_ = gateway->urls_->controlURL ? gateway->urls_->controlURL : "";
