@@ -1,13 +1,15 @@
 #include "portmap/NatLab.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sched.h>
 #include <sstream>
 #include <stdexcept>
@@ -52,6 +54,26 @@ table inet filter {
         rules += "  chain input { type filter hook input priority 0; iifname \"lan0\" udp dport { 1900, 5351 "
                  "} drop; }\n";
     return rules + "}\n";
+}
+
+// The PID in a name of ours (kpm<pid>-<n>-<role>), else 0.
+pid_t OwnerOf(const std::string& name)
+{
+    const std::string prefix = kPrefix;
+    if (name.rfind(prefix, 0) != 0) return 0;
+    std::size_t at = prefix.size(), digits = 0;
+    long pid = 0;
+    for (; at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])) && digits < 9;
+         ++at, ++digits)
+        pid = pid * 10 + (name[at] - '0');
+    if (digits == 0 || at >= name.size() || name[at] != '-') return 0;
+    std::size_t serial = 0;
+    for (++at; at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])); ++at)
+        ++serial;
+    if (serial == 0 || at >= name.size() || name[at] != '-') return 0;
+    const std::string role = name.substr(at + 1);
+    if (role != "lan" && role != "router" && role != "remote") return 0;
+    return static_cast<pid_t>(pid);
 }
 
 std::vector<std::string> NamespacePids(const std::string& ns)
@@ -105,16 +127,13 @@ NatLab::~NatLab()
 
 void NatLab::RemoveStale()
 {
-    static const std::regex name(std::string("^") + kPrefix + "([0-9]+)-[0-9]+-(lan|router|remote)$");
     DIR* d = ::opendir("/run/netns");
     if (d == nullptr) return;
     std::vector<std::string> stale;
     while (const dirent* e = ::readdir(d)) {
-        std::smatch m;
         const std::string n = e->d_name;
-        if (!std::regex_match(n, m, name)) continue;
-        const pid_t owner = static_cast<pid_t>(std::stol(m[1]));
-        if (::kill(owner, 0) != 0 && errno == ESRCH) stale.push_back(n);
+        const pid_t owner = OwnerOf(n);
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) stale.push_back(n);
     }
     ::closedir(d);
     for (const auto& ns : stale) {
@@ -249,17 +268,22 @@ std::vector<RouterForward> NatLab::forwards() const
 {
     const std::string out = RunChecked({Ip(), "netns", "exec", router_, "/usr/sbin/nft", "list", "chain",
                                         "inet", "filter", "prerouting_miniupnpd"});
-    // iif "wan0" @nh,72,8 0x11 th dport 2342 dnat ip to 192.168.77.10:2342
-    static const std::regex rule(R"(@nh,72,8 (0x[0-9a-f]+) th dport ([0-9]+) dnat ip to ([0-9.]+):([0-9]+))");
     std::vector<RouterForward> found;
-    for (std::sregex_iterator it(out.begin(), out.end(), rule), end; it != end; ++it) {
-        const auto& m = *it;
-        RouterForward f;
-        f.protocol = m[1] == "0x11" ? "UDP" : m[1] == "0x6" ? "TCP" : m[1].str();
-        f.externalPort = static_cast<std::uint16_t>(std::stoi(m[2]));
-        f.toAddress = m[3];
-        f.toPort = static_cast<std::uint16_t>(std::stoi(m[4]));
-        found.push_back(f);
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        // iif "wan0" @nh,72,8 0x11 th dport 2342 dnat ip to 192.168.77.10:2342
+        const auto at = line.find("@nh,72,8 ");
+        if (at == std::string::npos) continue;
+        char protocol[16] = "", to[16] = "";
+        unsigned port = 0, toPort = 0;
+        if (std::sscanf(line.c_str() + at, "@nh,72,8 %15s th dport %u dnat ip to %15[0-9.]:%u", protocol,
+                        &port, to, &toPort) != 4)
+            continue;
+        const std::string p = protocol;
+        found.push_back({p == "0x11"  ? "UDP"
+                         : p == "0x6" ? "TCP"
+                                      : p,
+                         static_cast<std::uint16_t>(port), to, static_cast<std::uint16_t>(toPort)});
     }
     return found;
 }
@@ -269,21 +293,35 @@ std::vector<RouterLease> NatLab::leases() const
     const std::string url =
         std::string("http://") + kRouterLanAddress + ":" + std::to_string(kHttpPort) + "/rootDesc.xml";
     const CommandResult r = runIn(lan_, {"/usr/bin/upnpc", "-u", url, "-l"});
-    //  0 UDP  2342->192.168.77.10:2342  'Kestrune' '' 3598
-    static const std::regex line(
-        R"(^\s*[0-9]+\s+(UDP|TCP)\s+([0-9]+)->([0-9.]+):([0-9]+)\s+'([^']*)'\s+'[^']*'\s+([0-9]+))");
     std::vector<RouterLease> found;
     std::istringstream in(r.output);
     for (std::string l; std::getline(in, l);) {
-        std::smatch m;
-        if (!std::regex_search(l, m, line)) continue;
+        //  0 UDP  2342->192.168.77.10:2342  'Kestrune' '' 3598
+        char protocol[8] = "", to[16] = "";
+        unsigned index = 0, port = 0, toPort = 0;
+        int used = 0;
+        if (std::sscanf(l.c_str(), " %u %7s %u->%15[0-9.]:%u %n", &index, protocol, &port, to, &toPort,
+                        &used) != 5 ||
+            used == 0)
+            continue;
+        // Then 'description' 'remote host' lease; either text may be empty.
+        std::size_t quote[4];
+        std::size_t from = std::size_t(used);
+        bool whole = true;
+        for (auto& q : quote) {
+            q = l.find('\'', from);
+            if (q == std::string::npos) whole = false;
+            if (!whole) break;
+            from = q + 1;
+        }
+        if (!whole) continue;
         RouterLease e;
-        e.protocol = m[1];
-        e.externalPort = static_cast<std::uint16_t>(std::stoi(m[2]));
-        e.toAddress = m[3];
-        e.toPort = static_cast<std::uint16_t>(std::stoi(m[4]));
-        e.description = m[5];
-        e.leaseLeft = std::stol(m[6]);
+        e.protocol = protocol;
+        e.externalPort = static_cast<std::uint16_t>(port);
+        e.toAddress = to;
+        e.toPort = static_cast<std::uint16_t>(toPort);
+        e.description = l.substr(quote[0] + 1, quote[1] - quote[0] - 1);
+        e.leaseLeft = std::strtol(l.c_str() + quote[3] + 1, nullptr, 10);
         found.push_back(e);
     }
     if (found.empty() && r.output.find("GetGenericPortMappingEntry") == std::string::npos)
