@@ -277,23 +277,57 @@ TEST(PortMapperLab, WithoutAnyGatewayFailsAtOnceAndAdvisesThisComputer)
     std::cout << "no gateway: failed after " << clock.elapsed() << " ms (" << p.detail.toStdString() << ")\n";
 }
 
-TEST(PortMapperLab, RouterWithoutPublicAddressIsNamedAsTheCause)
+namespace {
+struct CauseCase {
+    const char* name;
+    bool stun; // off: miniupnpd takes its TEST-NET outside address for a private one
+    // Off for the refused port: miniupnpd 2.3.1 answers a NAT-PMP request it may not grant only after
+    // trying every other outside port, logging each, for every resend.
+    bool natPmp;
+    std::uint16_t port; // the router allows 1024-65535 only
+    const char* reason;
+};
+const CauseCase kCauses[] = {
+    {"NoPublicAddress", false, true, 2342, "has no Internet address of its own"},
+    {"PortNotAllowed", true, false, 1000, "The router refused to forward UDP port 1000."},
+};
+void PrintTo(const CauseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PortMapperRefusal : public testing::TestWithParam<CauseCase> {};
+} // namespace
+
+TEST_P(PortMapperRefusal, NamesTheRoutersReasonAndMapsNothing)
 {
     NatLabOptions lo;
-    lo.stun = false; // miniupnpd then takes its TEST-NET outside address for a private one
+    lo.stun = GetParam().stun;
+    lo.natPmp = GetParam().natPmp;
     NatLab lab(lo);
     InNamespace in(lab.lan());
-    PortMapper mapper(LabOptions());
+    PortMapperOptions o = LabOptions();
+    o.port = GetParam().port;
+    PortMapper mapper(o);
     Events ev;
     ev.listen(mapper);
     mapper.map();
     ASSERT_TRUE(WaitFor([&] { return ev.total() > 0; }, 15000));
     ASSERT_EQ(ev.failed.size(), 1u);
-    EXPECT_NE(ev.failed[0].reason.indexOf("no Internet address of its own"), -1)
-        << ev.failed[0].reason.toStdString() << " / " << ev.failed[0].detail.toStdString();
-    EXPECT_EQ(ev.failed[0].localAddress, NatLab::kLanAddress);
+    const PortMapProblem& p = ev.failed[0];
+    EXPECT_NE(p.reason.indexOf(GetParam().reason), -1)
+        << p.reason.toStdString() << " / " << p.detail.toStdString();
+    EXPECT_EQ(p.localAddress, NatLab::kLanAddress);
+    EXPECT_NE(p.advice.indexOf("forward UDP port " + QString::number(GetParam().port) + " to 192.168.77.10"),
+              -1)
+        << p.advice.toStdString();
     EXPECT_FALSE(ForwardsToUs(lab)) << Table(lab);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lab, PortMapperRefusal, testing::ValuesIn(kCauses),
+                         [](const testing::TestParamInfo<CauseCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_P(PortMapperProtocol, PortForwardedToAnotherComputerIsReportedAndLeftAlone)
 {
