@@ -147,6 +147,7 @@ MapOutcome PortMapSession::viaNatPmp(const Cancel& cancel)
 
 MapOutcome PortMapSession::renew(const Cancel& cancel)
 {
+    if (cancel.requested()) return MapOutcome::cancelled();
     if (!mapping_) return map(cancel);
     if (upnp_) {
         const int code =

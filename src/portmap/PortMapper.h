@@ -62,6 +62,8 @@ public:
 
     explicit PortMapper(PortMapperOptions options = {}, QObject* parent = nullptr);
     // Removes a mapping, waiting at most exitWaitMs; then leaves the worker to finish on its own.
+    // Idle, it returns at once; mapped, after the router's answer (milliseconds). Meant for the
+    // program's end: between games, unmap() keeps the window's thread free.
     ~PortMapper() override;
 
     // Starts mapping; nothing happens when mapping or mapped already.
