@@ -392,7 +392,7 @@ TEST(PortMapperLab, UnmapEndsTheWaitForASilentGateway)
     Events ev;
     ev.listen(mapper);
     mapper.map();
-    WaitFor([] { return false; }, 1500); // past the SSDP search, into the NAT-PMP wait
+    WaitFor([] { return false; }, 2500); // past the one-second SSDP search, into the NAT-PMP wait
     QElapsedTimer clock;
     clock.start();
     mapper.unmap();
