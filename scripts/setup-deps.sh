@@ -13,6 +13,9 @@ PACKAGES=(
     ngircd ii
     chocolate-doom freedoom
     xvfb xauth iproute2 util-linux procps python3 ccache
+    # port mapping through the home router, and the tests' router daemon and reference clients
+    libminiupnpc-dev libnatpmp-dev
+    miniupnpd-nftables nftables miniupnpc natpmpc
 )
 
 missing=()
