@@ -3,6 +3,7 @@
 #include "support/TestIrcServer.h"
 #include "support/TestLineClient.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 TEST(Lag, StoppedServerIsSilentAndAnswersAfterContinue)
@@ -41,4 +42,15 @@ TEST(Lag, RestartTakesClientsOnTheSamePort)
     EXPECT_EQ(server.port(), port);
     TestLineClient after(port);
     EXPECT_TRUE(after.registerAs("alice")) << after.dump().toStdString() << server.log();
+}
+
+TEST(Lag, APausedServerStillStopsAndLeavesNoProcess)
+{
+    TestIrcServer server;
+    const pid_t pid = server.pid();
+    ASSERT_GT(pid, 0);
+    server.pause();
+    server.stop(); // a stopped process acts on SIGTERM only once continued; the fixture does that
+    EXPECT_FALSE(server.running());
+    EXPECT_NE(::kill(pid, 0), 0); // gone and reaped, not left as a zombie
 }

@@ -121,6 +121,12 @@ public:
     const QStringList& sslErrors() const { return sslErrors_; }
     const QString& errorText() const { return errorText_; }
     QSslSocket& socket() { return socket_; }
+    const QString& nick() const { return nick_; }
+    void clearLines()
+    {
+        lines_.clear();
+        times_.clear();
+    }
     QString dump() const { return lines_.join('\n'); }
     // Stop answering PING (to see a server's time-out for a silent client).
     void answerPings(bool on) { answerPings_ = on; }
