@@ -179,18 +179,27 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList families =
         argc > 1 ? app.arguments().mid(1) : QStringList{"ngircd", "inspircd", "hybrid"};
-    for (const QString& f : families) {
+    // "family" or "family:rate,rate,..." (lines per second for the steady runs).
+    for (const QString& arg : families) {
+        const QString f = arg.section(':', 0, 0);
+        std::vector<double> rates;
+        for (const QString& r : arg.section(':', 1).split(',', Qt::SkipEmptyParts))
+            rates.push_back(r.toDouble());
+        const auto ratesOr = [&](std::vector<double> fallback) { return rates.empty() ? fallback : rates; };
         if (f == "ngircd") {
             TestIrcServerOptions o;
             o.keepPenalties = true;
             TestIrcServer s(o);
-            measure(f, s.port(), {0.9, 2.0, 3.0, 4.0}, 200);
+            measure(f, s.port(), ratesOr({0.9, 2.0, 4.0, 8.0}), 200);
         } else if (f == "inspircd") {
             TestInspircd s;
-            measure(f, s.port(), {0.9, 1.1, 2.0}, 400);
+            measure(f, s.port(), ratesOr({0.9, 1.1, 2.0}), 400);
         } else if (f == "hybrid") {
             TestHybrid s;
-            measure(f, s.port(), {0.9, 2.0, 10.0}, 200);
+            measure(f, s.port(), ratesOr({0.9, 2.0, 10.0}), 200);
+        } else {
+            std::fprintf(stderr, "unknown server family %s (ngircd, inspircd, hybrid)\n", qPrintable(f));
+            return 2;
         }
     }
     std::printf("irc-flood: %s\n", qPrintable(summary.join(' ')));

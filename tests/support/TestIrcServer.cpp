@@ -98,6 +98,7 @@ bool TestIrcServer::start(std::string& why)
     spec.program = kNgircd;
     spec.args = {"--nodaemon", "--config", dir_ + "/ngircd.conf"};
     spec.logPath = dir_ + "/ngircd.log";
+    const std::size_t mark = log().size(); // the log goes on over restarts
     if (!process_.start(spec, why)) return false;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -107,7 +108,8 @@ bool TestIrcServer::start(std::string& why)
             return false;
         }
         // Both listeners are bound before ngircd says it is ready.
-        if (testsupport::acceptsOn(port_) && (tlsPort_ == 0 || log().find("ready.") != std::string::npos))
+        if (testsupport::acceptsOn(port_) &&
+            (tlsPort_ == 0 || log().find("ready.", mark) != std::string::npos))
             return true;
         std::this_thread::sleep_for(5ms);
     }
