@@ -81,3 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
+
+TEST(TlsServer, ARestartedServerTakesTlsOnTheSamePortAgain)
+{
+    TestIrcServer server(withTls());
+    const std::uint16_t tlsPort = server.tlsPort();
+    server.stop();
+    server.restart();
+    ASSERT_EQ(server.tlsPort(), tlsPort);
+    TestLineClient client(tlsPort, TestLineClientTls{caFrom(TestCertificates::shared().caPath), {}});
+    ASSERT_TRUE(client.waitReady()) << client.errorText().toStdString() << server.log();
+    EXPECT_TRUE(client.registerAs("alice")) << client.dump().toStdString();
+}
