@@ -27,7 +27,11 @@ TEST(LinkedServers, NetsplitAndNetjoin)
     bob.send("JOIN #Kestrune");
     ASSERT_TRUE(bob.waitFor(" 366 bob #Kestrune "));
     EXPECT_TRUE(alice.waitFor(":bob!~bob@127.0.0.1 JOIN :#Kestrune")) << alice.dump().toStdString();
-    EXPECT_TRUE(bob.lines()[bob.indexOf(" 353 bob ")].contains("alice")) << bob.dump().toStdString();
+    // Alice's join crosses the link on its own time: bob finds her in the names or sees her join.
+    EXPECT_TRUE(WaitFor([&] {
+        return bob.lines().value(bob.indexOf(" 353 bob ")).contains("alice") ||
+               bob.hasLine(":alice!~alice@127.0.0.1 JOIN :#Kestrune");
+    })) << bob.dump().toStdString();
     bob.send("PRIVMSG #Kestrune :across the link");
     EXPECT_TRUE(alice.waitFor(":bob!~bob@127.0.0.1 PRIVMSG #Kestrune :across the link"));
 
@@ -45,7 +49,10 @@ TEST(LinkedServers, NetsplitAndNetjoin)
     ASSERT_TRUE(carol.registerAs("carol"));
     carol.send("JOIN #Kestrune");
     ASSERT_TRUE(carol.waitFor(" 366 carol #Kestrune "));
-    EXPECT_TRUE(carol.lines()[carol.indexOf(" 353 carol ")].contains("alice")) << carol.dump().toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return carol.lines().value(carol.indexOf(" 353 carol ")).contains("alice") ||
+               carol.hasLine(":alice!~alice@127.0.0.1 JOIN :#Kestrune");
+    })) << carol.dump().toStdString();
     EXPECT_TRUE(alice.waitFor(":carol!~carol@127.0.0.1 JOIN :#Kestrune")) << alice.dump().toStdString();
 }
 

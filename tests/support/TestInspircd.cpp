@@ -66,7 +66,8 @@ void TestInspircd::startIrcd()
 
         TestProcessSpec spec;
         spec.program = kInspircd;
-        spec.args = {"--config=" + dir_ + "/inspircd.conf", "--nofork", "--runasroot"};
+        spec.args = {"--config=" + dir_ + "/inspircd.conf", "--nofork"};
+        spec.asNonRoot = true; // inspircd refuses root without --runasroot; not root, it dies with the test
         spec.logPath = dir_ + "/stdout.log";
         spec.workDir = dir_;
         if (!ircd_.start(spec, why)) continue;
@@ -118,6 +119,7 @@ void TestInspircd::startServices()
                  "-p",
                  data + "/atheme.pid"};
     spec.logPath = data + "/stdout.log";
+    spec.asNonRoot = true;
     std::string why;
     if (!services_.start(spec, why)) throw std::runtime_error("TestInspircd: atheme did not start: " + why);
     if (!testsupport::pollUntil(

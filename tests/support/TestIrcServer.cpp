@@ -58,7 +58,10 @@ void TestIrcServer::writeConfig()
          << "\tAdminInfo1 = test\n\tAdminInfo2 = test\n\tAdminEMail = test@localhost\n"
          << "\tListen = 127.0.0.1\n"
          << "\tPorts = " << port_ << "\n"
-         << "\tNetwork = TestNet\n";
+         << "\tNetwork = TestNet\n"
+         // The ids it already has in its user namespace, so it switches to nothing else.
+         << "\tServerUID = " << TestProcessSpec::kNonRootId << "\n"
+         << "\tServerGID = " << TestProcessSpec::kNonRootId << "\n";
     if (options_.motd) {
         testsupport::writeFile(dir_ + "/motd.txt", *options_.motd);
         conf << "\tMotdFile = " << dir_ << "/motd.txt\n";
@@ -88,7 +91,6 @@ void TestIrcServer::writeConfig()
              << "\tPeerPassword = " << link.password << "\n";
         if (link.peerPort != 0) conf << "\tHost = 127.0.0.1\n\tPort = " << link.peerPort << "\n";
     }
-    // Run as root, ngircd drops to nobody before it reads the MOTD: files stay world-readable.
     testsupport::writeFile(dir_ + "/ngircd.conf", conf.str());
 }
 
@@ -98,6 +100,9 @@ bool TestIrcServer::start(std::string& why)
     spec.program = kNgircd;
     spec.args = {"--nodaemon", "--config", dir_ + "/ngircd.conf"};
     spec.logPath = dir_ + "/ngircd.log";
+    // Started as root, ngircd would switch to nobody, and a changed user id clears the signal that
+    // ends it with a crashed test; in its own user namespace it is not root and never switches.
+    spec.asNonRoot = true;
     const std::size_t mark = log().size(); // the log goes on over restarts
     if (!process_.start(spec, why)) return false;
     const auto deadline = std::chrono::steady_clock::now() + 10s;

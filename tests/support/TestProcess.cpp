@@ -21,13 +21,13 @@
 extern char** environ;
 
 namespace {
-// The uid a server sees inside its own user namespace when it must not run as root.
-constexpr int kInsideUid = 1000;
+constexpr int kInsideUid = TestProcessSpec::kNonRootId;
 
 struct ChildPlan {
     std::vector<std::string> argStore, envStore;
     std::vector<char*> argv, envp;
     std::string uidMap, gidMap;
+    pid_t parent = ::getpid();
     std::vector<std::pair<std::string, std::string>> binds;    // target, source
     std::vector<std::pair<std::string, std::string>> overlays; // target, options
 };
@@ -97,6 +97,7 @@ bool writeProc(const char* path, const std::string& text)
     // A test that crashes or hits its time-out takes its servers with it (until a server changes its
     // user id, which clears this).
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != p.parent) ::_exit(127); // the test ended before the line above
     if (stdinFd >= 0) {
         ::dup2(stdinFd, STDIN_FILENO);
         ::close(stdinFd);

@@ -24,8 +24,11 @@ struct TestProcessSpec {
     std::map<std::string, std::string> bindMounts;
     // Directories laid over a system directory inside the same namespace: target -> extra lower layer.
     std::map<std::string, std::string> overlays;
-    // Start the program under a non-root user id (some servers refuse to run as root).
+    // Start the program under a non-root user id in a user namespace of its own: some servers refuse
+    // root, others switch to nobody when started as root (which clears the parent-death signal).
     bool asNonRoot = false;
+    // The user and group id the program has there.
+    static constexpr int kNonRootId = 1000;
 };
 
 class TestProcess {
