@@ -2,7 +2,8 @@
 // A real inspircd 3 on a free loopback port, optionally with atheme-services linked as services.test
 // for SASL PLAIN, each stopped by its PID. The connect class keeps the shipped flood settings
 // (threshold 10, commandrate 1000, fakelag) and only raises the per-IP limits, since every test
-// client comes from 127.0.0.1. No DNS and no ident look-ups.
+// client comes from 127.0.0.1. No DNS and no ident look-ups. Both run as a non-root user of a user
+// namespace of their own and end with the test process.
 
 #include "support/TestProcess.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // A real ngircd on a free loopback port for tests: generated configuration with DNS, ident and PAM
 // off, started in the foreground and stopped by its PID. A missing ngircd fails with a message that
-// names the Debian package.
+// names the Debian package. It runs as a non-root user of a user namespace of its own, so it never
+// switches user and still ends when a crashed test does.
 
 #include "support/TestProcess.h"
 
