@@ -123,7 +123,9 @@ void burst(const QString& family, std::uint16_t port, Kind k, int n, int& serial
     }
     if (n <= 20) {
         const QString key = QString("%1_%2").arg(family, kindName(k)).replace('#', "").replace('-', '_');
-        summary << QString("%1_at_once=%2").arg(key).arg(inHalfSecond)
+        // answered below the burst size: the server dropped the rest without a word.
+        summary << QString("%1_answered=%2/%3").arg(key).arg(a.size()).arg(n)
+                << QString("%1_at_once=%2").arg(key).arg(inHalfSecond)
                 << QString("%1_per_s=%2").arg(key).arg(rate, 0, 'f', 2);
     }
     std::printf(
