@@ -13,6 +13,7 @@
 #endif
 
 namespace {
+constexpr std::string_view ProgNameForPing = "kestrune";
 constexpr std::string_view kVersionMajor = "2";
 constexpr std::string_view kVersionMinor = "9";
 
@@ -61,18 +62,64 @@ bool TVortex::isOwnNick(std::string_view nick) const
     return SameText(nick, IrcOptions.MyNick);
 }
 
-// ---- the output queue ----
-
-void TVortex::queue(VortexRequest::Kind kind, std::string line)
+bool TVortex::HasCap(std::string_view name) const
 {
-    VortexRequest& r = outbox_.emplace_back();
-    r.kind = kind;
-    r.line = std::move(line);
+    return std::any_of(capsEnabled_.begin(), capsEnabled_.end(),
+                       [&](const std::string& c) { return SameText(c, name); });
 }
 
-void TVortex::sendLine(std::string_view line)
+void TVortex::endWith(TConnectionEndKind kind, std::string detail)
 {
-    queue(VortexRequest::Kind::Send, wireLine(line));
+    if (end_.Kind != TConnectionEndKind::None) return;
+    end_ = TConnectionEnd{kind, std::move(detail)};
+}
+
+void TVortex::resetConnectionState()
+{
+    end_ = {};
+    aborting_ = false;
+    connectDeadline_.reset();
+    keepAlivePingAt_.reset();
+    caps_ = Caps::Off;
+    capsDeadline_.reset();
+    capsOffered_.clear();
+    capsEnabled_.clear();
+    loggedInAs_.clear();
+    pacer_.reset();
+    ctcpBudget_ = TReplyBudget(PacingOptions.ReplyWindow, PacingOptions.RepliesPerWindow);
+}
+
+// ---- the output queue ----
+
+namespace {
+// PONG and QUIT must not wait behind chat lines: a server that gets its PONG late drops the client,
+// and a user who leaves means now.
+bool urgentCommand(std::string_view line)
+{
+    const std::string_view word = line.substr(0, line.find(' '));
+    return SameText(word, "PONG") || SameText(word, "QUIT");
+}
+} // namespace
+
+void TVortex::queue(VortexRequest::Kind kind, std::string line, Pace pace)
+{
+    if (kind == VortexRequest::Kind::Send && pace == Pace::Paced) {
+        if (pacedWaiting_ >= PacingOptions.MaxQueued) {
+            ++dropped_;
+            return;
+        }
+        ++pacedWaiting_;
+    }
+    if (kind == VortexRequest::Kind::Send && pace == Pace::Urgent) ++urgentWaiting_;
+    Outgoing& o = outbox_.emplace_back();
+    o.request.kind = kind;
+    o.request.line = std::move(line);
+    o.pace = kind == VortexRequest::Kind::Send ? pace : Pace::Direct;
+}
+
+void TVortex::sendLine(std::string_view line, Pace pace)
+{
+    queue(VortexRequest::Kind::Send, wireLine(line), pace);
 }
 
 void TVortex::outputQueued()
@@ -82,19 +129,97 @@ void TVortex::outputQueued()
     if (reporting_ == 0 && !outbox_.empty()) link_.outputWaiting();
 }
 
-bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point)
+void TVortex::abortNow()
 {
+    outbox_.clear();
+    urgentWaiting_ = pacedWaiting_ = 0;
+    aborting_ = true;
+    connectDeadline_.reset();
+    keepAlivePingAt_.reset();
+    capsDeadline_.reset();
+    queue(VortexRequest::Kind::Abort);
+}
+
+// The engine's clocks: an attempt that takes too long, a silent server, a negotiation left hanging.
+// They only queue work (a line, an abort); the reports that follow raise the events.
+void TVortex::tick(VortexClock::time_point now)
+{
+    if (!attached_ || aborting_) return;
+    if (connectDeadline_ && now >= *connectDeadline_) {
+        endWith(TConnectionEndKind::TimedOut);
+        abortNow();
+        return;
+    }
+    if (!connected_) return;
+    if (capsDeadline_ && now >= *capsDeadline_) {
+        capsDeadline_.reset();
+        if (caps_ == Caps::LoggingIn) sendLine("AUTHENTICATE *");
+        if (caps_ != Caps::Done) sendLine("CAP END");
+        caps_ = Caps::Done;
+    }
+    if (keepAlivePingAt_) {
+        if (now - *keepAlivePingAt_ >= KeepAliveOptions.PingAnswerTimeout) {
+            endWith(TConnectionEndKind::LagTimeout);
+            abortNow();
+        }
+    } else if (now - lastReceived_ >= KeepAliveOptions.SilenceBeforePing) {
+        sendLine("PING :" + (currentServer_.empty() ? std::string(ProgNameForPing) : currentServer_),
+                 Pace::Urgent);
+        keepAlivePingAt_ = now;
+    }
+}
+
+std::optional<VortexClock::time_point> TVortex::timerDue() const
+{
+    if (!attached_ || aborting_) return std::nullopt;
+    std::optional<VortexClock::time_point> due = connectDeadline_;
+    const auto sooner = [&due](VortexClock::time_point t) {
+        if (!due || t < *due) due = t;
+    };
+    if (!connected_) return due;
+    if (capsDeadline_) sooner(*capsDeadline_);
+    sooner(keepAlivePingAt_ ? *keepAlivePingAt_ + KeepAliveOptions.PingAnswerTimeout
+                            : lastReceived_ + KeepAliveOptions.SilenceBeforePing);
+    return due;
+}
+
+bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
+{
+    // The end of time asks for everything at once (the program is closing): no clock runs then.
+    const bool everything = now == VortexClock::time_point::max();
+    if (!everything) tick(now);
     if (outbox_.empty()) return false;
-    out = std::move(outbox_.front());
-    outbox_.pop_front();
-    return true;
+    const auto take = [&](std::deque<Outgoing>::iterator it) {
+        if (it->pace == Pace::Urgent) --urgentWaiting_;
+        if (it->pace == Pace::Paced) --pacedWaiting_;
+        if (it->pace != Pace::Direct && !everything) pacer_.sent(now, PacingOptions.Rate);
+        out = std::move(it->request);
+        outbox_.erase(it);
+        return true;
+    };
+    // An urgent line may pass lines that wait for their turn, never a request of another kind.
+    if (urgentWaiting_ > 0)
+        for (auto it = outbox_.begin(); it != outbox_.end() && it->request.kind == VortexRequest::Kind::Send;
+             ++it)
+            if (it->pace == Pace::Urgent) return take(it);
+    const Outgoing& front = outbox_.front();
+    if (front.pace == Pace::Paced && !everything && PacingOptions.Enabled &&
+        !pacer_.mayGo(now, PacingOptions.Rate))
+        return false;
+    return take(outbox_.begin());
 }
 
 std::optional<VortexClock::time_point> TVortex::OutputDue() const
 {
-    // Nothing is held back yet: whatever waits may go at once.
-    if (outbox_.empty()) return std::nullopt;
-    return VortexClock::time_point{};
+    std::optional<VortexClock::time_point> due = timerDue();
+    if (!outbox_.empty()) {
+        const Outgoing& front = outbox_.front();
+        const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && urgentWaiting_ == 0;
+        // Whatever is not held back may go at once.
+        const VortexClock::time_point at = heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
+        if (!due || at < *due) due = at;
+    }
+    return due;
 }
 
 // ---- calls of the owner ----
@@ -112,6 +237,9 @@ void TVortex::Connect()
 {
     // The lines still waiting were meant for the connection that goes now.
     outbox_.clear();
+    urgentWaiting_ = pacedWaiting_ = 0;
+    resetConnectionState();
+    lastReceived_ = Clock();
     queue(VortexRequest::Kind::Discard);
     haveSocket_ = true;
     attached_ = false;
@@ -128,10 +256,13 @@ void TVortex::Connect()
     }
     attached_ = true;
     phase_ = Phase::Registration;
-    VortexRequest& open = outbox_.emplace_back();
-    open.kind = VortexRequest::Kind::Open;
-    open.where = VortexEndpoint{IrcOptions.ServerHost, IrcOptions.ServerPort, SocksOptions.SocksServer,
-                                SocksOptions.SocksPort, SocksOptions.SocksPassword};
+    Outgoing& open = outbox_.emplace_back();
+    open.request.kind = VortexRequest::Kind::Open;
+    open.request.where =
+        VortexEndpoint{IrcOptions.ServerHost,    IrcOptions.ServerPort,    SocksOptions.SocksServer,
+                       SocksOptions.SocksPort,   SocksOptions.SocksPassword, IrcOptions.UseTls,
+                       IrcOptions.TlsCaFile};
+    connectDeadline_ = Clock() + KeepAliveOptions.ConnectTimeout;
     outputQueued();
 }
 
@@ -140,6 +271,7 @@ void TVortex::Disconnect(bool Immediate, const std::string& Reason)
     if (BeforeDisconnect && BeforeDisconnect()) return;
     if (Immediate) {
         if (haveSocket_) queue(VortexRequest::Kind::Close);
+        if (attached_) endWith(TConnectionEndKind::Asked);
     } else {
         Quit(Reason);
     }
@@ -153,14 +285,25 @@ void TVortex::Quote(const std::string& Line)
     const std::string_view line = OneWireLine(Line);
     if (BeforeQuote && BeforeQuote(*this, std::string(line))) return;
     if (!haveSocket_) return;
-    sendLine(line);
+    sendLine(line, urgentCommand(line) ? Pace::Urgent : Pace::Paced);
     outputQueued();
 }
 
 void TVortex::Quit(const std::string& Reason)
 {
     if (BeforeQuit && BeforeQuit(*this, Reason)) return;
+    // The server's goodbye (an ERROR line) answers what we asked for.
+    if (connected_) endWith(TConnectionEndKind::Asked);
     Quote("QUIT :" + (TrimIrc(Reason).empty() ? IrcOptions.DefaultQuitMessage : Reason));
+}
+
+void TVortex::Drop(TConnectionEnd why)
+{
+    if (!attached_ || aborting_) return;
+    if (why.Kind == TConnectionEndKind::None) why.Kind = TConnectionEndKind::Asked;
+    end_ = std::move(why);
+    abortNow();
+    outputQueued();
 }
 
 void TVortex::PrivateMessage(const std::string& Destination, const std::string& Content)
@@ -224,6 +367,13 @@ void TVortex::LinkConnected(std::string_view localAddress)
     if (SocketConnect) SocketConnect(*this);
     if (gen != generation_) return;
     connected_ = true;
+    connectDeadline_.reset();
+    lastReceived_ = Clock();
+    // Capabilities first: a server that knows them holds the registration until CAP END, one that
+    // does not answers with an unknown command and registers us all the same.
+    caps_ = Caps::Listing;
+    capsDeadline_ = lastReceived_ + KeepAliveOptions.NegotiationTimeout;
+    sendLine("CAP LS 302");
     // The user name must stay one word: a blank in the nickname would shift USER's parameters and the
     // server would never complete the registration, even after the backup nickname.
     std::string user = LowerCase(IrcOptions.MyNick);
@@ -237,7 +387,10 @@ void TVortex::LinkConnected(std::string_view localAddress)
 void TVortex::LinkLine(std::string_view line)
 {
     const Reporting r(*this);
-    if (!attached_) return;
+    if (!attached_ || aborting_) return;
+    // Anything at all from the server shows the connection alive.
+    lastReceived_ = Clock();
+    keepAlivePingAt_.reset();
     if (phase_ == Phase::Registration)
         VortexRegistrationPhase::handle(*this, line);
     else if (phase_ == Phase::Main)
@@ -249,6 +402,12 @@ void TVortex::LinkClosed()
     const Reporting r(*this);
     if (!attached_) return;
     connected_ = false;
+    aborting_ = false;
+    connectDeadline_.reset();
+    keepAlivePingAt_.reset();
+    capsDeadline_.reset();
+    // A failure the link saw came before this; a close with no word from anyone was the server's.
+    endWith(TConnectionEndKind::ServerClosed);
     if (SocketDisconnect) SocketDisconnect(*this);
 }
 
@@ -257,6 +416,28 @@ void TVortex::LinkError(std::uint16_t code)
     const Reporting r(*this);
     if (!attached_) return;
     if (SocketError) SocketError(link_, code);
+}
+
+void TVortex::LinkFailed(VortexLinkFailure why, std::string_view detail)
+{
+    if (!attached_) return;
+    switch (why) {
+    case VortexLinkFailure::Refused:
+        endWith(TConnectionEndKind::Refused, std::string(detail));
+        break;
+    case VortexLinkFailure::HostNotFound:
+        endWith(TConnectionEndKind::HostNotFound, std::string(detail));
+        break;
+    case VortexLinkFailure::TimedOut:
+        endWith(TConnectionEndKind::TimedOut, std::string(detail));
+        break;
+    case VortexLinkFailure::Tls:
+        endWith(TConnectionEndKind::Tls, std::string(detail));
+        break;
+    case VortexLinkFailure::Network:
+        endWith(TConnectionEndKind::Network, std::string(detail));
+        break;
+    }
 }
 
 void TVortex::LinkBgException(const std::exception& E, bool& CanClose)

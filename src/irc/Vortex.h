@@ -12,7 +12,9 @@
 #include "irc/VortexChannels.h"
 #include "irc/VortexCommon.h"
 #include "irc/VortexLink.h"
+#include "irc/VortexPacing.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -30,6 +32,9 @@ struct TIrcOptions {
     std::string DefaultQuitMessage;
     bool IgnoreColors = false;
     std::vector<std::string> NotifyList; // kept for the owner; nothing is sent with it
+    // TLS to the server, verified against the system's certificates plus those of TlsCaFile (PEM).
+    bool UseTls = false;
+    std::string TlsCaFile;
 
     const std::string& GetServerHost() const { return ServerHost; }
     const std::string& GetServerPort() const { return ServerPort; }
@@ -67,6 +72,55 @@ struct TSocksOptions {
     std::string SocksPassword;
     std::string SocksUserCode;
     TSocksAuthentication SocksAuthentication = TSocksAuthentication::socksNoAuthentication;
+};
+
+// Account login (SASL PLAIN) during registration; an empty account logs in to nothing. The password
+// goes out only inside the login line, which passes BeforeQuote by: no hook or event ever sees it.
+struct TSaslOptions {
+    std::string Account;
+    std::string Password;
+};
+
+// The connection's upkeep. A connection that says nothing for a while is asked with a PING of our
+// own; one that then stays silent is taken for dead, as is an attempt that is not made in time.
+struct TKeepAliveOptions {
+    std::chrono::milliseconds ConnectTimeout{30000}; // the TCP connection (and TLS) made
+    std::chrono::milliseconds SilenceBeforePing{60000};
+    std::chrono::milliseconds PingAnswerTimeout{60000};
+    // A server that offers capabilities and then never ends the negotiation or the login: CAP END.
+    std::chrono::milliseconds NegotiationTimeout{15000};
+};
+
+// Lines go out at the pace servers' flood rules allow (VortexPacing.h); PONG and QUIT go first.
+struct TPacingOptions {
+    bool Enabled = true;
+    TOutputPacer::Settings Rate;
+    // Lines waiting beyond this many are dropped (and counted): nothing a user does comes near it.
+    std::size_t MaxQueued = 2000;
+    // Automatic answers to CTCP queries: one per sender per window, and a few in all.
+    std::chrono::milliseconds ReplyWindow{30000};
+    std::size_t RepliesPerWindow = 5;
+};
+
+// Why the last connection ended, or its attempt failed, as data for the owner to put in words.
+enum class TConnectionEndKind {
+    None,         // not ended, or no reason known
+    Asked,        // the owner ended it (Quit, Disconnect, Drop without a reason of its own)
+    Refused,      // nothing listens there
+    HostNotFound, // the server's name has no address
+    TimedOut,     // the attempt got no answer in time
+    Tls,          // the TLS handshake or the certificate check failed; Detail names the problem
+    Network,      // the network broke the connection
+    ServerClosed, // the server closed it without saying why
+    ServerError,  // the server's ERROR line; Detail is its text
+    Killed,       // a KILL of our nickname; Detail is who and why
+    LagTimeout,   // the server stopped answering
+    NickRefused,  // no nickname was accepted; Detail is the server's text
+};
+struct TConnectionEnd {
+    TConnectionEndKind Kind = TConnectionEndKind::None;
+    std::string Detail;
+    bool operator==(const TConnectionEnd&) const = default;
 };
 
 struct TAuthOptions {
@@ -141,6 +195,16 @@ using TOnCannotJoin =
     std::function<void(TVortex& Sender, const std::string& Servername, const std::string& Channel,
                        const std::string& Nick, const std::string& Reason)>;
 using TOnNickInUse = std::function<void(TVortex& Sender, const std::string& Nickname)>;
+// A refused nickname (431, 432, 433, 436, 437) with the server's reason, in both phases.
+using TOnNickRefused = std::function<void(TVortex& Sender, const std::string& Nickname, int Reply,
+                                          const std::string& Reason)>;
+// The account login's outcome: logged in as Account, or not, with the server's reason.
+using TOnSaslLogin = std::function<void(TVortex& Sender, bool LoggedIn, const std::string& Account,
+                                        const std::string& Reason)>;
+// A join with extended-join: the account ("*" for none) and realname came with it.
+using TOnUserExtendedJoin =
+    std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& Hostname,
+                       const std::string& ChannelName, const std::string& Account, const std::string& RealName)>;
 using TOnNoSuchNick = std::function<void(TVortex& Sender, const std::string& Value)>;
 using TOnNotifyResult = std::function<void(TVortex& Sender, const std::string& NotifyUsers)>;
 using TOnNamesList = std::function<void(TVortex& Sender, const std::string& Commanicks,
@@ -189,6 +253,12 @@ public:
     TCtcpOptions CtcpOptions;
     TSocksOptions SocksOptions;
     TAuthOptions AuthOptions;
+    TSaslOptions SaslOptions;
+    TKeepAliveOptions KeepAliveOptions;
+    TPacingOptions PacingOptions;
+    // The time the engine stamps received lines with; tests give their own clock. The times the link
+    // passes to TakeOutput should come from the same clock.
+    std::function<VortexClock::time_point()> Clock = [] { return VortexClock::now(); };
 
     // Joined channels; the owner empties it when the connection closes.
     TChannelList Channels;
@@ -196,6 +266,13 @@ public:
     const std::string& GetCurrentServer() const { return currentServer_; }
     bool IsConnected() const { return connected_; }
     bool InMainPhase() const { return phase_ == Phase::Main; }
+    // Why the current or last connection ended; None while it lasts.
+    const TConnectionEnd& ConnectionEnd() const { return end_; }
+    // The capabilities the server offered (CAP LS, as it wrote them) and those it granted us.
+    const std::string& OfferedCaps() const { return capsOffered_; }
+    bool HasCap(std::string_view name) const;
+    // Lines dropped because MaxQueued were waiting.
+    std::size_t DroppedOutput() const { return dropped_; }
 
     // Call once the owner has set its stored values: starts the ident listener when UseAuth is on,
     // then raises AfterStarted.
@@ -205,6 +282,9 @@ public:
     void Disconnect(bool Immediate, const std::string& Reason);
     void Quote(const std::string& Line); // one line: cut at CR, LF or NUL and at 510 bytes
     void Quit(const std::string& Reason);
+    // Ends the connection at once, whatever is still queued, with a reason of the owner's (for the
+    // owner's own report); SocketDisconnect follows.
+    void Drop(TConnectionEnd why);
 
     void PrivateMessage(const std::string& Destination, const std::string& Content);
     void Notice(const std::string& Destination, const std::string& Content);
@@ -219,6 +299,7 @@ public:
     void LinkLine(std::string_view line) override;
     void LinkClosed() override;
     void LinkError(std::uint16_t code) override;
+    void LinkFailed(VortexLinkFailure why, std::string_view detail) override;
     void LinkBgException(const std::exception& E, bool& CanClose) override;
     std::string IdentReply() const override;
     void LinkIdentAnswered() override; // raises SocketAuth
@@ -268,6 +349,9 @@ public:
     TOnNotice OnMessageNotice;
     TOnCannotJoin OnIRCCannotJoin;
     TOnNickInUse OnIRCNickInUse;
+    TOnNickRefused OnIRCNickRefused;
+    TOnSaslLogin OnSaslLogin;
+    TOnUserExtendedJoin OnUserExtendedJoin;
     TOnNoSuchNick OnIRCNoSuchNickChannel;
     TOnNotifyResult OnIRCNotify;
     TOnNamesList OnIRCNames;
@@ -292,8 +376,21 @@ private:
     // The phases' handlers live in their own files and reach the engine's state through these.
     friend struct VortexRegistrationPhase;
     friend struct VortexMainPhase;
+    friend struct VortexCaps;
+    friend struct VortexCtcp;
+    friend struct VortexEnds;
 
     enum class Phase { None, Registration, Main };
+    // Capability negotiation: CAP LS sent, its (possibly several) answer lines being read; REQ sent;
+    // the login under way; over (CAP END sent, or the server took no part).
+    enum class Caps { Off, Listing, Requesting, LoggingIn, Done };
+    // How a line waits: registration lines go at once and count for nothing (servers pace registered
+    // clients); PONG, QUIT and our keep-alive PING go ahead of waiting lines; the rest keep the pace.
+    enum class Pace { Direct, Urgent, Paced };
+    struct Outgoing {
+        VortexRequest request;
+        Pace pace = Pace::Direct;
+    };
 
     // Marks the engine as handling a report for as long as it lives, exceptions included.
     struct Reporting {
@@ -313,9 +410,16 @@ private:
     };
 
     bool isOwnNick(std::string_view nick) const;
-    void queue(VortexRequest::Kind kind, std::string line = {});
-    void sendLine(std::string_view line); // queued as one wire line, CR LF added; BeforeQuote not asked
-    void outputQueued();                  // tells the link, unless a report is being handled
+    void queue(VortexRequest::Kind kind, std::string line = {}, Pace pace = Pace::Direct);
+    // Queued as one wire line, CR LF added; BeforeQuote not asked.
+    void sendLine(std::string_view line, Pace pace = Pace::Direct);
+    void outputQueued(); // tells the link, unless a report is being handled
+    // The first reason known is kept: an ERROR after a KILL does not hide the KILL.
+    void endWith(TConnectionEndKind kind, std::string detail = {});
+    void abortNow(); // everything waiting goes, then the connection
+    void tick(VortexClock::time_point now);
+    std::optional<VortexClock::time_point> timerDue() const;
+    void resetConnectionState();
 
     VortexLink& link_;
     std::string currentServer_;
@@ -326,5 +430,22 @@ private:
     std::uint64_t generation_ = 0; // one per Connect, so a handler that reconnects is noticed
     int reporting_ = 0;            // reports being handled, nested ones counted
     Received kept_;
-    std::deque<VortexRequest> outbox_;
+    std::deque<Outgoing> outbox_;
+    std::size_t urgentWaiting_ = 0;
+    std::size_t pacedWaiting_ = 0;
+    std::size_t dropped_ = 0;
+    TOutputPacer pacer_;
+    TReplyBudget ctcpBudget_{std::chrono::milliseconds(30000), 5};
+
+    TConnectionEnd end_;
+    bool aborting_ = false;
+    std::optional<VortexClock::time_point> connectDeadline_;
+    VortexClock::time_point lastReceived_{};
+    std::optional<VortexClock::time_point> keepAlivePingAt_;
+
+    Caps caps_ = Caps::Off;
+    std::optional<VortexClock::time_point> capsDeadline_;
+    std::string capsOffered_;
+    std::vector<std::string> capsEnabled_;
+    std::string loggedInAs_; // the account of a 900 reply
 };

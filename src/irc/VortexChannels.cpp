@@ -3,6 +3,7 @@
 #include "irc/VortexCommon.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 int rank(const TUser& u)
@@ -19,14 +20,16 @@ std::string foldKey(std::string_view nick)
     return key;
 }
 
-TUser userFromName(std::string_view name)
+// Operator or above: the marks up to '@' in the server's order; '+' is voice. Other marks (half-op)
+// set neither flag.
+TUser userFromName(std::string_view name, std::string_view symbols)
 {
     TUser u;
-    if (!name.empty() && name[0] == '@') {
-        u.IsOp = true;
-        name.remove_prefix(1);
-    } else if (!name.empty() && name[0] == '+') {
-        u.IsVoice = true;
+    const auto at = symbols.find('@');
+    const std::string_view ops = at == std::string_view::npos ? std::string_view("~&@") : symbols.substr(0, at + 1);
+    while (!name.empty() && symbols.find(name[0]) != std::string_view::npos) {
+        if (ops.find(name[0]) != std::string_view::npos) u.IsOp = true;
+        if (name[0] == '+') u.IsVoice = true;
         name.remove_prefix(1);
     }
     u.Nick = std::string(name);
@@ -187,6 +190,18 @@ void TUserList::remove(std::string_view nick)
     }
 }
 
+bool TUserList::setFlags(std::string_view nick, bool op, bool voice)
+{
+    Node* n = first(foldKey(nick), nick, true);
+    if (n == nullptr) return false;
+    if (n->user.IsOp != op || n->user.IsVoice != voice) {
+        n->user.IsOp = op;
+        n->user.IsVoice = voice;
+        markMoved(*n);
+    }
+    return true;
+}
+
 void TUserList::rename(std::string_view oldNick, std::string_view newNick)
 {
     Node* n = first(foldKey(oldNick), oldNick, true);
@@ -212,7 +227,10 @@ void TChannels::AddNames(std::string_view text)
         std::size_t stop = i;
         while (stop < text.size() && text[stop] != ' ' && text[stop] != ',')
             ++stop;
-        if (stop > i) Users.add(userFromName(text.substr(i, stop - i)));
+        if (stop > i) {
+            TUser u = userFromName(text.substr(i, stop - i), PrefixSymbols);
+            if (!u.Nick.empty() && !Users.setFlags(u.Nick, u.IsOp, u.IsVoice)) Users.add(std::move(u));
+        }
         i = stop + 1;
     }
     // A list of no names sorts too (an empty NAMES reply after a rename).
@@ -221,7 +239,10 @@ void TChannels::AddNames(std::string_view text)
 
 void TChannels::AddUser(std::string_view name)
 {
-    if (!name.empty()) Users.add(userFromName(name));
+    if (!name.empty()) {
+        TUser u = userFromName(name, PrefixSymbols);
+        if (!u.Nick.empty() && !Users.has(u.Nick)) Users.add(std::move(u));
+    }
     Users.settle();
 }
 
@@ -269,8 +290,10 @@ const TChannels* TChannelList::Find(std::string_view name) const
 
 TChannels& TChannelList::Add(std::string_view name)
 {
+    Delete(IndexOf(name));
     auto entry = std::make_unique<TChannels>();
     entry->Name = std::string(name);
+    entry->PrefixSymbols = prefixSymbols_;
     items_.push_back(std::move(entry));
     items_.back()->Index = Count();
     return *items_.back();
@@ -285,4 +308,35 @@ void TChannelList::Delete(int index)
 void TChannelList::Clear()
 {
     items_.clear();
+}
+
+void TChannelList::SetPrefixSymbols(std::string_view symbols)
+{
+    // Marks are punctuation; anything else would eat the first letter of every nickname.
+    std::string kept;
+    for (char c : symbols)
+        if (c > ' ' && c < 127 && !std::isalnum(static_cast<unsigned char>(c)) && c != ',' &&
+            kept.find(c) == std::string::npos && kept.size() < 16)
+            kept += c;
+    if (kept.empty()) return;
+    prefixSymbols_ = kept;
+    for (auto& c : items_)
+        c->PrefixSymbols = prefixSymbols_;
+}
+
+std::string HighestMarkOnly(std::string_view names, std::string_view symbols)
+{
+    std::string out;
+    out.reserve(names.size());
+    std::size_t i = 0;
+    while (i < names.size()) {
+        const char c = names[i];
+        out += c;
+        ++i;
+        // After the first mark of a name, its further marks go.
+        if (symbols.find(c) != std::string_view::npos && (i == 1 || names[i - 2] == ' ' || names[i - 2] == ','))
+            while (i < names.size() && symbols.find(names[i]) != std::string_view::npos)
+                ++i;
+    }
+    return out;
 }

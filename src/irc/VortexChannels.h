@@ -108,6 +108,8 @@ public:
         if (moved_ != nullptr) resort();
     }
     bool has(std::string_view nick) const;                           // exact
+    // The flags of the user of that exact nickname, when there is one; false when there is none.
+    bool setFlags(std::string_view nick, bool op, bool voice);
     void remove(std::string_view nick);                              // every user of that exact nickname
     void rename(std::string_view oldNick, std::string_view newNick); // the first of that exact nickname
     void setFlag(std::string_view nick, char letter, bool on);       // the first matching ignoring case
@@ -135,6 +137,9 @@ public:
     TUserList Users;
     std::int32_t Limit = 0;
     std::int32_t Index = 0;
+    // The marks a name in a NAMES list may carry before the nickname, highest first (005 PREFIX).
+    std::string PrefixSymbols = DefaultPrefixSymbols;
+    static constexpr const char* DefaultPrefixSymbols = "~&@%+";
 
     void SetName(std::string value) { Name = std::move(value); }
     void SetTopic(std::string value) { Topic = std::move(value); }
@@ -143,9 +148,11 @@ public:
     void SetLimit(std::int32_t value) { Limit = value; }
     void SetIndex(std::int32_t value) { Index = value; }
 
-    // Names separated by blanks or commas, each with an optional '@' or '+'; users already present are
-    // added again, as servers repeat them.
+    // Names separated by blanks or commas, each with its marks ('@' operator, '+' voice, and with
+    // multi-prefix several of them). A user already present takes the flags of the new listing
+    // instead of being added again, so repeated listings never leave two records of one user.
     void AddNames(std::string_view text);
+    // A joining user; one already present stays as they are.
     void AddUser(std::string_view name);
     bool HasUser(std::string_view nick) const; // exact
     void RemoveUser(std::string_view nick);    // every user of that exact nickname
@@ -166,9 +173,14 @@ public:
     int IndexOf(std::string_view name) const; // -1 when absent
     TChannels* Find(std::string_view name);
     const TChannels* Find(std::string_view name) const;
-    TChannels& Add(std::string_view name); // Name and Index filled
+    // Name and Index filled. A channel joined again without a part in between starts afresh: its old
+    // entry goes.
+    TChannels& Add(std::string_view name);
     void Delete(int index);
     void Clear();
+    // The server's marks (005 PREFIX), for the channels joined from now on and those joined already.
+    void SetPrefixSymbols(std::string_view symbols);
+    const std::string& PrefixSymbols() const { return prefixSymbols_; }
 
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
@@ -177,4 +189,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<TChannels>> items_;
+    std::string prefixSymbols_ = TChannels::DefaultPrefixSymbols;
 };
+
+// A NAMES list as the owner is given it: each name with its highest mark only, as servers without
+// multi-prefix send it, so a list that shows one mark per name reads the same either way.
+std::string HighestMarkOnly(std::string_view names, std::string_view symbols);

@@ -78,22 +78,31 @@ void answerQuery(TVortex& irc, const std::string& nick, const std::string& body,
 {
     if (!irc.CtcpOptions.AnswerCtcps) return;
     const TCtcpOptions& o = irc.CtcpOptions;
+    // Any user can ask as often as they like; answers beyond the budget are dropped without a word.
+    const auto reply = [&](const std::string& text) {
+        if (VortexCtcp::mayAnswer(irc, nick)) irc.CtcpReply(nick, text);
+    };
     // Prefix tests: PINGS or TIMEZONE are answered like PING and TIME.
     if (body.size() > 4 && startsWithCase(body, "PING")) {
-        irc.CtcpReply(nick, body);
+        reply(body);
     } else if (startsWithCase(body, "VERSION")) {
-        irc.CtcpReply(nick, "VERSION " + o.VersionReply);
+        reply("VERSION " + o.VersionReply);
     } else if (startsWithCase(body, "FINGER")) {
-        irc.CtcpReply(nick, "FINGER " + o.FingerReply);
+        reply("FINGER " + o.FingerReply);
     } else if (startsWithCase(body, "TIME")) {
-        irc.CtcpReply(nick, "TIME " + (o.TimeReply.empty() ? localTimeOfDay() : o.TimeReply));
+        reply("TIME " + (o.TimeReply.empty() ? localTimeOfDay() : o.TimeReply));
     } else if (startsWithCase(body, "CLIENTINFO")) {
-        irc.CtcpReply(nick, o.ClientInfoReply);
+        reply(o.ClientInfoReply);
     } else if (irc.OnUserCtcp) {
         irc.OnUserCtcp(irc, nick, body, target);
     }
 }
 } // namespace
+
+bool VortexCtcp::mayAnswer(TVortex& irc, const std::string& nick)
+{
+    return irc.ctcpBudget_.take(nick, irc.Clock());
+}
 
 void VortexCtcp::handle(TVortex& irc, const std::string& nick, const std::string& target,
                         const std::string& trailing)

@@ -22,6 +22,19 @@ struct VortexEndpoint {
     std::string SocksServer; // empty: connect directly
     std::string SocksPort;
     std::string SocksPassword;
+    // TLS: the server's certificate must verify against the system's store (plus the PEM file's
+    // certificates) and name Host; anything else ends the attempt.
+    bool Tls = false;
+    std::string TlsCaFile; // empty: the system's store alone
+};
+
+// Why the transport could not make or keep the connection, as it saw it.
+enum class VortexLinkFailure {
+    Refused,      // nothing listens there, or a proxy refused
+    HostNotFound, // the name has no address
+    TimedOut,     // no answer in time
+    Tls,          // the handshake failed or the certificate did not verify
+    Network,      // anything else the network did
 };
 
 using VortexClock = std::chrono::steady_clock;
@@ -33,6 +46,7 @@ struct VortexRequest {
         Open,        // drop any earlier connection without reporting it, then start one to `where`;
                      // its outcome comes back as LinkConnected, and LinkClosed after it when it failed
         Close,       // end the connection; LinkClosed follows unless it was closed already
+        Abort,       // drop the connection at once, written or not; LinkClosed follows as for Close
         Discard,     // drop the connection without reporting it; sends afterwards go nowhere
         ListenIdent, // start the ident responder on port 113; nothing is reported when it cannot listen
     };
@@ -50,6 +64,9 @@ public:
     virtual void LinkLine(std::string_view line) = 0; // one received line, its LF included or not
     virtual void LinkClosed() = 0;
     virtual void LinkError(std::uint16_t code) = 0;
+    // Why the attempt failed or the connection broke, in the link's words (the certificate problem
+    // for TLS); reported before the LinkClosed it explains.
+    virtual void LinkFailed(VortexLinkFailure why, std::string_view detail) = 0;
     // An exception escaped the handling of a report; what CanClose holds afterwards decides whether the
     // link aborts the connection.
     virtual void LinkBgException(const std::exception& E, bool& CanClose) = 0;

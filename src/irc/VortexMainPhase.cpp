@@ -64,26 +64,34 @@ struct VortexMainPhase::Handlers {
 
     // ---- commands ----
 
+    // The first parameter, whatever follows it: "PING a b c" asks for "PONG a".
     static void ping(TVortex& irc, const Received& m)
     {
-        irc.Quote("PONG " + m.T);
+        irc.Quote("PONG " + std::string(m.line.param(0)));
         if (irc.AfterServerPing) irc.AfterServerPing(irc);
     }
 
     static void join(TVortex& irc, const Received& m)
     {
+        // With extended-join the line reads "JOIN #channel account :realname".
+        const bool extended = irc.HasCap("extended-join") && m.line.paramCount() >= 3;
+        const std::string channel = extended ? std::string(m.line.param(0)) : m.T;
         if (irc.isOwnNick(m.nick)) {
-            irc.Channels.Add(m.T);
-            if (irc.AfterJoined) irc.AfterJoined(irc, m.T);
+            irc.Channels.Add(channel);
+            if (irc.AfterJoined) irc.AfterJoined(irc, channel);
             return;
         }
         // The channel as the own JOIN named it, letter for letter.
         for (auto& c : irc.Channels)
-            if (c->Name == m.T) {
+            if (c->Name == channel) {
                 c->AddUser(m.nick);
                 break;
             }
-        if (irc.OnUserJoin) irc.OnUserJoin(irc, m.nick, UserHostOfPrefix(m.P), m.T);
+        const std::string userHost = UserHostOfPrefix(m.P);
+        if (irc.OnUserJoin) irc.OnUserJoin(irc, m.nick, userHost, channel);
+        if (extended && irc.OnUserExtendedJoin)
+            irc.OnUserExtendedJoin(irc, m.nick, userHost, channel, std::string(m.line.param(1)),
+                                   std::string(m.line.param(2)));
     }
 
     static void quit(TVortex& irc, const Received& m)
@@ -281,7 +289,7 @@ struct VortexMainPhase::Handlers {
         const std::string_view list = afterSpaceColon(m.L);
         if (auto* c = irc.Channels.Find(channel)) c->AddNames(list);
         if (irc.OnIRCNames) {
-            std::string commas(dropThrough(list, ':'));
+            std::string commas = HighestMarkOnly(dropThrough(list, ':'), irc.Channels.PrefixSymbols());
             std::replace(commas.begin(), commas.end(), ' ', ',');
             irc.OnIRCNames(irc, commas, channel, false);
         }
@@ -433,10 +441,14 @@ void VortexMainPhase::handle(TVortex& irc, std::string_view received)
 
     if (irc.OnServerQuote) irc.OnServerQuote(irc, m.L);
 
+    VortexEnds::note(irc, m.line);
     if (const auto handle = Handlers::commandHandler(command)) {
         handle(irc, m);
     } else if (const int number = replyNumber(command)) {
         m.reply = number;
+        // A nickname change refused, with the server's reason; 433 then goes on as it always has.
+        if (IsNickRefusal(number) && irc.OnIRCNickRefused)
+            irc.OnIRCNickRefused(irc, std::string(m.line.param(1)), number, std::string(m.line.trailing()));
         if (const auto reply = Handlers::replyHandler(number)) reply(irc, m);
     }
 }

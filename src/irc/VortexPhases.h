@@ -19,10 +19,32 @@ struct VortexMainPhase {
     struct Handlers; // the handlers by command and by reply number
 };
 
+// Capability negotiation and the account login, during registration.
+struct VortexCaps {
+    static void onCap(TVortex& irc, const IrcLine& line);
+    static void onAuthenticate(TVortex& irc, const IrcLine& line);
+    // The login's numeric replies (900-908) and 410; false for any other number.
+    static bool onReply(TVortex& irc, int reply, const IrcLine& line);
+    // The welcome arrived: whatever is still open is over (the server took no part in it).
+    static void registered(TVortex& irc);
+    // CAP END, once.
+    static void finish(TVortex& irc);
+};
+
+// A refused nickname: 431, 432, 433, 436, 437.
+bool IsNickRefusal(int reply);
+struct VortexEnds {
+    // What an ERROR line, or a KILL of our nickname, tells about the end of the connection; true when
+    // the line was one of them.
+    static bool note(TVortex& irc, const IrcLine& line);
+};
+
 struct VortexCtcp {
     // A PRIVMSG whose trailing text begins with the CTCP marker.
     static void handle(TVortex& irc, const std::string& nick, const std::string& target,
                        const std::string& trailing);
+    // Whether an automatic answer to nick fits the reply budget now (it is then counted).
+    static bool mayAnswer(TVortex& irc, const std::string& nick);
 };
 
 namespace vortex_text {

@@ -50,6 +50,7 @@ struct VortexRegistrationPhase::Replies {
     // 001: the server's name and the nickname it registered us under.
     static void welcome(TVortex& irc, const Received& m)
     {
+        VortexCaps::registered(irc);
         learnServer(irc, m);
         // The nickname counts only when more follows it: a bare "001 nick" leaves it empty, as it always has.
         irc.IrcOptions.MyNick = m.line.paramCount() > 1 ? TrimIrcCopy(m.line.param(0)) : std::string();
@@ -62,6 +63,7 @@ struct VortexRegistrationPhase::Replies {
     static void serverInfo(TVortex& irc, const Received& m)
     {
         learnServer(irc, m);
+        if (m.reply == 5) learnPrefixes(irc, m);
         motd(irc, TrimIrc(fold(m.line.restFrom(1))), false);
     }
 
@@ -80,10 +82,28 @@ struct VortexRegistrationPhase::Replies {
             irc.phase_ = TVortex::Phase::Main;
     }
 
-    // 433, and 432 (an erroneous nickname): refused like a taken one, or registration would wait
-    // forever.
-    static void nickRefused(TVortex& irc, const Received&)
+    // 005 PREFIX=(qaohv)~&@%+: the marks a NAMES entry may carry.
+    static void learnPrefixes(TVortex& irc, const Received& m)
     {
+        const std::size_t tokens = m.line.middleCount();
+        for (std::size_t i = 1; i < tokens; ++i) {
+            const std::string_view token = m.line.param(i);
+            if (token.substr(0, 7) != "PREFIX=") continue;
+            const auto close = token.find(')');
+            if (close != std::string_view::npos && close + 1 < token.size())
+                irc.Channels.SetPrefixSymbols(token.substr(close + 1));
+        }
+    }
+
+    // 433, 432 (an erroneous nickname) and the other refusals: refused like a taken one, or
+    // registration would wait forever.
+    static void nickRefused(TVortex& irc, const Received& m)
+    {
+        if (irc.OnIRCNickRefused) {
+            const std::string_view tried = m.line.paramCount() > 2 ? m.line.param(1) : std::string_view{};
+            irc.OnIRCNickRefused(irc, tried.empty() ? irc.IrcOptions.MyNick : std::string(tried), m.reply,
+                                 std::string(m.line.trailing()));
+        }
         if (irc.OnIRCNickInUse) irc.OnIRCNickInUse(irc, irc.IrcOptions.MyNick);
     }
 
@@ -96,7 +116,8 @@ struct VortexRegistrationPhase::Replies {
         static constexpr Entry kReplies[] = {
             {1, welcome},      {2, text},         {3, text},          {4, serverInfo},    {5, serverInfo},
             {251, textFolded}, {255, textFolded}, {252, countFolded}, {253, countFolded}, {254, countFolded},
-            {376, endOfMotd},  {422, endOfMotd},  {432, nickRefused}, {433, nickRefused},
+            {376, endOfMotd},  {422, endOfMotd},  {431, nickRefused}, {432, nickRefused},
+            {433, nickRefused}, {436, nickRefused}, {437, nickRefused},
         };
         for (const Entry& e : kReplies)
             if (e.reply == reply) return e.handle;
@@ -120,12 +141,15 @@ void VortexRegistrationPhase::handle(TVortex& irc, std::string_view received)
     if (irc.OnServerQuote) irc.OnServerQuote(irc, L);
 
     if (startsWith(L, "PING")) {
-        // The argument as it stands, colon and all.
-        irc.Quote("PONG " + (L.size() > 5 ? L.substr(5) : std::string()));
+        // The argument as it stands, colon and all; of several words the first.
+        std::string argument = L.size() > 5 ? L.substr(5) : std::string();
+        if (argument.empty() || argument[0] != ':') argument = argument.substr(0, argument.find(' '));
+        irc.Quote("PONG " + argument);
         if (irc.AfterServerPing) irc.AfterServerPing(irc);
         return;
     }
     if (startsWith(L, "ERROR")) {
+        VortexEnds::note(irc, m.line);
         if (irc.OnServerError) irc.OnServerError(irc, L);
         return;
     }
@@ -138,7 +162,17 @@ void VortexRegistrationPhase::handle(TVortex& irc, std::string_view received)
         if (irc.OnMessageNotice) irc.OnMessageNotice(irc, "server", std::string(m.line.trailing()));
         return;
     }
+    if (SameText(m.line.command(), "CAP")) {
+        VortexCaps::onCap(irc, m.line);
+        return;
+    }
+    if (SameText(m.line.command(), "AUTHENTICATE")) {
+        VortexCaps::onAuthenticate(irc, m.line);
+        return;
+    }
     const auto reply = ToInt32(W);
     if (!reply) return;
+    m.reply = *reply;
+    if (VortexCaps::onReply(irc, *reply, m.line)) return;
     if (const auto handle = Replies::find(*reply)) handle(irc, m);
 }

@@ -6,6 +6,9 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -23,6 +26,28 @@ struct Reporting {
     explicit Reporting(int& d) : depth(d) { ++depth; }
     ~Reporting() { --depth; }
 };
+
+// What a socket error means to the user, in the engine's terms.
+VortexLinkFailure failureOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+        return VortexLinkFailure::Refused;
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::ProxyNotFoundError:
+        return VortexLinkFailure::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+        return VortexLinkFailure::TimedOut;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return VortexLinkFailure::Tls;
+    default:
+        return VortexLinkFailure::Network;
+    }
+}
 
 std::optional<quint16> portOf(const std::string& text)
 {
@@ -81,6 +106,9 @@ void VortexSocket::perform(const VortexRequest& request)
     case VortexRequest::Kind::Close:
         close();
         break;
+    case VortexRequest::Kind::Abort:
+        abortConnection();
+        break;
     case VortexRequest::Kind::Discard:
         discard();
         break;
@@ -121,7 +149,8 @@ void VortexSocket::open(const VortexEndpoint& where)
     discard();
     everConnected_ = failed_ = closeReported_ = false;
     lastError_ = 0;
-    auto* sock = new QTcpSocket(this);
+    tlsProblem_.clear();
+    auto* sock = new QSslSocket(this);
     socket_ = sock;
     // Qt's own read buffer has no bound unless one is set.
     sock->setReadBufferSize(ReadBufferCap);
@@ -134,24 +163,62 @@ void VortexSocket::open(const VortexEndpoint& where)
     } else {
         sock->setProxy(QNetworkProxy::NoProxy);
     }
-    // Queued, so no report ever runs inside one of the engine's own calls.
-    connect(
-        sock, &QTcpSocket::connected, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
+    // Queued, so no report ever runs inside one of the engine's own calls. With TLS the connection
+    // counts as made once the server's certificate has verified.
+    if (where.Tls)
+        connect(
+            sock, &QSslSocket::encrypted, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
+    else
+        connect(
+            sock, &QTcpSocket::connected, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
     connect(
         sock, &QTcpSocket::readyRead, sock, [this, sock] { onReadyRead(sock); }, Qt::QueuedConnection);
     connect(
         sock, &QTcpSocket::disconnected, sock, [this, sock] { onDisconnected(sock); }, Qt::QueuedConnection);
     connect(
         sock, &QTcpSocket::errorOccurred, sock, [this, sock] { onError(sock); }, Qt::QueuedConnection);
+    // Direct: Qt decides about the handshake when this returns. Nothing is ignored, so any problem
+    // ends the attempt; its text is kept for the user.
+    connect(sock, &QSslSocket::sslErrors, sock, [this, sock](const QList<QSslError>& errors) {
+        if (!current(sock)) return;
+        for (const QSslError& e : errors) {
+            if (!tlsProblem_.empty()) tlsProblem_ += "; ";
+            tlsProblem_ += e.errorString().toStdString();
+        }
+    });
 
-    const auto port = portOf(where.Port);
-    if (!port) {
+    const auto failLater = [this, sock](VortexLinkFailure why, std::string detail) {
         lastError_ = codeOf(QAbstractSocket::HostNotFoundError);
         QMetaObject::invokeMethod(
-            sock, [this, sock] { onError(sock); }, Qt::QueuedConnection);
+            sock, [this, sock, why, detail] { reportFailedAttempt(sock, why, detail); }, Qt::QueuedConnection);
+    };
+    const auto port = portOf(where.Port);
+    if (!port) {
+        failLater(VortexLinkFailure::HostNotFound, "\"" + where.Port + "\" is no port number from 1 to 65535");
         return;
     }
-    sock->connectToHost(QString::fromStdString(where.Host), *port);
+    if (!where.Tls) {
+        sock->connectToHost(QString::fromStdString(where.Host), *port);
+        return;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        failLater(VortexLinkFailure::Tls, "this program was built without TLS support");
+        return;
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    if (!where.TlsCaFile.empty()) {
+        const QList<QSslCertificate> extra =
+            QSslCertificate::fromPath(QString::fromStdString(where.TlsCaFile), QSsl::Pem);
+        if (extra.isEmpty()) {
+            failLater(VortexLinkFailure::Tls, "no certificate could be read from " + where.TlsCaFile);
+            return;
+        }
+        conf.addCaCertificates(extra);
+    }
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    sock->setSslConfiguration(conf);
+    // The certificate must name the host as the user wrote it.
+    sock->connectToHostEncrypted(QString::fromStdString(TrimIrcCopy(where.Host)), *port);
 }
 
 void VortexSocket::send(std::string_view bytes)
@@ -185,6 +252,39 @@ void VortexSocket::close()
     if (!wasConnected || sock->state() == QAbstractSocket::UnconnectedState)
         QMetaObject::invokeMethod(
             sock, [this, sock] { reportClosed(sock); }, Qt::QueuedConnection);
+}
+
+void VortexSocket::abortConnection()
+{
+    QTcpSocket* sock = socket_;
+    if (sock == nullptr || closeReported_) return;
+    const bool made = everConnected_;
+    everConnected_ = true; // its error reports are over
+    failed_ = true;        // sends until the close report go nowhere
+    sock->abort();
+    QMetaObject::invokeMethod(
+        sock,
+        [this, sock, made] {
+            if (!current(sock) || closeReported_) return;
+            // An attempt given up before it was made ends as failed attempts do.
+            if (!made && listener_ != nullptr &&
+                !guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); }))
+                return;
+            reportClosed(sock);
+        },
+        Qt::QueuedConnection);
+}
+
+void VortexSocket::reportFailedAttempt(QTcpSocket* sock, VortexLinkFailure why, const std::string& detail)
+{
+    if (!current(sock) || closeReported_) return;
+    failed_ = true;
+    everConnected_ = true;
+    if (listener_ != nullptr) {
+        if (!guarded(sock, [this, why, &detail] { listener_->LinkFailed(why, detail); })) return;
+        if (!guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); })) return;
+    }
+    reportClosed(sock);
 }
 
 void VortexSocket::flush()
@@ -325,19 +425,20 @@ void VortexSocket::onError(QTcpSocket* sock)
     if (!current(sock) || closeReported_) return;
     const auto error = sock->error();
     if (!everConnected_) {
-        // A failed attempt is reported as made and then closed, the order the engine expects.
         if (lastError_ == 0) lastError_ = codeOf(error);
-        failed_ = true;
-        everConnected_ = true;
-        if (listener_ != nullptr && !guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); }))
-            return;
-        reportClosed(sock);
+        const VortexLinkFailure why = failureOf(error);
+        std::string detail = sock->errorString().toStdString();
+        if (why == VortexLinkFailure::Tls && !tlsProblem_.empty()) detail = tlsProblem_;
+        reportFailedAttempt(sock, why, detail);
         return;
     }
     // The peer closing is no error; the disconnected report follows.
     if (error == QAbstractSocket::RemoteHostClosedError) return;
     lastError_ = codeOf(error);
-    if (listener_ != nullptr) guarded(sock, [this] { listener_->LinkError(lastError_); });
+    if (listener_ == nullptr) return;
+    const std::string detail = sock->errorString().toStdString();
+    if (!guarded(sock, [this, error, &detail] { listener_->LinkFailed(failureOf(error), detail); })) return;
+    guarded(sock, [this] { listener_->LinkError(lastError_); });
 }
 
 void VortexSocket::reportClosed(QTcpSocket* sock)

@@ -1,6 +1,8 @@
 #pragma once
 // VortexSocket: the Qt side of TVortex. A QTcpSocket in line mode (LF, line end kept), reporting on the
-// event loop; SOCKS5 through QNetworkProxy when a SOCKS server is set; the ident listener on port 113.
+// event loop; TLS through QSslSocket, verified against the system's certificates (plus a PEM file's)
+// and the server's name, a failed verification ending the attempt with the certificate problem;
+// SOCKS5 through QNetworkProxy when a SOCKS server is set; the ident listener on port 113.
 // It takes the engine's queued work after each report it delivers, at once when the engine says work
 // is waiting, and again when the engine says when.
 //
@@ -56,6 +58,10 @@ private:
     void discard();
     void send(std::string_view bytes);
     void close();
+    void abortConnection();
+    // A failed attempt is reported as made and then closed, the order the engine expects, after the
+    // reason; false when the connection ended under the reports.
+    void reportFailedAttempt(QTcpSocket* socket, VortexLinkFailure why, const std::string& detail);
     bool listenIdent();
     void hookEventLoop();
 
@@ -80,6 +86,7 @@ private:
     bool closeReported_ = false;
     bool continuationPosted_ = false; // a queued deliverLines is waiting on the event loop
     std::uint16_t lastError_ = 0;
+    std::string tlsProblem_; // the certificate problems of the current attempt
     int reporting_ = 0; // reports being delivered, nested ones counted
     bool loopHooked_ = false;
     QTimer due_; // asks the engine again when it holds work back

@@ -48,12 +48,12 @@ TEST(OutputQueue, HandlersThatSendNeverReachTheLinkDuringAReport)
     EXPECT_EQ(link.callsDuringReports, 0);
     EXPECT_EQ(link.wakeups, 1) << "everything else was taken after its report";
     EXPECT_EQ(link.sent,
-              (Lines{"CAP END\r\n", "USER bob kestrune 192.0.2.7 :Kestrune\r\n", "NICK :bob\r\n",
+              (Lines{"CAP END\r\n", "CAP LS 302\r\n", "USER bob kestrune 192.0.2.7 :Kestrune\r\n", "NICK :bob\r\n",
                      "Nick :bob_\r\n", "Join #Kestrune\r\n", "PONG srv\r\n", "NOTICE alice :re: hello\r\n",
                      "WHO alice\r\n", "NOTICE alice :\x01VERSION kestrune\x01\r\n"}));
     EXPECT_EQ(link.requests, (Kinds{Kind::Discard, Kind::Open, Kind::Send, Kind::Send, Kind::Send, Kind::Send,
-                                    Kind::Send, Kind::Send, Kind::Send, Kind::Send, Kind::Send, Kind::Close,
-                                    Kind::Discard, Kind::Open}));
+                                    Kind::Send, Kind::Send, Kind::Send, Kind::Send, Kind::Send, Kind::Send,
+                                    Kind::Close, Kind::Discard, Kind::Open}));
 }
 
 TEST(OutputQueue, WorkQueuedInAReportWaitsForItsEnd)
@@ -134,13 +134,15 @@ TEST(OutputQueue, TheQueueSaysWhatMayGoAndWhenToAskAgain)
 {
     TestLink link;
     TVortex irc{link};
+    link.useClock(irc);
     link.completeRegistration(irc, "bob");
-    EXPECT_FALSE(irc.OutputDue().has_value()) << "nothing waits";
+    const auto keepAlive = *link.now + irc.KeepAliveOptions.SilenceBeforePing;
+    EXPECT_EQ(irc.OutputDue(), keepAlive) << "nothing waits but the keep-alive's own time";
     // Straight into the engine, past the link, so nobody takes the queue.
     irc.LinkLine("PING :a\r\n");
     irc.LinkLine("PING :b\r\n");
     EXPECT_EQ(irc.QueuedOutput(), 2u);
-    const auto now = VortexClock::now();
+    const auto now = *link.now;
     ASSERT_TRUE(irc.OutputDue().has_value());
     EXPECT_LE(*irc.OutputDue(), now) << "nothing is held back";
     VortexRequest r;
@@ -150,7 +152,7 @@ TEST(OutputQueue, TheQueueSaysWhatMayGoAndWhenToAskAgain)
     ASSERT_TRUE(irc.TakeOutput(r, now));
     EXPECT_EQ(r.line, "PONG b\r\n");
     EXPECT_FALSE(irc.TakeOutput(r, now));
-    EXPECT_FALSE(irc.OutputDue().has_value());
+    EXPECT_EQ(irc.OutputDue(), keepAlive);
     EXPECT_TRUE(link.sent.empty());
 }
 

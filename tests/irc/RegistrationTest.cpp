@@ -139,7 +139,7 @@ TEST(Registration, EndOfMotdOrNoMotdSwitchesToMainWithTheJoinTakenAfterTheReport
     }
 }
 
-TEST(Registration, ConnectedSendsUserAndNickPastBeforeQuote)
+TEST(Registration, ConnectedAsksForCapabilitiesThenSendsUserAndNickPastBeforeQuote)
 {
     TestLink link;
     TVortex irc{link};
@@ -156,9 +156,10 @@ TEST(Registration, ConnectedSendsUserAndNickPastBeforeQuote)
     link.connected();
     EXPECT_TRUE(irc.IsConnected());
     EXPECT_EQ(log.take(), Lines{"SocketConnect()"});
-    EXPECT_EQ(link.sent, (Lines{"USER bob kestrune 192.0.2.7 :Kestrune\r\n", "NICK :BoB\r\n"}));
+    EXPECT_EQ(link.sent,
+              (Lines{"CAP LS 302\r\n", "USER bob kestrune 192.0.2.7 :Kestrune\r\n", "NICK :BoB\r\n"}));
     link.receive("PING :x\r\n");
-    EXPECT_EQ(link.sent.size(), 2u) << "a BeforeQuote that says true silences the PONG too";
+    EXPECT_EQ(link.sent.size(), 3u) << "a BeforeQuote that says true silences the PONG too";
     link.closed();
     EXPECT_FALSE(irc.IsConnected());
     EXPECT_EQ(log.take(), (Lines{"AfterServerPing()", "SocketDisconnect()"}));
@@ -171,8 +172,8 @@ TEST(Registration, RegistrationLinesStayOneLineEach)
     irc.IrcOptions.MyNick = "bob\r\nQUIT :x";
     irc.Connect();
     link.connected();
-    ASSERT_EQ(link.sent.size(), 2u);
-    EXPECT_EQ(link.sent[1], "NICK :bob\r\n");
+    ASSERT_EQ(link.sent.size(), 3u);
+    EXPECT_EQ(link.sent[2], "NICK :bob\r\n");
 }
 
 TEST(Registration, BlankInTheNicknameKeepsTheUserNameOneWord)
@@ -184,7 +185,8 @@ TEST(Registration, BlankInTheNicknameKeepsTheUserNameOneWord)
     irc.IrcOptions.UserName = "Kestrune";
     irc.Connect();
     link.connected();
-    EXPECT_EQ(link.sent, (Lines{"USER bad_nick kestrune 192.0.2.7 :Kestrune\r\n", "NICK :Bad Nick\r\n"}));
+    EXPECT_EQ(link.sent, (Lines{"CAP LS 302\r\n", "USER bad_nick kestrune 192.0.2.7 :Kestrune\r\n",
+                                "NICK :Bad Nick\r\n"}));
 }
 
 TEST(Connect, EmptyPortBecomes6667ButTheHookSeesItEmpty)

@@ -28,10 +28,12 @@ TEST(Registry, NamesAreOrderedByRankThenNickIgnoringCase)
     c.AddNames("plain @op +voice Abe,@Zed");
     EXPECT_EQ(c.Users,
               (Users{{"op", true, false}, {"Zed", true, false}, {"voice", false, true}, {"Abe"}, {"plain"}}));
-    c.AddNames("plain");
-    EXPECT_EQ(c.Users.size(), 6u) << "a repeated name is added again";
+    c.AddNames("plain +Abe");
+    EXPECT_EQ(c.Users, (Users{{"op", true, false}, {"Zed", true, false}, {"Abe", false, true}, {"voice", false, true},
+                              {"plain"}}))
+        << "a repeated name takes its new marks instead of a second record";
     c.RemoveUser("@plain");
-    EXPECT_EQ(c.Users.size(), 4u) << "every entry of that nick goes, its mark dropped first";
+    EXPECT_EQ(c.Users.size(), 4u) << "that nick goes, its mark dropped first";
     c.AddUser("");
     EXPECT_EQ(c.Users.size(), 4u);
 }
@@ -57,7 +59,8 @@ TEST(Registry, RenameAndModeDoNotResortButTheNextAdditionDoes)
     EXPECT_FALSE(c.HasUser("B")) << "HasUser is exact";
 }
 
-// The registry's rules written the slow, obvious way: append, stable sort after each addition, scan.
+// The registry's rules written the slow, obvious way: append (unless present), stable sort after each
+// addition, scan.
 struct PlainUserList {
     Users users;
     static int rank(const TUser& u) { return u.IsOp ? 1 : (u.IsVoice ? 2 : 3); }
@@ -75,7 +78,8 @@ struct PlainUserList {
             name.erase(0, 1);
         }
         u.Nick = name;
-        users.push_back(u);
+        // A join of someone already there adds nobody; the list is put in order all the same.
+        if (!has(name)) users.push_back(u);
         std::stable_sort(users.begin(), users.end(), [](const TUser& a, const TUser& b) {
             return rank(a) != rank(b) ? rank(a) < rank(b) : upper(a.Nick) < upper(b.Nick);
         });
@@ -176,7 +180,7 @@ TEST(RegistryFeed, NamesListGivesFlaggedUsersInOrder)
     r.feed(":srv 353 bob = #room :plain +voice @op");
     EXPECT_EQ(r.room().Users, (Users{{"op", true, false}, {"voice", false, true}, {"plain"}}));
     r.feed(":srv 353 bob = #room :plain +voice @op");
-    EXPECT_EQ(r.room().Users.size(), 6u);
+    EXPECT_EQ(r.room().Users.size(), 3u) << "a listing asked for again leaves one record per user";
 }
 
 TEST(RegistryFeed, ModeOpAndVoiceKeyAndLimit)

@@ -214,6 +214,7 @@ struct TimedQueue : VortexLinkListener {
     void LinkLine(std::string_view) override {}
     void LinkClosed() override {}
     void LinkError(std::uint16_t) override {}
+    void LinkFailed(VortexLinkFailure, std::string_view) override {}
     void LinkBgException(const std::exception&, bool&) override {}
     std::string IdentReply() const override { return {}; }
     void LinkIdentAnswered() override {}
