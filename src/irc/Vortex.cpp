@@ -216,7 +216,8 @@ std::optional<VortexClock::time_point> TVortex::OutputDue() const
         const Outgoing& front = outbox_.front();
         const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && urgentWaiting_ == 0;
         // Whatever is not held back may go at once.
-        const VortexClock::time_point at = heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
+        const VortexClock::time_point at =
+            heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
         if (!due || at < *due) due = at;
     }
     return due;
@@ -258,10 +259,9 @@ void TVortex::Connect()
     phase_ = Phase::Registration;
     Outgoing& open = outbox_.emplace_back();
     open.request.kind = VortexRequest::Kind::Open;
-    open.request.where =
-        VortexEndpoint{IrcOptions.ServerHost,    IrcOptions.ServerPort,    SocksOptions.SocksServer,
-                       SocksOptions.SocksPort,   SocksOptions.SocksPassword, IrcOptions.UseTls,
-                       IrcOptions.TlsCaFile};
+    open.request.where = VortexEndpoint{
+        IrcOptions.ServerHost,      IrcOptions.ServerPort, SocksOptions.SocksServer, SocksOptions.SocksPort,
+        SocksOptions.SocksPassword, IrcOptions.UseTls,     IrcOptions.TlsCaFile};
     connectDeadline_ = Clock() + KeepAliveOptions.ConnectTimeout;
     outputQueued();
 }
@@ -368,6 +368,8 @@ void TVortex::LinkConnected(std::string_view localAddress)
     if (gen != generation_) return;
     connected_ = true;
     connectDeadline_.reset();
+    // An attempt given up (its time ran out) reports itself made on its way to closed.
+    if (aborting_) return;
     lastReceived_ = Clock();
     // Capabilities first: a server that knows them holds the registration until CAP END, one that
     // does not answers with an unknown command and registers us all the same.

@@ -196,15 +196,15 @@ using TOnCannotJoin =
                        const std::string& Nick, const std::string& Reason)>;
 using TOnNickInUse = std::function<void(TVortex& Sender, const std::string& Nickname)>;
 // A refused nickname (431, 432, 433, 436, 437) with the server's reason, in both phases.
-using TOnNickRefused = std::function<void(TVortex& Sender, const std::string& Nickname, int Reply,
-                                          const std::string& Reason)>;
+using TOnNickRefused =
+    std::function<void(TVortex& Sender, const std::string& Nickname, int Reply, const std::string& Reason)>;
 // The account login's outcome: logged in as Account, or not, with the server's reason.
 using TOnSaslLogin = std::function<void(TVortex& Sender, bool LoggedIn, const std::string& Account,
                                         const std::string& Reason)>;
 // A join with extended-join: the account ("*" for none) and realname came with it.
-using TOnUserExtendedJoin =
-    std::function<void(TVortex& Sender, const std::string& Nickname, const std::string& Hostname,
-                       const std::string& ChannelName, const std::string& Account, const std::string& RealName)>;
+using TOnUserExtendedJoin = std::function<void(TVortex& Sender, const std::string& Nickname,
+                                               const std::string& Hostname, const std::string& ChannelName,
+                                               const std::string& Account, const std::string& RealName)>;
 using TOnNoSuchNick = std::function<void(TVortex& Sender, const std::string& Value)>;
 using TOnNotifyResult = std::function<void(TVortex& Sender, const std::string& NotifyUsers)>;
 using TOnNamesList = std::function<void(TVortex& Sender, const std::string& Commanicks,

@@ -21,7 +21,8 @@ std::string Base64(std::string_view bytes)
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         const auto n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
         out += digits[(n >> 18) & 63];
         out += digits[(n >> 12) & 63];
         out += digits[(n >> 6) & 63];
@@ -113,7 +114,8 @@ void VortexCaps::onCap(TVortex& irc, const IrcLine& line)
         bool saslOffered = false;
         for (const Offer& o : Offers(irc.capsOffered_)) {
             if (SameText(o.name, "multi-prefix") || SameText(o.name, "extended-join")) {
-                if (!ListsWord(wanted, ' ', o.name)) wanted += (wanted.empty() ? "" : " ") + std::string(o.name);
+                if (!ListsWord(wanted, ' ', o.name))
+                    wanted += (wanted.empty() ? "" : " ") + std::string(o.name);
             } else if (SameText(o.name, "sasl")) {
                 saslOffered = o.value.empty() || ListsWord(o.value, ',', "PLAIN");
             }
@@ -168,9 +170,8 @@ void VortexCaps::onAuthenticate(TVortex& irc, const IrcLine& line)
     if (irc.caps_ != TVortex::Caps::LoggingIn || line.param(0) != "+") return;
     const TSaslOptions& s = irc.SaslOptions;
     std::string plain;
-    plain.reserve(s.Account.size() * 2 + s.Password.size() + 2);
-    // authorization identity, authentication identity, password: the account is both.
-    plain += s.Account;
+    plain.reserve(s.Account.size() + s.Password.size() + 2);
+    // No authorization identity (the account acts as itself), the account, the password.
     plain += '\0';
     plain += s.Account;
     plain += '\0';
@@ -195,8 +196,8 @@ bool VortexCaps::onReply(TVortex& irc, int reply, const IrcLine& line)
     case 903:
         if (irc.caps_ == Caps::LoggingIn) {
             if (irc.OnSaslLogin)
-                irc.OnSaslLogin(irc, true, irc.loggedInAs_.empty() ? irc.SaslOptions.Account : irc.loggedInAs_,
-                                reason);
+                irc.OnSaslLogin(irc, true,
+                                irc.loggedInAs_.empty() ? irc.SaslOptions.Account : irc.loggedInAs_, reason);
             end();
         }
         return true;

@@ -26,7 +26,8 @@ TUser userFromName(std::string_view name, std::string_view symbols)
 {
     TUser u;
     const auto at = symbols.find('@');
-    const std::string_view ops = at == std::string_view::npos ? std::string_view("~&@") : symbols.substr(0, at + 1);
+    const std::string_view ops =
+        at == std::string_view::npos ? std::string_view("~&@") : symbols.substr(0, at + 1);
     while (!name.empty() && symbols.find(name[0]) != std::string_view::npos) {
         if (ops.find(name[0]) != std::string_view::npos) u.IsOp = true;
         if (name[0] == '+') u.IsVoice = true;
@@ -334,7 +335,8 @@ std::string HighestMarkOnly(std::string_view names, std::string_view symbols)
         out += c;
         ++i;
         // After the first mark of a name, its further marks go.
-        if (symbols.find(c) != std::string_view::npos && (i == 1 || names[i - 2] == ' ' || names[i - 2] == ','))
+        if (symbols.find(c) != std::string_view::npos &&
+            (i == 1 || names[i - 2] == ' ' || names[i - 2] == ','))
             while (i < names.size() && symbols.find(names[i]) != std::string_view::npos)
                 ++i;
     }

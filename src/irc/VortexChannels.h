@@ -107,7 +107,7 @@ public:
     {
         if (moved_ != nullptr) resort();
     }
-    bool has(std::string_view nick) const;                           // exact
+    bool has(std::string_view nick) const; // exact
     // The flags of the user of that exact nickname, when there is one; false when there is none.
     bool setFlags(std::string_view nick, bool op, bool voice);
     void remove(std::string_view nick);                              // every user of that exact nickname

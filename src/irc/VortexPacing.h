@@ -12,16 +12,18 @@
 
 // A short burst at once, then one line per interval (a generic cell rate: each line moves the
 // bucket's due time on by one interval, and a line may go while that time is less than a burst
-// ahead of now). Servers count commands this way: measured with their shipped settings
-// (bench/irc-flood), ngircd takes 3 lines at once and then about 3 a second (WHO #channel one a
-// second), inspircd 10 at once and then one a second, closing a link whose unread lines pass 8 KiB,
-// and ircd-hybrid 5 at once and then 2 a second, closing one whose unread lines pass 2,560 bytes.
-// Five at once and one a second stays inside all three.
+// ahead of now). Servers count commands this way. Measured with their shipped settings
+// (bench/irc-flood): ngircd takes 3 lines of a burst at once and then about 3 a second (WHO #channel
+// one a second); inspircd 10 at once and then one a second, closing a link whose unread lines pass
+// 8 KiB; ircd-hybrid 5 channel messages at once and then one a second (2 a second fall behind), 10
+// private notices at once (it drops the rest without a word), and it closes a link whose unread
+// lines pass 2,560 bytes. Five at once and then one every 1.1 s stays inside all three, and refills
+// slower than any of them forgets.
 class TOutputPacer {
 public:
     struct Settings {
         int Burst = 5;
-        std::chrono::milliseconds Interval{1000};
+        std::chrono::milliseconds Interval{1100};
     };
 
     // A full burst is allowed again.
@@ -33,7 +35,10 @@ public:
     void sent(VortexClock::time_point now, const Settings& s) { due_ = std::max(due_, now) + s.Interval; }
 
 private:
-    static VortexClock::duration ahead(const Settings& s) { return s.Interval * (s.Burst > 0 ? s.Burst - 1 : 0); }
+    static VortexClock::duration ahead(const Settings& s)
+    {
+        return s.Interval * (s.Burst > 0 ? s.Burst - 1 : 0);
+    }
     VortexClock::time_point due_{};
 };
 

@@ -114,10 +114,11 @@ struct VortexRegistrationPhase::Replies {
             Handler handle;
         };
         static constexpr Entry kReplies[] = {
-            {1, welcome},      {2, text},         {3, text},          {4, serverInfo},    {5, serverInfo},
-            {251, textFolded}, {255, textFolded}, {252, countFolded}, {253, countFolded}, {254, countFolded},
-            {376, endOfMotd},  {422, endOfMotd},  {431, nickRefused}, {432, nickRefused},
-            {433, nickRefused}, {436, nickRefused}, {437, nickRefused},
+            {1, welcome},       {2, text},          {3, text},          {4, serverInfo},
+            {5, serverInfo},    {251, textFolded},  {255, textFolded},  {252, countFolded},
+            {253, countFolded}, {254, countFolded}, {376, endOfMotd},   {422, endOfMotd},
+            {431, nickRefused}, {432, nickRefused}, {433, nickRefused}, {436, nickRefused},
+            {437, nickRefused},
         };
         for (const Entry& e : kReplies)
             if (e.reply == reply) return e.handle;

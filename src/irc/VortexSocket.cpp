@@ -190,11 +190,13 @@ void VortexSocket::open(const VortexEndpoint& where)
     const auto failLater = [this, sock](VortexLinkFailure why, std::string detail) {
         lastError_ = codeOf(QAbstractSocket::HostNotFoundError);
         QMetaObject::invokeMethod(
-            sock, [this, sock, why, detail] { reportFailedAttempt(sock, why, detail); }, Qt::QueuedConnection);
+            sock, [this, sock, why, detail] { reportFailedAttempt(sock, why, detail); },
+            Qt::QueuedConnection);
     };
     const auto port = portOf(where.Port);
     if (!port) {
-        failLater(VortexLinkFailure::HostNotFound, "\"" + where.Port + "\" is no port number from 1 to 65535");
+        failLater(VortexLinkFailure::HostNotFound,
+                  "\"" + where.Port + "\" is no port number from 1 to 65535");
         return;
     }
     if (!where.Tls) {

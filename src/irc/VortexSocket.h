@@ -87,7 +87,7 @@ private:
     bool continuationPosted_ = false; // a queued deliverLines is waiting on the event loop
     std::uint16_t lastError_ = 0;
     std::string tlsProblem_; // the certificate problems of the current attempt
-    int reporting_ = 0; // reports being delivered, nested ones counted
+    int reporting_ = 0;      // reports being delivered, nested ones counted
     bool loopHooked_ = false;
     QTimer due_; // asks the engine again when it holds work back
 };

@@ -31,6 +31,13 @@ EventLog::EventLog(TVortex& irc, bool withQuotes) : logQuotes(withQuotes)
     irc.OnMessageNotice = [this](TVortex&, S n, S c) { add("OnMessageNotice", {n, c}); };
     irc.OnIRCMotd = [this](TVortex&, S l, bool e) { add("OnIRCMotd", {l, b(e)}); };
     irc.OnIRCNickInUse = [this](TVortex&, S n) { add("OnIRCNickInUse", {n}); };
+    irc.OnIRCNickRefused = [this](TVortex&, S n, int reply, S r) {
+        add("OnIRCNickRefused", {n, std::to_string(reply), r});
+    };
+    irc.OnSaslLogin = [this](TVortex&, bool ok, S account, S r) { add("OnSaslLogin", {b(ok), account, r}); };
+    irc.OnUserExtendedJoin = [this](TVortex&, S n, S h, S c, S account, S real) {
+        add("OnUserExtendedJoin", {n, h, c, account, real});
+    };
     irc.OnMessageChannel = [this](TVortex&, S ch, S c, S n, S i, S m) {
         add("OnMessageChannel", {ch, c, n, i, m});
     };

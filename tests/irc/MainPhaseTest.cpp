@@ -19,6 +19,19 @@ struct MainCase {
 const MainCase kMain[] = {
     {"PingDropsTheColon", "PING :12345", {"AfterServerPing()"}, {"PONG 12345\r\n"}},
     {"PingWithoutColon", "PING irc.test", {"AfterServerPing()"}, {"PONG irc.test\r\n"}},
+    {"PingOfSeveralWordsAnswersTheFirst", "PING a b c", {"AfterServerPing()"}, {"PONG a\r\n"}},
+    {"NickChangeRefusedWithTheServersReason",
+     ":srv 432 bob b@d :Erroneous nickname",
+     {"OnIRCNickRefused(b@d|432|Erroneous nickname)"}},
+    {"NickChangeToATakenOne",
+     ":srv 433 bob alice :Nickname is already in use",
+     {"OnIRCNickRefused(alice|433|Nickname is already in use)", "OnIRCNickInUse(alice)"}},
+    {"JoinWithoutExtendedJoinTakesTheTrailingText",
+     ":carol!~c@h JOIN #room carol :Carol C",
+     {"OnUserJoin(carol|~c@h|Carol C)"}},
+    {"NamesGiveTheHighestMarkOnly",
+     ":srv 353 bob = #room :@+op +carol ~dave %erin",
+     {"OnIRCNames(@op,+carol,~dave,%erin|#room|false)"}},
     {"NoticeKeepsTheTrailingText",
      ":alice!~a@h NOTICE bob :krGReq: test",
      {"OnMessageNotice(alice|krGReq: test)"}},
@@ -91,7 +104,9 @@ const MainCase kMain[] = {
     {"TopicReply", ":srv 332 bob #room :the topic", {"OnUserTopic(#room||the topic)"}},
     {"TopicWhoTimeNoEvent", ":srv 333 bob #room alice 1700000000", {}},
     {"NoSuchNickGivesTheServer", ":srv1 401 bob nobody :No such nick", {"OnIRCNoSuchNickChannel(srv1)"}},
-    {"NickInUseGivesTheRefusedNick", ":srv1 433 alice bob :Nickname already in use", {"OnIRCNickInUse(bob)"}},
+    {"NickInUseGivesTheRefusedNick",
+     ":srv1 433 alice bob :Nickname already in use",
+     {"OnIRCNickRefused(bob|433|Nickname already in use)", "OnIRCNickInUse(bob)"}},
     {"CannotJoin",
      ":srv1 473 alice #room :Cannot join channel (+i)",
      {"OnIRCCannotJoin(srv1|#room|alice|Cannot join channel (+i))"}},
@@ -146,10 +161,11 @@ TEST_F(MainPhase, EveryNumberOfAReplyGroupActsAndItsNeighboursDoNot)
         {{321, 322}, "OnIRCList(#room|text|0|false)"},
         {{324, 329}, "OnIRCMode(srv1|alice|text|#room)"},
         {{401}, "OnIRCNoSuchNickChannel(srv1)"},
-        {{433}, "OnIRCNickInUse(#room)"},
+        {{433}, "OnIRCNickRefused(#room|433|text)"},
+        {{432, 436, 437}, "OnIRCNickRefused(#room|@|text)"},
         {{471, 473, 474, 475}, "OnIRCCannotJoin(srv1|#room|alice|text)"},
         {{1,   4,   5,   256, 264, 267, 300, 302, 310, 314, 320, 325, 330, 331, 334,
-          351, 354, 365, 367, 371, 374, 377, 400, 402, 422, 432, 470, 472, 476, 999},
+          351, 354, 365, 367, 371, 374, 377, 400, 402, 422, 470, 472, 476, 999},
          ""},
     };
     for (const auto& g : groups)
@@ -157,7 +173,11 @@ TEST_F(MainPhase, EveryNumberOfAReplyGroupActsAndItsNeighboursDoNot)
             char number[8];
             std::snprintf(number, sizeof number, "%03d", n);
             link.receive(":srv1 " + std::string(number) + " alice #room :text\r\n");
-            EXPECT_EQ(log.take(), g.event.empty() ? Lines{} : Lines{g.event}) << n;
+            std::string event = g.event;
+            if (const auto at = event.find('@'); at != std::string::npos) event.replace(at, 1, number);
+            Lines expected = event.empty() ? Lines{} : Lines{event};
+            if (n == 433) expected.push_back("OnIRCNickInUse(#room)");
+            EXPECT_EQ(log.take(), expected) << n;
         }
     EXPECT_TRUE(link.sent.empty());
 }

@@ -47,10 +47,10 @@ TEST(OutputQueue, HandlersThatSendNeverReachTheLinkDuringAReport)
 
     EXPECT_EQ(link.callsDuringReports, 0);
     EXPECT_EQ(link.wakeups, 1) << "everything else was taken after its report";
-    EXPECT_EQ(link.sent,
-              (Lines{"CAP END\r\n", "CAP LS 302\r\n", "USER bob kestrune 192.0.2.7 :Kestrune\r\n", "NICK :bob\r\n",
-                     "Nick :bob_\r\n", "Join #Kestrune\r\n", "PONG srv\r\n", "NOTICE alice :re: hello\r\n",
-                     "WHO alice\r\n", "NOTICE alice :\x01VERSION kestrune\x01\r\n"}));
+    EXPECT_EQ(link.sent, (Lines{"CAP END\r\n", "CAP LS 302\r\n", "USER bob kestrune 192.0.2.7 :Kestrune\r\n",
+                                "NICK :bob\r\n", "Nick :bob_\r\n", "Join #Kestrune\r\n", "PONG srv\r\n",
+                                "NOTICE alice :re: hello\r\n", "WHO alice\r\n",
+                                "NOTICE alice :\x01VERSION kestrune\x01\r\n"}));
     EXPECT_EQ(link.requests, (Kinds{Kind::Discard, Kind::Open, Kind::Send, Kind::Send, Kind::Send, Kind::Send,
                                     Kind::Send, Kind::Send, Kind::Send, Kind::Send, Kind::Send, Kind::Send,
                                     Kind::Close, Kind::Discard, Kind::Open}));

@@ -31,6 +31,8 @@ struct PhaseCase {
 const PhaseCase kRegistration[] = {
     {"PingKeepsColon", "PING :irc.test\r\n", {"AfterServerPing()"}, {"PONG :irc.test\r\n"}},
     {"PingWithoutColon", "PING 12345\r\n", {"AfterServerPing()"}, {"PONG 12345\r\n"}},
+    {"PingOfSeveralWordsAnswersTheFirst", "PING a b c\r\n", {"AfterServerPing()"}, {"PONG a\r\n"}},
+    {"PingWithColonKeepsAllOfIt", "PING :a b c\r\n", {"AfterServerPing()"}, {"PONG :a b c\r\n"}},
     {"Error", "ERROR :Closing link\r\n", {"OnServerError(ERROR :Closing link)"}, {}},
     {"NoticeAuth",
      "NOTICE AUTH :*** Looking up your hostname\r\n",
@@ -74,10 +76,20 @@ const PhaseCase kRegistration[] = {
     {"NumberWithSignActs", ":srv1 +002 Bob :Your host\r\n", {"OnIRCMotd(Your host|false)"}, {}},
     {"MotdLinesOnlyQuoted", ":srv1 372 Bob :- hello\r\n", {}, {}},
     {"MotdStartOnlyQuoted", ":srv1 375 Bob :- srv1 Message of the day\r\n", {}, {}},
-    {"NickInUseTellsTriedNick", ":srv1 433 * Bob :Nickname already in use\r\n", {"OnIRCNickInUse(Bob)"}, {}},
+    {"NickInUseTellsTriedNick",
+     ":srv1 433 * Bob :Nickname already in use\r\n",
+     {"OnIRCNickRefused(Bob|433|Nickname already in use)", "OnIRCNickInUse(Bob)"},
+     {}},
     // A nickname the server refuses outright (a leading digit, too long) is refused like a
     // taken one, so the owner can fall back instead of waiting for registration forever.
-    {"ErroneousNickTellsTriedNick", ":srv1 432 * 9bad :Erroneous nickname\r\n", {"OnIRCNickInUse(Bob)"}, {}},
+    {"ErroneousNickTellsTriedNick",
+     ":srv1 432 * 9bad :Erroneous nickname\r\n",
+     {"OnIRCNickRefused(9bad|432|Erroneous nickname)", "OnIRCNickInUse(Bob)"},
+     {}},
+    {"TemporarilyUnavailableIsARefusalToo",
+     ":srv1 437 * Bob :Nick/channel is temporarily unavailable\r\n",
+     {"OnIRCNickRefused(Bob|437|Nick/channel is temporarily unavailable)", "OnIRCNickInUse(Bob)"},
+     {}},
     {"OtherWordOnlyQuoted", ":srv1 MODE Bob +i\r\n", {}, {}},
     {"UnknownNumberOnlyQuoted", ":srv1 265 Bob :Current local users\r\n", {}, {}},
 };

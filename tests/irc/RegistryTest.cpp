@@ -29,7 +29,10 @@ TEST(Registry, NamesAreOrderedByRankThenNickIgnoringCase)
     EXPECT_EQ(c.Users,
               (Users{{"op", true, false}, {"Zed", true, false}, {"voice", false, true}, {"Abe"}, {"plain"}}));
     c.AddNames("plain +Abe");
-    EXPECT_EQ(c.Users, (Users{{"op", true, false}, {"Zed", true, false}, {"Abe", false, true}, {"voice", false, true},
+    EXPECT_EQ(c.Users, (Users{{"op", true, false},
+                              {"Zed", true, false},
+                              {"Abe", false, true},
+                              {"voice", false, true},
                               {"plain"}}))
         << "a repeated name takes its new marks instead of a second record";
     c.RemoveUser("@plain");
