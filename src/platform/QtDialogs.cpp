@@ -81,6 +81,14 @@ std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& capti
     return text;
 }
 
+std::optional<QString> QtDialogs::askPassword(QWidget* parent, const QString& caption, const QString& prompt)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
 namespace {
 
 // A start folder that does not exist would be taken as a file name to propose in its parent; start in

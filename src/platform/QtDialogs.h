@@ -10,6 +10,8 @@ public:
     bool askYesNo(QWidget* parent, const QString& caption, const QString& text, Icon icon) override;
     std::optional<QString> inputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                     const QString& value) override;
+    std::optional<QString> askPassword(QWidget* parent, const QString& caption,
+                                       const QString& prompt) override;
     std::optional<QString> openFile(QWidget* parent, const QString& caption, const QString& dir,
                                     const QString& filter) override;
     std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& dir,

@@ -7,9 +7,18 @@
 #include "platform/PrivateProfile.h"
 
 #include <optional>
+#include <string>
+
+// The connection's settings beyond the record every copy of the program keeps: the account to log in
+// with (its password is in the secret store, never here) and extra certificates for private servers.
+struct TConnectionConfig {
+    std::string AccountName;
+    std::string TlsCaFile; // a PEM file; empty: the system's certificates alone
+};
 
 struct TGlobalState {
     TprogConfig ProgConfig;
+    TConnectionConfig Connection;
     std::optional<PrivateProfile> SettingsIni; // open from the window's creation to its close
     TStringList IgnoreList;
     TPlayerInfo PlayerLookupInfo;

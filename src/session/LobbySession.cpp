@@ -4,7 +4,11 @@
 #include "lobby/Globals.h"
 #include "platform/Folders.h"
 #include "platform/HandlerGuard.h"
+#include "platform/SecretStore.h"
 #include "platform/TextBytes.h"
+
+#include <QPointer>
+#include <algorithm>
 
 #ifndef KESTRUNE_DEFAULT_SERVER
 #define KESTRUNE_DEFAULT_SERVER "localhost"
@@ -18,9 +22,22 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
     if (folders_.settings.isEmpty()) folders_.settings = SettingsFolderFor(folders_.program);
     configureComponent();
     subscribe();
+    reconnectTimer_.setSingleShot(true);
+    connect(&reconnectTimer_, &QTimer::timeout, this, [this] { guard_.run([this] { reconnectNow(); }); });
+    refreshTimer_.setSingleShot(true);
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        guard_.run([this] {
+            if (refresh_.take(VortexClock::now()) && irc_.IsConnected() && irc_.InMainPhase())
+                irc_.Who(std::string(LobbyChannel));
+            armLobbyRefresh();
+        });
+    });
 }
 
-TLobbySession::~TLobbySession() = default;
+TLobbySession::~TLobbySession()
+{
+    setAccountPassword({});
+}
 
 QString TLobbySession::settingsFileName() const
 {
@@ -48,6 +65,137 @@ void TLobbySession::configureComponent()
     c.AuthOptions.Ident = "kestrune";
     c.AuthOptions.UseAuth = false;
     c.AuthOptions.Enabled = false;
+    // A server gone silent is asked after a minute and given up a minute later.
+    c.KeepAliveOptions.SilenceBeforePing = std::chrono::seconds(60);
+    c.KeepAliveOptions.PingAnswerTimeout = std::chrono::seconds(60);
+}
+
+QString TLobbySession::SecretKeyFor(const std::string& account)
+{
+    return QStringLiteral("irc-account/") + FromBytes(account);
+}
+
+void TLobbySession::setAccountPassword(std::string password)
+{
+    // The old one is overwritten before its memory goes.
+    std::fill(password_.begin(), password_.end(), '\0');
+    password_ = std::move(password);
+}
+
+void TLobbySession::connectTo(TConnectTarget target)
+{
+    reconnectTimer_.stop();
+    policy_.reset();
+    automatic_ = false;
+    target_ = std::move(target);
+    withPassword([this] { startAttempt(); });
+}
+
+bool TLobbySession::stopReconnecting()
+{
+    const bool waiting = reconnectTimer_.isActive();
+    reconnectTimer_.stop();
+    policy_.reset();
+    // An attempt of our own still on its way ends too.
+    const bool underWay = automatic_ && !registered_ && !waiting;
+    automatic_ = false;
+    if (underWay) irc_.Disconnect(true, "");
+    return waiting || underWay;
+}
+
+void TLobbySession::withPassword(const std::function<void()> next)
+{
+    const std::string account = state_.Connection.AccountName;
+    if (account.empty() || !password_.empty()) {
+        next();
+        return;
+    }
+    if (waitingForPassword_) return;
+    const auto ask = [this, next, account](const QString& why) {
+        const std::optional<std::string> typed =
+            AskPassword ? AskPassword(FromBytes(account), why) : std::nullopt;
+        if (typed && !typed->empty())
+            password_ = *typed;
+        else
+            emit ConnectionNote(
+                QStringLiteral("*** No password was given for the account %1: connecting without "
+                               "logging in.")
+                    .arg(FromBytes(account)));
+        next();
+    };
+    if (secrets_ == nullptr) {
+        ask(QStringLiteral("No secret store is set up, so the password is not kept; it is asked for at each "
+                           "start and not saved."));
+        return;
+    }
+    waitingForPassword_ = true;
+    const QPointer<TLobbySession> self(this);
+    secrets_->read(SecretKeyFor(account), [self, next, ask, account](const SecretStore::Result& r) {
+        if (self.isNull()) return;
+        self->waitingForPassword_ = false;
+        self->guard_.run([&] {
+            if (self->closing_) return;
+            if (r.outcome == SecretStore::Outcome::Ok && !r.secret.isEmpty()) {
+                self->password_ = ToBytes(r.secret);
+                next();
+            } else if (r.outcome == SecretStore::Outcome::NotFound) {
+                ask(QStringLiteral("No password for the account %1 is saved in the secret store.")
+                        .arg(FromBytes(account)));
+            } else {
+                ask(QStringLiteral(
+                        "No secret store is running (%1), so the password cannot be kept; it is asked "
+                        "for at each start and not saved.")
+                        .arg(r.error));
+            }
+        });
+    });
+}
+
+void TLobbySession::startAttempt()
+{
+    TVortex& c = irc_;
+    c.IrcOptions.MyNick = target_.nickname;
+    c.IrcOptions.ServerHost = target_.host;
+    c.IrcOptions.ServerPort = target_.port;
+    c.IrcOptions.UseTls = target_.tls;
+    c.IrcOptions.TlsCaFile = state_.Connection.TlsCaFile;
+    c.SaslOptions.Account = state_.Connection.AccountName;
+    c.SaslOptions.Password = state_.Connection.AccountName.empty() ? std::string() : password_;
+    registered_ = false;
+    c.Connect();
+}
+
+void TLobbySession::reconnectNow()
+{
+    if (closing_) return;
+    automatic_ = true;
+    withPassword([this] { startAttempt(); });
+}
+
+void TLobbySession::connectionEnded()
+{
+    refresh_.reset();
+    refreshTimer_.stop();
+    if (closing_) return;
+    const bool wasUp = std::exchange(registered_, false);
+    if (wasUp) policy_.dropped(VortexClock::now());
+    if (!ShouldReconnect(irc_.ConnectionEnd(), wasUp, automatic_)) {
+        automatic_ = false;
+        return;
+    }
+    const auto pause = policy_.nextPause(std::uniform_real_distribution<double>(0.0, 1.0)(random_));
+    reconnectTimer_.start(static_cast<int>(std::min<std::int64_t>(pause.count(), 24 * 3600 * 1000)));
+}
+
+void TLobbySession::armLobbyRefresh()
+{
+    const auto due = refresh_.due();
+    if (!due) {
+        refreshTimer_.stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - VortexClock::now()).count();
+    refreshTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
 }
 
 void TLobbySession::deliver(const std::function<void()>& emitSignal)
@@ -60,13 +208,29 @@ void TLobbySession::subscribe()
     using S = const std::string&;
     TVortex& c = irc_;
     c.SocketConnect = [this](TVortex&) { deliver([&] { emit SocketConnect(); }); };
-    c.SocketDisconnect = [this](TVortex&) { deliver([&] { emit SocketDisconnect(); }); };
-    c.OnIRCMotd = [this](TVortex&, S line, bool end) { deliver([&] { emit IRCMotd(line, end); }); };
+    c.SocketDisconnect = [this](TVortex&) {
+        connectionEnded();
+        deliver([&] { emit SocketDisconnect(); });
+        if (reconnectTimer_.isActive()) {
+            const int seconds = static_cast<int>((reconnectTimer_.remainingTime() + 999) / 1000);
+            deliver([&] { emit ReconnectScheduled(policy_.attempt(), seconds); });
+        }
+    };
+    c.OnIRCMotd = [this](TVortex&, S line, bool end) {
+        if (end && !registered_) {
+            registered_ = true;
+            policy_.connected(VortexClock::now());
+        }
+        deliver([&] { emit IRCMotd(line, end); });
+    };
     c.BeforeJoin = [this](TVortex&, S channel) {
         deliver([&] { emit BeforeJoin(channel); });
         return false;
     };
-    c.AfterJoined = [this](TVortex&, S channel) { deliver([&] { emit AfterJoined(channel); }); };
+    c.AfterJoined = [this](TVortex&, S channel) {
+        if (SameText(channel, LobbyChannel)) refresh_.lobbyJoined();
+        deliver([&] { emit AfterJoined(channel); });
+    };
     c.OnIRCNickInUse = [this](TVortex&, S nick) { deliver([&] { emit IRCNickInUse(nick); }); };
     c.AfterNickChanged = [this](TVortex&, S from, S to) {
         deliver([&] { emit AfterNickChanged(from, to); });
@@ -98,7 +262,20 @@ void TLobbySession::subscribe()
         return false;
     };
     c.OnUserJoin = [this](TVortex&, S nick, S host, S channel) {
+        if (SameText(channel, LobbyChannel)) {
+            refresh_.userJoined(VortexClock::now(), irc_.HasCap("extended-join"));
+            armLobbyRefresh();
+        }
         deliver([&] { emit UserJoin(nick, host, channel); });
+    };
+    c.OnUserExtendedJoin = [this](TVortex&, S nick, S host, S channel, S account, S realName) {
+        deliver([&] { emit UserExtendedJoin(nick, host, channel, account, realName); });
+    };
+    c.OnIRCNickRefused = [this](TVortex&, S nick, int reply, S reason) {
+        deliver([&] { emit IRCNickRefused(nick, reply, reason); });
+    };
+    c.OnSaslLogin = [this](TVortex&, bool ok, S account, S reason) {
+        deliver([&] { emit SaslLogin(ok, account, reason); });
     };
     c.OnUserPart = [this](TVortex&, S nick, S host, S channel, S reason) {
         deliver([&] { emit UserPart(nick, host, channel, reason); });
@@ -115,6 +292,10 @@ void TLobbySession::subscribe()
     };
     c.OnIRCNames = [this](TVortex&, S nicks, S channel, bool end) {
         deliver([&] { emit IRCNames(nicks, channel, end); });
+        // The lobby's list is complete: one WHO gives every realname, so the Players list fills
+        // without a click.
+        if (end && SameText(channel, LobbyChannel) && refresh_.namesEnded())
+            irc_.Who(std::string(LobbyChannel));
     };
     c.OnIRCWho = [this](TVortex&, S channel, S nick, S user, S host, S name, S server, S status, S other,
                         bool end) {
@@ -126,6 +307,8 @@ void TLobbySession::subscribe()
 void TLobbySession::close(const std::string& quitMessage)
 {
     closing_ = true;
+    reconnectTimer_.stop();
+    refreshTimer_.stop();
     if (irc_.IsConnected()) {
         irc_.Quit(quitMessage);
         // The program ends next: the line must be on the wire before the socket goes.

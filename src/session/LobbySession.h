@@ -9,15 +9,29 @@
 
 #include "irc/Vortex.h"
 #include "session/GlobalState.h"
+#include "session/LobbyRefresh.h"
+#include "session/ReconnectPolicy.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 
+class SecretStore;
 class THandlerGuard;
 class VortexSocket;
+
+// Where the user chose to connect, and as whom.
+struct TConnectTarget {
+    std::string host;
+    std::string port;
+    bool tls = false;
+    std::string nickname;
+};
 
 struct TSessionFolders {
     QString program;  // folder of the executable, with its trailing separator
@@ -49,6 +63,33 @@ public:
     // ends), otherwise the socket is closed at once. Nothing is shown afterwards.
     void close(const std::string& quitMessage);
     bool closing() const { return closing_; }
+
+    // The user chose to connect (Control > Connect, "/connect"): this is the connection we come back
+    // to by ourselves when it drops. With an account set and its password not known yet, the password
+    // is read from the secret store first, or asked for.
+    void connectTo(TConnectTarget target);
+    // The user ended the connection or chose Disconnect while we were coming back: no more automatic
+    // attempts. True when one was waiting.
+    bool stopReconnecting();
+    bool reconnectPending() const { return reconnectTimer_.isActive(); }
+    // The attempt under way (or the connection it made) is one of our own after a drop.
+    bool automaticAttempt() const { return automatic_; }
+    int reconnectAttempt() const { return policy_.attempt(); }
+    const TConnectTarget& target() const { return target_; }
+    std::string where() const { return target_.host + ':' + target_.port; }
+    TReconnectPolicy& reconnectPolicy() { return policy_; }
+
+    // The account password, in memory for this run only.
+    void setAccountPassword(std::string password);
+    bool hasAccountPassword() const { return !password_.empty(); }
+    // The secret store that keeps the password between runs; null: none.
+    void setSecretStore(SecretStore* store) { secrets_ = store; }
+    SecretStore* secretStore() const { return secrets_; }
+    // The key the account's password is kept under.
+    static QString SecretKeyFor(const std::string& account);
+    // Asks the user for the password, telling why it is asked; set by the Configuration tab, which
+    // owns the boxes. Empty: none was given.
+    std::function<std::optional<std::string>(const QString& account, const QString& why)> AskPassword;
 
 signals:
     void SocketConnect();
@@ -87,11 +128,25 @@ signals:
                 const std::string& status, const std::string& other, bool EndOfWho);
     // Every line from the server, trimmed, before anything else is done with it.
     void ServerQuote(const std::string& Command);
+    void IRCNickRefused(const std::string& Nickname, int Reply, const std::string& Reason);
+    void SaslLogin(bool LoggedIn, const std::string& Account, const std::string& Reason);
+    void UserExtendedJoin(const std::string& Nickname, const std::string& Hostname,
+                          const std::string& ChannelName, const std::string& Account,
+                          const std::string& RealName);
+    // After SocketDisconnect: we come back by ourselves in `seconds`, the attempt'th time.
+    void ReconnectScheduled(int attempt, int seconds);
+    // A line for the chat display about the connection the user asked for (how the login goes).
+    void ConnectionNote(const QString& line);
 
 private:
     void configureComponent();
     void subscribe();
     void deliver(const std::function<void()>& emitSignal);
+    void startAttempt();
+    void withPassword(const std::function<void()> next);
+    void connectionEnded();
+    void reconnectNow();
+    void armLobbyRefresh();
 
     TSessionFolders folders_;
     THandlerGuard& guard_;
@@ -101,4 +156,16 @@ private:
     TVortex irc_;
     TGlobalState state_;
     bool closing_ = false;
+
+    TConnectTarget target_;
+    bool automatic_ = false;
+    bool registered_ = false; // the lobby's server welcomed us on this connection
+    bool waitingForPassword_ = false;
+    std::string password_;
+    SecretStore* secrets_ = nullptr;
+    TReconnectPolicy policy_;
+    QTimer reconnectTimer_;
+    std::mt19937 random_{std::random_device{}()};
+    TLobbyRefresh refresh_;
+    QTimer refreshTimer_;
 };

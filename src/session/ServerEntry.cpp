@@ -1,8 +1,20 @@
 #include "session/ServerEntry.h"
 
+#include <utility>
+
 std::optional<ServerEntry> ParseServerEntry(const QString& text)
 {
-    const QString entry = text.trimmed();
+    QString entry = text.trimmed();
+    bool tls = false;
+    for (const auto& [scheme, secure] :
+         {std::pair{QStringLiteral("ircs://"), true}, std::pair{QStringLiteral("irc://"), false}})
+        if (entry.startsWith(scheme, Qt::CaseInsensitive)) {
+            entry = entry.mid(scheme.size());
+            tls = secure;
+            break;
+        }
+    // A trailing slash, as addresses are often written, names nothing more.
+    if (entry.endsWith(QLatin1Char('/'))) entry.chop(1);
     if (entry.isEmpty() || entry.startsWith(QLatin1Char('-'))) return std::nullopt;
     for (const QChar c : entry) {
         const bool allowed = (c.unicode() < 128 && c.isLetterOrNumber()) || c == QLatin1Char('.') ||
@@ -11,6 +23,7 @@ std::optional<ServerEntry> ParseServerEntry(const QString& text)
         if (!allowed) return std::nullopt;
     }
     ServerEntry result;
+    result.tls = tls;
     qsizetype colon = -1;
     if (entry.startsWith(QLatin1Char('['))) {
         const qsizetype close = entry.indexOf(QLatin1Char(']'));

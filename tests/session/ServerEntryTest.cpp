@@ -11,6 +11,7 @@ TEST(ServerEntry, HostAndOptionalPort)
         bool ok;
         const char* host;
         const char* port;
+        bool tls = false;
     };
     const Case cases[] = {
         {"localhost", true, "localhost", ""},
@@ -26,6 +27,14 @@ TEST(ServerEntry, HostAndOptionalPort)
         {"semi;colon", false, "", ""},
         {"", false, "", ""},
         {"[::1", false, "", ""},
+        {"ircs://irc.libera.chat", true, "irc.libera.chat", "", true},
+        {"IRCS://irc.libera.chat:7000/", true, "irc.libera.chat", "7000", true},
+        {"irc://irc.libera.chat:6667", true, "irc.libera.chat", "6667", false},
+        {"ircs://[::1]:6697", true, "::1", "6697", true},
+        {"ircs://", false, "", ""},
+        {"ircs://host/path", false, "", ""},
+        {"https://irc.example.net", false, "", ""},
+        {"ircs:irc.example.net", false, "", ""},
     };
     for (const Case& c : cases) {
         const auto entry = ParseServerEntry(QString::fromUtf8(c.text));
@@ -33,6 +42,7 @@ TEST(ServerEntry, HostAndOptionalPort)
         if (entry) {
             EXPECT_EQ(entry->host, c.host) << c.text;
             EXPECT_EQ(entry->port, c.port) << c.text;
+            EXPECT_EQ(entry->tls, c.tls) << c.text;
         }
     }
 }
