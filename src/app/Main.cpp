@@ -10,6 +10,7 @@
 #include "platform/GameLauncher.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
+#include "platform/QtSecretStore.h"
 #include "platform/RadioGroup.h"
 #include "platform/TextBytes.h"
 #include "session/LobbySession.h"
@@ -67,8 +68,10 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     // top-level widget.
     move(670, 274);
     guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
+    if (deps_.secrets == nullptr) ownSecrets_ = std::make_unique<QtSecretStore>();
     session_ = std::make_unique<TLobbySession>(TSessionFolders{deps_.programFolder, deps_.settingsFolder},
                                                *guard_, deps_.link);
+    session_->setSecretStore(deps_.secrets != nullptr ? deps_.secrets : ownSecrets_.get());
 
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
     for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup,
@@ -297,7 +300,11 @@ void TfrmMain::FormCreate()
                                                              f.btnSaveMainConfig,
                                                              f.richedtDisplay,
                                                              f.lstNicknames,
-                                                             f.edtInput},
+                                                             f.edtInput,
+                                                             f.edtAccount,
+                                                             f.edtPassword,
+                                                             f.edtTlsCaFile,
+                                                             f.btnTlsCaFileSelect},
                                                 *session_, deps_.dialogs);
     settings_->LoadSettingsAtStart();
 

@@ -18,6 +18,7 @@ class GetWadBinding;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class SecretStore;
 class TAboutBox;
 class TChatTab;
 class TGetWadMenu;
@@ -35,7 +36,8 @@ struct TfrmMainDeps {
     Dialogs& dialogs;
     GameLauncher& launcher;
     GetWadBinding& getWad;
-    VortexLink* link = nullptr; // the IRC transport; null: a socket of the session's own
+    VortexLink* link = nullptr;     // the IRC transport; null: a socket of the session's own
+    SecretStore* secrets = nullptr; // where the account password is kept; null: the desktop's store
 };
 
 class TfrmMain : public QMainWindow {
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<Ui::TfrmMain> ui;
     TfrmMainDeps deps_;
     std::unique_ptr<THandlerGuard> guard_;
+    std::unique_ptr<SecretStore> ownSecrets_; // before the session that asks it
     std::unique_ptr<TLobbySession> session_;
     // Made in FormCreate; they go before the session they listen to, and both before the controls.
     std::unique_ptr<TSettingsPage> settings_;

@@ -3,6 +3,7 @@
 #include "chat/ChatText.h"
 #include "lobby/Globals.h"
 #include "lobby/TokenList.h"
+#include "session/ConnectionWords.h"
 
 #include <algorithm>
 
@@ -78,9 +79,45 @@ std::vector<TChatAction> PlanInput(const std::string& typed, const TChatInputSta
             out.push_back({TChatActionKind::Show, {}, std::string(line)});
         return out;
     }
-    if (!state.connected) return out;
+    // Local commands, connected or not.
+    if (first == "/connect") {
+        out.push_back({TChatActionKind::Connect, {}, {}});
+        return out;
+    }
+    if (first == "/clear") {
+        out.push_back({TChatActionKind::Clear, {}, {}});
+        return out;
+    }
+    if (first == "/disconnect" && (state.connected || state.reconnecting)) {
+        out.push_back({TChatActionKind::Quit, {}, {}});
+        return out;
+    }
+    // Nothing typed is lost: it waits in the input line until there is a connection to send it on.
+    if (!state.connected) {
+        if (Trimmed(text).empty()) return out;
+        out.push_back({TChatActionKind::Show, {}, std::string(NotConnectedLine)});
+        out.push_back({TChatActionKind::KeepInput, {}, {}});
+        return out;
+    }
 
     const std::string lobby(LobbyChannel);
+    if (first == "/nick") {
+        // A nickname the server would refuse is refused here, with the reason, and stays to be mended.
+        const std::string nick = n >= 2 ? Trimmed(w[1]) : std::string();
+        const auto problem = NicknameProblem(nick);
+        if (nick.empty()) {
+            out.push_back({TChatActionKind::Show, {}, "*** Give the new nickname: /nick <newname>"});
+            out.push_back({TChatActionKind::KeepInput, {}, {}});
+        } else if (problem) {
+            out.push_back({TChatActionKind::Show,
+                           {},
+                           "*** The nickname " + nick + " cannot be used: " + *problem + "."});
+            out.push_back({TChatActionKind::KeepInput, {}, {}});
+        } else {
+            out.push_back({TChatActionKind::Nick, nick, {}});
+        }
+        return out;
+    }
     if (first == "/me") {
         if (n >= 2 && !w[1].empty())
             AddPieces(out, TChatActionKind::Act, lobby, JoinedFrom(w, 1), state, true);
@@ -90,12 +127,6 @@ std::vector<TChatAction> PlanInput(const std::string& typed, const TChatInputSta
     } else if (first == "/memsg") {
         if (n >= 3 && !w[1].empty() && !w[2].empty())
             AddPieces(out, TChatActionKind::Act, Trimmed(w[1]), JoinedFrom(w, 2), state, false);
-    } else if (first == "/clear") {
-        out.push_back({TChatActionKind::Clear, {}, {}});
-    } else if (first == "/disconnect") {
-        out.push_back({TChatActionKind::Quit, {}, {}});
-    } else if (first == "/connect") {
-        out.push_back({TChatActionKind::Connect, {}, {}});
     } else if (auto b = std::find_if(BanterCommands.begin(), BanterCommands.end(),
                                      [&](const TBanter& c) { return c.word == first; });
                b != BanterCommands.end()) {

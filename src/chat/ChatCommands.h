@@ -8,12 +8,14 @@
 #include <vector>
 
 enum class TChatActionKind {
-    Show,    // a display line (text)
-    Say,     // PrivateMessage(target, text)
-    Act,     // Action(target, text)
-    Clear,   // clear the display
-    Quit,    // Quit with the Quit Message field's text
-    Connect, // as a click on the Connect/Disconnect item
+    Show,      // a display line (text)
+    Say,       // PrivateMessage(target, text)
+    Act,       // Action(target, text)
+    Clear,     // clear the display
+    Quit,      // Quit with the Quit Message field's text
+    Connect,   // connect now, or say that we are connected already
+    Nick,      // NickChange(target)
+    KeepInput, // the typed text stays in the input line
 };
 
 struct TChatAction {
@@ -28,14 +30,17 @@ struct TChatInputState {
     std::string myNick;
     // "user@host" as the server showed it in our own JOIN; empty while unknown.
     std::string ownUserHost;
+    // A connection of our own is coming back after a drop ("/disconnect" stops it).
+    bool reconnecting = false;
 };
 
-inline constexpr std::array<std::string_view, 8> HelpLines = {
+inline constexpr std::array<std::string_view, 9> HelpLines = {
     "*** Kestrune internal command list:",
     "/help - gets this help list",
     "/me <text> - creates an action on the channel. eg: /me spanks",
     "/msg <user> <text> - private messages a user, eg: /msg bob hello.",
     "/memsg <user> <text> - private actions a user, eg: /memsg bob spanks.",
+    "/nick <newname> - changes your nickname, eg: /nick bob2",
     "/clear - clears the text Display",
     "/disconnect - disconnects you from the chat room",
     "/connect - connects you to the chat room",
@@ -52,6 +57,10 @@ inline constexpr std::array<TBanter, 3> BanterCommands = {{
     {"/idkfa", "*** Very happy ammo added. Now go and host a game."},
     {"/idclip", "*** No clipping mode on. You still cannot walk through the chat window."},
 }};
+
+// What typing while disconnected shows; the typed text stays in the input line.
+inline constexpr std::string_view NotConnectedLine =
+    "*** Not connected: choose Connect from the Control menu.";
 
 // The words of the input line: blank-separated, double quotes group, leading and trailing blanks go.
 std::vector<std::string> InputWords(const std::string& text);

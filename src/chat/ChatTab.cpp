@@ -8,6 +8,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
 #include "platform/TextBytes.h"
+#include "session/ConnectionWords.h"
 #include "session/IgnoreList.h"
 #include "session/LobbySession.h"
 #include "session/ServerEntry.h"
@@ -156,6 +157,12 @@ void TChatTab::bind()
     g.on(s, &TLobbySession::IRCNames, this, &TChatTab::sckIRCIRCNames);
     g.on(s, &TLobbySession::IRCWho, this, &TChatTab::sckIRCIRCWho);
     g.on(s, &TLobbySession::ServerQuote, this, &TChatTab::learnOwnUserHost);
+    g.on(s, &TLobbySession::ReconnectScheduled, this, &TChatTab::sckIRCReconnectScheduled);
+    g.on(s, &TLobbySession::IRCNickRefused, this, &TChatTab::sckIRCIRCNickRefused);
+    g.on(s, &TLobbySession::AfterNickChanged, this, &TChatTab::sckIRCAfterNickChanged);
+    g.on(s, &TLobbySession::SaslLogin, this, &TChatTab::sckIRCSaslLogin);
+    g.on(s, &TLobbySession::UserExtendedJoin, this, &TChatTab::sckIRCUserExtendedJoin);
+    g.on(s, &TLobbySession::ConnectionNote, this, &TChatTab::AddDisplayLine);
 }
 
 // ---- the display -----------------------------------------------------------------------------------
@@ -180,10 +187,22 @@ void TChatTab::tabChatShow()
 
 void TChatTab::Connect1Click()
 {
+    // While we come back by ourselves after a drop, the item reads Disconnect and stops that.
+    if (session_.reconnecting()) {
+        session_.stopReconnecting();
+        AddDisplayLine(QStringLiteral("*** Reconnecting stopped."));
+        view_.Connect1->setText(QStringLiteral("Connect"));
+        return;
+    }
     if (session_.irc().IsConnected()) {
         session_.irc().Quit(ToBytes(view_.edtQuitMsg->text()));
         return;
     }
+    connectChosen();
+}
+
+void TChatTab::connectChosen()
+{
     // The selected entry, not text typed into the box and not yet taken; with no server selected (a
     // stored index outside the list) the first entry is taken.
     const QString text = view_.cmbbxServer->itemText(std::max(view_.cmbbxServer->currentIndex(), 0));
@@ -193,66 +212,132 @@ void TChatTab::Connect1Click()
         return;
     }
     // An entry may carry its own port ("host:port"); it lasts while such entries are used, and a plain
-    // entry goes back to the port the window had.
+    // entry goes back to the port the window had. A TLS entry without a port takes the TLS port.
     const std::optional<ServerEntry> entry = ParseServerEntry(text);
-    if (entry && !entry->port.isEmpty()) {
+    std::string port;
+    if (entry && (!entry->port.isEmpty() || entry->tls)) {
         if (!plainPort_) plainPort_ = session_.irc().IrcOptions.ServerPort;
-        session_.irc().IrcOptions.ServerPort = ToBytes(entry->port);
-    } else if (plainPort_) {
-        session_.irc().IrcOptions.ServerPort = *std::exchange(plainPort_, std::nullopt);
+        port = entry->port.isEmpty() ? std::to_string(TlsDefaultPort) : ToBytes(entry->port);
+    } else {
+        port = plainPort_ ? *std::exchange(plainPort_, std::nullopt) : session_.irc().IrcOptions.ServerPort;
     }
-    session_.irc().IrcOptions.MyNick = session_.state().ProgConfig.Nickname;
-    session_.irc().IrcOptions.ServerHost = ToBytes(entry ? entry->host : text);
-    session_.irc().Connect();
+    session_.connectTo(TConnectTarget{ToBytes(entry ? entry->host : text), port, entry && entry->tls,
+                                      session_.state().ProgConfig.Nickname});
 }
 
 void TChatTab::sckIRCSocketConnect()
 {
+    nickFallback_.reset(session_.state().ProgConfig.Nickname, session_.state().ProgConfig.AltNick);
+    nickRefusals_ = 0;
+    nickGivenUp_ = false;
+    nickRefusedBecause_.clear();
+    ownUserHost_.clear();
+    view_.Connect1->setText(QStringLiteral("Disconnect"));
+    names_.reset();
+    // Our own attempts after a drop keep the display: the conversation before it stays readable.
+    if (session_.automaticAttempt()) return;
     nicks_.clear();
     display_.clear();
     clients_.clear();
     recomputeCounter(); // no client is selected any more
-    names_.reset();
-    nickFallback_.reset(session_.state().ProgConfig.Nickname, session_.state().ProgConfig.AltNick);
-    nickRefusals_ = 0;
-    nickGivenUp_ = false;
-    ownUserHost_.clear();
     AddDisplayLine(QStringLiteral("*** Connecting.."));
-    view_.Connect1->setText(QStringLiteral("Disconnect"));
 }
 
 void TChatTab::sckIRCSocketDisconnect()
 {
-    AddDisplayLine(QStringLiteral("*** Disconnected."));
+    // Nobody is known to be in the lobby once we are out of it.
+    nicks_.clear();
+    clients_.clear();
+    recomputeCounter();
     session_.irc().Channels.Clear();
+    // A reconnect to come says so in its own line, with the reason.
+    if (session_.reconnectPending()) return;
+    const std::string why = ConnectionEndText(session_.irc().ConnectionEnd(), session_.where());
+    AddDisplayLine(why.empty() ? QStringLiteral("*** Disconnected.")
+                               : QStringLiteral("*** Disconnected: ") + W(why) + u'.');
     view_.Connect1->setText(QStringLiteral("Connect"));
+}
+
+void TChatTab::sckIRCReconnectScheduled(int Attempt, int Seconds)
+{
+    std::string why = ConnectionEndText(session_.irc().ConnectionEnd(), session_.where());
+    if (why.empty()) why = "the connection was lost";
+    AddDisplayLine(QStringLiteral("*** Disconnected: %1; reconnecting in %2 s (attempt %3).")
+                       .arg(W(why))
+                       .arg(Seconds)
+                       .arg(Attempt));
+    view_.Connect1->setText(QStringLiteral("Disconnect"));
 }
 
 void TChatTab::sckIRCIRCMotd(const std::string& /*Line*/, bool EndOfMotd)
 {
     if (!EndOfMotd) return;
-    AddDisplayLine(QStringLiteral("*** Connected."));
+    AddDisplayLine(session_.automaticAttempt() ? QStringLiteral("*** Reconnected.")
+                                               : QStringLiteral("*** Connected."));
     session_.irc().Join(std::string(LobbyChannel));
 }
 
 void TChatTab::sckIRCBeforeJoin(const std::string& /*Channelname*/)
 {
-    display_.clear();
+    // After a reconnect the display keeps what was said before it; "*** Reconnected." marks the place.
+    if (!session_.automaticAttempt()) display_.clear();
+}
+
+void TChatTab::sckIRCIRCNickRefused(const std::string& Nickname, int /*Reply*/, const std::string& Reason)
+{
+    nickRefusedBecause_ = Reason;
+    // A "/nick" the server would not take; during registration the fallback says it.
+    if (session_.irc().InMainPhase())
+        AddDisplayLine(QStringLiteral("*** The nickname ") + W(Nickname) + QStringLiteral(" was refused: ") +
+                       W(Reason));
 }
 
 void TChatTab::sckIRCIRCNickInUse(const std::string& Nickname)
 {
+    // After registration our nickname stands; only the "/nick" that was asked for failed.
+    if (session_.irc().InMainPhase()) return;
     // During registration the component names the configured nickname for every refusal, so the
     // nickname refused is the one we tried last.
     const std::string refused = nickRefusals_++ == 0 ? Nickname : nickFallback_.lastTried();
+    const QString because =
+        nickRefusedBecause_.empty() ? QString() : QStringLiteral(" (") + W(nickRefusedBecause_) + u')';
     const auto next = nickFallback_.next();
     if (!next) {
-        if (!nickGivenUp_) AddDisplayLine(QString::fromLatin1(NoNicknameLine));
+        if (nickGivenUp_) return;
         nickGivenUp_ = true;
+        AddDisplayLine(QString::fromLatin1(NoNicknameLine));
+        // Registration would wait for ever; the connection ends with the server's last word.
+        session_.irc().Drop({TConnectionEndKind::NickRefused, nickRefusedBecause_});
         return;
     }
-    AddDisplayLine(W(refused) + QStringLiteral(" in use, using alternate ") + W(*next));
+    AddDisplayLine(W(refused) + QStringLiteral(" in use, using alternate ") + W(*next) + because);
     session_.irc().NickChange(*next);
+}
+
+void TChatTab::sckIRCAfterNickChanged(const std::string& Oldnick, const std::string& Newnick)
+{
+    // Our own change, shown and listed as anyone's.
+    const QString from = W(Oldnick), to = W(Newnick);
+    ApplyNickChange(nicks_, clients_, from, to);
+    recomputeCounter();
+    AddDisplayLine(QStringLiteral("* ") + from + QStringLiteral(" is now known as ") + to);
+}
+
+void TChatTab::sckIRCSaslLogin(bool LoggedIn, const std::string& Account, const std::string& Reason)
+{
+    if (LoggedIn)
+        AddDisplayLine(QStringLiteral("*** Logged in as ") + W(Account) + u'.');
+    else
+        AddDisplayLine(QStringLiteral("*** Login as ") + W(Account) + QStringLiteral(" failed: ") +
+                       W(Reason) + QStringLiteral("; connected without an account."));
+}
+
+void TChatTab::sckIRCUserExtendedJoin(const std::string& Nickname, const std::string& /*Hostname*/,
+                                      const std::string& /*ChannelName*/, const std::string& /*Account*/,
+                                      const std::string& RealName)
+{
+    // The realname came with the join: a Kestrune user joins the Players list at once.
+    ApplyWho(nicks_, clients_, W(Nickname), W(RealName), W(session_.irc().IrcOptions.MyNick));
 }
 
 void TChatTab::sckIRCIRCCannotJoin(const std::string& /*Servername*/, const std::string& /*Channel*/,
@@ -445,7 +530,9 @@ void TChatTab::edtInputKeyDown(int Key, Qt::KeyboardModifiers /*Shift*/)
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
     const QString text = view_.edtInput->text();
     if (text.isEmpty()) return;
-    const TChatInputState st{session_.irc().IsConnected(), session_.irc().IrcOptions.MyNick, ownUserHost_};
+    const TChatInputState st{session_.irc().IsConnected(), session_.irc().IrcOptions.MyNick, ownUserHost_,
+                             session_.reconnecting()};
+    bool keep = false;
     for (const TChatAction& a : PlanInput(ToBytes(text), st)) {
         switch (a.kind) {
         case TChatActionKind::Show:
@@ -461,14 +548,28 @@ void TChatTab::edtInputKeyDown(int Key, Qt::KeyboardModifiers /*Shift*/)
             display_.clear();
             break;
         case TChatActionKind::Quit:
-            session_.irc().Quit(ToBytes(view_.edtQuitMsg->text()));
+            if (session_.stopReconnecting() && !session_.irc().IsConnected()) {
+                AddDisplayLine(QStringLiteral("*** Reconnecting stopped."));
+                view_.Connect1->setText(QStringLiteral("Connect"));
+            } else {
+                session_.irc().Quit(ToBytes(view_.edtQuitMsg->text()));
+            }
             break;
         case TChatActionKind::Connect:
-            Connect1Click();
+            if (session_.irc().IsConnected() && session_.irc().InMainPhase())
+                AddDisplayLine(QStringLiteral("*** Already connected to ") + W(session_.where()) + u'.');
+            else
+                connectChosen();
+            break;
+        case TChatActionKind::Nick:
+            session_.irc().NickChange(a.target);
+            break;
+        case TChatActionKind::KeepInput:
+            keep = true;
             break;
         }
     }
-    view_.edtInput->clear();
+    if (!keep) view_.edtInput->clear();
 }
 
 // ---- the ignore list -----------------------------------------------------------------------------------

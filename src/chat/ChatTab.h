@@ -72,6 +72,13 @@ public:
     void tabChatShow();
     void sckIRCSocketConnect();
     void sckIRCSocketDisconnect();
+    void sckIRCReconnectScheduled(int Attempt, int Seconds);
+    void sckIRCIRCNickRefused(const std::string& Nickname, int Reply, const std::string& Reason);
+    void sckIRCAfterNickChanged(const std::string& Oldnick, const std::string& Newnick);
+    void sckIRCSaslLogin(bool LoggedIn, const std::string& Account, const std::string& Reason);
+    void sckIRCUserExtendedJoin(const std::string& Nickname, const std::string& Hostname,
+                                const std::string& ChannelName, const std::string& Account,
+                                const std::string& RealName);
     void sckIRCIRCMotd(const std::string& Line, bool EndOfMotd);
     void sckIRCBeforeJoin(const std::string& Channelname);
     void sckIRCIRCNickInUse(const std::string& Nickname);
@@ -113,6 +120,8 @@ public:
 
 private:
     void bind();
+    // Connect as the user chose: the selected server entry, the configured nickname.
+    void connectChosen();
     void learnOwnUserHost(const std::string& Line);
     void userLeft(const std::string& Nickname, const QString& line);
     void recomputeCounter();
@@ -130,7 +139,8 @@ private:
     TNickFallback nickFallback_;
     int nickRefusals_ = 0;
     bool nickGivenUp_ = false;
-    std::string ownUserHost_; // "user@host" from our own JOIN; empty while unknown
+    std::string nickRefusedBecause_; // the server's reason for the last refused nickname
+    std::string ownUserHost_;        // "user@host" from our own JOIN; empty while unknown
     // The window's port while a server entry with its own port is in use.
     std::optional<std::string> plainPort_;
     TfrmIgnore* frmIgnore = nullptr; // created hidden, a child window of the main window

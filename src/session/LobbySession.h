@@ -72,6 +72,8 @@ public:
     // attempts. True when one was waiting.
     bool stopReconnecting();
     bool reconnectPending() const { return reconnectTimer_.isActive(); }
+    // Waiting to come back, or an attempt of our own under way.
+    bool reconnecting() const { return reconnectPending() || (automatic_ && !registered_); }
     // The attempt under way (or the connection it made) is one of our own after a drop.
     bool automaticAttempt() const { return automatic_; }
     int reconnectAttempt() const { return policy_.attempt(); }

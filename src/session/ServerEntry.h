@@ -12,9 +12,6 @@ struct ServerEntry {
 };
 
 inline constexpr int TlsDefaultPort = 6697;
-// What the server field's hint says about the entries it takes.
-inline constexpr const char* ServerEntryForms =
-    "host, host:port, or ircs://host:port for a secure (TLS) connection, port 6697 when none is given";
 
 // Empty optional for text that cannot name a server.
 std::optional<ServerEntry> ParseServerEntry(const QString& text);

@@ -4,8 +4,10 @@
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
+#include "platform/SecretStore.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
+#include "session/ConnectionWords.h"
 #include "session/LobbySession.h"
 #include "session/ServerEntry.h"
 #include "settings/SettingsRules.h"
@@ -16,7 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSslCertificate>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -45,6 +49,8 @@ constexpr char PathsSection[] = "Paths";
 // Keys of our own, beside the ones every copy of the program has always written.
 constexpr char ServerListKey[] = "Server_List";
 constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
+constexpr char AccountKey[] = "Account_Name";
+constexpr char TlsCaFileKey[] = "TLS_CA_File";
 
 } // namespace
 
@@ -57,6 +63,14 @@ TSettingsPage::TSettingsPage(SettingsView view, TLobbySession& session, Dialogs&
     view_.edtQuitMsg->setText(QStringLiteral("Kestrune - ") + QStringLiteral(KESTRUNE_WEBSITE_URL));
     view_.edtChocDoomExe->setText(FromBytes(DefaultChocDoomExe));
     bind();
+    // The password is asked for at connect when no store has it; the box belongs to this page.
+    session_.AskPassword = [this](const QString& account, const QString& why) -> std::optional<std::string> {
+        const auto typed = dialogs_.askPassword(
+            view_.window, QStringLiteral("Account login"),
+            why + QStringLiteral("\n\nPassword for the account %1 (used until Kestrune ends):").arg(account));
+        if (!typed) return std::nullopt;
+        return ToBytes(*typed);
+    };
 }
 
 void TSettingsPage::bind()
@@ -79,6 +93,7 @@ void TSettingsPage::bind()
     OnKeyDown(view_.cmbbxServer->lineEdit(), g, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) cmbbxServerEntered();
     });
+    g.on(view_.btnTlsCaFileSelect, &QPushButton::clicked, this, &TSettingsPage::btnTlsCaFileSelectClick);
 }
 
 void TSettingsPage::applyWindowLocks()
@@ -135,6 +150,9 @@ void TSettingsPage::LoadProgConfig()
     c.PWADPath = ListToText(directories, ';');
     c.IgnoredUsers = ini.readString(MainSection, "Ignored_Users");
     session_.state().IgnoreList = TextToList(c.IgnoredUsers, ' ');
+    TConnectionConfig& connection = session_.state().Connection;
+    connection.AccountName = ini.readString(MainSection, AccountKey);
+    connection.TlsCaFile = ini.readString(MainSection, TlsCaFileKey);
 }
 
 void TSettingsPage::LoadSettingsAtStart()
@@ -191,6 +209,8 @@ void TSettingsPage::LoadSettingsAtStart()
     view_.edtAddInfo->setText(FromBytes(c.OtherInfo));
     view_.edtEmailAddr->setText(FromBytes(c.Email));
     view_.edtWebAddr->setText(FromBytes(c.WebURL));
+    view_.edtAccount->setText(FromBytes(session_.state().Connection.AccountName));
+    view_.edtTlsCaFile->setText(FromBytes(session_.state().Connection.TlsCaFile));
     loadServerList();
     view_.cmbbxServer->setCurrentIndex(
         c.ServerIndex >= 0 && c.ServerIndex < view_.cmbbxServer->count() ? c.ServerIndex : -1);
@@ -267,6 +287,14 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
                           view_.edtNick);
         return false;
     }
+    // A nickname the server would refuse never leaves here: the user learns why now, not from a
+    // failed connection.
+    if (const auto problem = NicknameProblem(ToBytes(view_.edtNick->text()))) {
+        showSettingsCheck(QStringLiteral("The nickname \"%1\" cannot be used: %2.")
+                              .arg(view_.edtNick->text(), FromBytes(*problem)),
+                          0, view_.edtNick);
+        return false;
+    }
     c.Nickname = ToBytes(view_.edtNick->text());
     write(PlayerSection, "Nickname", c.Nickname);
 
@@ -275,8 +303,30 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
                           view_.edtAltNick);
         return false;
     }
+    if (const auto problem = NicknameProblem(ToBytes(view_.edtAltNick->text()))) {
+        showSettingsCheck(QStringLiteral("The backup nickname \"%1\" cannot be used: %2.")
+                              .arg(view_.edtAltNick->text(), FromBytes(*problem)),
+                          0, view_.edtAltNick);
+        return false;
+    }
     c.AltNick = ToBytes(view_.edtAltNick->text());
     write(PlayerSection, "Alt_Nick", c.AltNick);
+
+    const QString caFile = view_.edtTlsCaFile->text().trimmed();
+    if (!caFile.isEmpty() && QSslCertificate::fromPath(caFile, QSsl::Pem).isEmpty()) {
+        showSettingsCheck(QStringLiteral("No certificate could be read from %1: give a PEM file of "
+                                         "certificates, or leave the field empty.")
+                              .arg(caFile),
+                          0, view_.edtTlsCaFile);
+        return false;
+    }
+    TConnectionConfig& connection = session_.state().Connection;
+    const std::string account = ToBytes(view_.edtAccount->text().trimmed());
+    // Another account's password is not this one's.
+    if (account != connection.AccountName) session_.setAccountPassword({});
+    connection.AccountName = account;
+    connection.TlsCaFile = ToBytes(caFile);
+    takePassword(writeToFile);
 
     const QString chocDoomPath = view_.edtChocDoomPath->text();
     if (!IsDirectory(chocDoomPath)) {
@@ -339,6 +389,8 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
     ini->writeBool(MainSection, "Beep_On_Game", view_.chkBeepOnGame->isChecked());
     ini->writeBool(MainSection, "MinToTray", view_.chkMinToTray->isChecked());
     ini->writeBool(MainSection, Doom191DemoKey, view_.chkDoom191demo->isChecked());
+    ini->writeString(MainSection, AccountKey, connection.AccountName);
+    ini->writeString(MainSection, TlsCaFileKey, connection.TlsCaFile);
     ini->writeInteger(MainSection, "Window_PosX", view_.window->y());
     ini->writeInteger(MainSection, "Window_PosY", view_.window->x());
     ini->writeInteger(MainSection, "Window_Width", view_.window->width());
@@ -368,6 +420,43 @@ void TSettingsPage::btnSaveMainConfigClick()
 void TSettingsPage::btnTSOConfigClick()
 {
     takeCheckedFields(false);
+}
+
+void TSettingsPage::takePassword(bool keep)
+{
+    const QString typed = view_.edtPassword->text();
+    if (typed.isEmpty()) return;
+    view_.edtPassword->clear();
+    session_.setAccountPassword(ToBytes(typed));
+    SecretStore* store = session_.secretStore();
+    const std::string account = session_.state().Connection.AccountName;
+    if (!keep || account.empty()) return;
+    if (store == nullptr) {
+        dialogs_.message(view_.window, QStringLiteral("No secret store is set up, so the password is not "
+                                                      "saved; it is used until Kestrune ends."));
+        return;
+    }
+    const QPointer<QWidget> window(view_.window);
+    store->write(TLobbySession::SecretKeyFor(account), typed, [this, window](const SecretStore::Result& r) {
+        if (window.isNull() || r.outcome == SecretStore::Outcome::Ok) return;
+        session_.guard().run([&] {
+            dialogs_.message(window, QStringLiteral("The password could not be saved in the desktop's secret "
+                                                    "store (%1). It is not written anywhere else: it is used "
+                                                    "until Kestrune ends and asked for at the next start.")
+                                         .arg(r.error));
+        });
+    });
+}
+
+void TSettingsPage::btnTlsCaFileSelectClick()
+{
+    const QString current = view_.edtTlsCaFile->text();
+    if (const auto chosen =
+            dialogs_.openFile(view_.window, QStringLiteral("Select Certificate File"),
+                              current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+                              QStringLiteral("PEM certificates (*.pem *.crt)|*.pem;*.crt|All "
+                                             "Files (*)|*")))
+        view_.edtTlsCaFile->setText(*chosen);
 }
 
 void TSettingsPage::chooseFolderInto(QLineEdit* field)

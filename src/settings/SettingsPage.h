@@ -60,6 +60,11 @@ struct SettingsView {
     QPlainTextEdit* richedtDisplay;
     QListWidget* lstNicknames;
     QLineEdit* edtInput;
+    // Chat Setup: the account login and the certificates of private servers
+    QLineEdit* edtAccount;
+    QLineEdit* edtPassword;
+    QLineEdit* edtTlsCaFile;
+    QPushButton* btnTlsCaFileSelect;
 };
 
 class TSettingsPage : public QObject {
@@ -89,6 +94,7 @@ public:
     void btnTextFontClick();
     // The server list as typed into the drop-down: joins the sorted list and is selected.
     void cmbbxServerEntered();
+    void btnTlsCaFileSelectClick();
 
 private:
     void bind();
@@ -99,6 +105,9 @@ private:
     void chooseFolderInto(QLineEdit* field);
     void loadServerList();
     void saveServerList();
+    // The password typed on the page goes into the session's memory and, with Save, into the secret
+    // store; the field is emptied either way.
+    void takePassword(bool keep);
 
     SettingsView view_;
     TLobbySession& session_;

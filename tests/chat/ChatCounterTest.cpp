@@ -1,5 +1,6 @@
 // The chat tab in a main window, no server needed: the client list's selection limit and the "Total:"
 // counter, the input line, the names of a names reply.
+#include "chat/ChatCommands.h"
 #include "support/TestWindow.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -116,23 +118,31 @@ TEST_F(CounterWindow, EachNameOfANamesReplyIsDecodedOnItsOwn)
     EXPECT_EQ(entries, (QStringList{u"@jos\u00E9"_qs, u"Andr\u00E9"_qs, "bob"}));
 }
 
-TEST_F(CounterWindow, InputLineTakes255CharactersAndNothingWhileDisconnected)
+TEST_F(CounterWindow, InputLineTakes255CharactersAndKeepsThemWhileDisconnected)
 {
     auto* input = window->findChild<QLineEdit*>("edtInput");
+    auto* display = window->findChild<QPlainTextEdit*>("richedtDisplay");
     input->setFocus();
     input->setText(QString(300, 'x'));
     EXPECT_EQ(input->text().size(), 255);
     QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier); // any Enter counts
-    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_EQ(input->text(), QString(255, 'x')) << "nothing typed is lost while there is no connection";
     window->chat().flushDisplay();
-    EXPECT_TRUE(window->findChild<QPlainTextEdit*>("richedtDisplay")->document()->isEmpty());
+    ASSERT_EQ(display->document()->blockCount(), 1);
+    EXPECT_TRUE(
+        display->document()->firstBlock().text().endsWith(QString::fromLatin1(NotConnectedLine.data())));
+    QTest::keyClick(input, Qt::Key_Return);
+    window->chat().flushDisplay();
+    EXPECT_EQ(display->document()->blockCount(), 2) << "each Enter says it once";
     input->setText("/help");
     QTest::keyClick(input, Qt::Key_Enter);
+    EXPECT_TRUE(input->text().isEmpty());
     window->chat().flushDisplay();
-    EXPECT_EQ(window->findChild<QPlainTextEdit*>("richedtDisplay")->document()->blockCount(), 8);
+    const int afterHelp = 2 + static_cast<int>(HelpLines.size());
+    EXPECT_EQ(display->document()->blockCount(), afterHelp);
     QTest::keyClick(input, Qt::Key_Return); // an empty field: nothing
     window->chat().flushDisplay();
-    EXPECT_EQ(window->findChild<QPlainTextEdit*>("richedtDisplay")->document()->blockCount(), 8);
+    EXPECT_EQ(display->document()->blockCount(), afterHelp);
 }
 
 } // namespace

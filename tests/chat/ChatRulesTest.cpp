@@ -60,7 +60,7 @@ TEST(PlanInput, CommandsWhileConnected)
         EXPECT_EQ(PlanInput(c.typed, Online()), c.expected) << c.typed;
 }
 
-TEST(PlanInput, HelpListsEightLinesConnectedOrNot)
+TEST(PlanInput, HelpListsItsLinesConnectedOrNot)
 {
     for (bool connected : {false, true}) {
         const auto plan = PlanInput("/help", {connected, "alice", {}});
@@ -69,13 +69,48 @@ TEST(PlanInput, HelpListsEightLinesConnectedOrNot)
             EXPECT_EQ(plan[i], (TChatAction{K::Show, {}, std::string(HelpLines[i])}));
     }
     EXPECT_EQ(PlanInput("/help", Online()).front().text, "*** Kestrune internal command list:");
+    EXPECT_EQ(HelpLines[5], "/nick <newname> - changes your nickname, eg: /nick bob2");
 }
 
-TEST(PlanInput, EverythingElseIsDroppedWhileDisconnected)
+TEST(PlanInput, WhileDisconnectedWhatNeedsAConnectionSaysSoAndStaysTyped)
 {
-    for (const char* typed :
-         {"hello", "/me waves", "/msg bob hi", "/clear", "/connect", "/disconnect", "/iddqd"})
-        EXPECT_TRUE(PlanInput(typed, {false, "alice", {}}).empty()) << typed;
+    const std::vector<TChatAction> notConnected = {{K::Show, {}, std::string(NotConnectedLine)},
+                                                   {K::KeepInput, {}, {}}};
+    for (const char* typed : {"hello", "/me waves", "/msg bob hi", "/memsg bob x", "/nick bob2", "/iddqd",
+                              "/disconnect", "\"\" hello"})
+        EXPECT_EQ(PlanInput(typed, {false, "alice", {}}), notConnected) << typed;
+    EXPECT_TRUE(PlanInput("   ", {false, "alice", {}}).empty()) << "blanks alone say nothing either way";
+    // Local commands work without a connection.
+    EXPECT_EQ(PlanInput("/clear", {false, "alice", {}}), (std::vector<TChatAction>{{K::Clear, {}, {}}}));
+    EXPECT_EQ(PlanInput("/connect", {false, "alice", {}}), (std::vector<TChatAction>{{K::Connect, {}, {}}}));
+    // While we come back after a drop, /disconnect stops that.
+    EXPECT_EQ(PlanInput("/disconnect", {false, "alice", {}, true}),
+              (std::vector<TChatAction>{{K::Quit, {}, {}}}));
+}
+
+TEST(PlanInput, NickChangesOnlyToANicknameTheServerTakes)
+{
+    struct Case {
+        const char* typed;
+        std::vector<TChatAction> expected;
+    };
+    const Case cases[] = {
+        {"/nick bob2", {{K::Nick, "bob2", {}}}},
+        {"/nick   bob2   extra", {{K::Nick, "bob2", {}}}},
+        {"/nick", {{K::Show, {}, "*** Give the new nickname: /nick <newname>"}, {K::KeepInput, {}, {}}}},
+        {"/nick 9lives",
+         {{K::Show,
+           {},
+           "*** The nickname 9lives cannot be used: it must start with a letter or one of [ ] \\ ` _ ^ { | "
+           "}."},
+          {K::KeepInput, {}, {}}}},
+        {"/nick \"two words\"",
+         {{K::Show, {}, "*** The nickname two words cannot be used: it holds a blank."},
+          {K::KeepInput, {}, {}}}},
+        {"/NICK bob2", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlanInput(c.typed, Online()), c.expected) << c.typed;
 }
 
 TEST(PlanInput, BanterIsNotInTheHelp)

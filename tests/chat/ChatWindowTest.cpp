@@ -99,12 +99,12 @@ TEST_F(ChatServer, ConnectsClearsAndShowsTheTopicFirst)
     EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "Disconnect");
     EXPECT_EQ(alice.nickEntries(), (QStringList{"@oper", "alice"}));
 
-    // Disconnect: the last line, the caption, and the lists stay as they were.
+    // Disconnect: the last line and the caption; nobody is listed in a lobby we are out of.
     alice.connect();
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
     EXPECT_EQ(alice.lines().back(), "*** Disconnected.");
     EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "Connect");
-    EXPECT_EQ(alice.nickEntries(), (QStringList{"@oper", "alice"}));
+    EXPECT_TRUE(alice.nickEntries().isEmpty());
     EXPECT_TRUE(alice.window->session().irc().Channels.Empty());
 }
 
@@ -219,7 +219,7 @@ TEST_F(ChatServer, OwnLinesGoOutAndAreEchoed)
     alice.type("/clear extra words");
     EXPECT_TRUE(WaitFor([&] { return alice.lines().isEmpty(); }));
     alice.type("/help");
-    ASSERT_TRUE(WaitFor([&] { return alice.lines().size() == 8; }));
+    ASSERT_TRUE(WaitFor([&] { return alice.lines().size() == static_cast<qsizetype>(HelpLines.size()); }));
     EXPECT_EQ(alice.lines().front(), "*** Kestrune internal command list:");
 }
 
@@ -276,9 +276,7 @@ TEST_F(ChatServer, CounterFollowsTheSelectionWhenTheClientListIsRefilled)
     ASSERT_TRUE(populateAndSelect());
     alice.connect();
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
-    EXPECT_EQ(counter->text(), "2"); // kept until the next connection, as the lists are
-    alice.connect();
-    ASSERT_TRUE(WaitFor([&] { return alice.clientEntries().isEmpty(); })); // the connection is made
+    EXPECT_TRUE(alice.clientEntries().isEmpty()); // out of the lobby, nobody is listed
     EXPECT_EQ(counter->text(), "1");
 }
 
@@ -416,12 +414,17 @@ TEST_F(ChatServer, RefusedNicknameFallsBackThenGivesUp)
     ChatWindow alice(server, "taken", "backup");
     alice.connect();
     ASSERT_TRUE(alice.waitLine(QString::fromLatin1(NoNicknameLine)));
+    const QString disconnected = "*** Disconnected: no nickname was accepted (Nickname already in use).";
+    ASSERT_TRUE(alice.waitLine(disconnected)) << alice.lines().join('\n').toStdString();
     QTest::qWait(300);
-    EXPECT_EQ(
-        alice.lines(),
-        (QStringList{"*** Connecting..", "taken in use, using alternate backup",
-                     "backup in use, using alternate backup1", "backup1 in use, using alternate backup2",
-                     "backup2 in use, using alternate backup3", QString::fromLatin1(NoNicknameLine)}));
+    // Each refusal once, with the server's reason; then the connection ends instead of waiting.
+    EXPECT_EQ(alice.lines(), (QStringList{"*** Connecting..",
+                                          "taken in use, using alternate backup (Nickname already in use)",
+                                          "backup in use, using alternate backup1 (Nickname already in use)",
+                                          "backup1 in use, using alternate backup2 (Nickname already in use)",
+                                          "backup2 in use, using alternate backup3 (Nickname already in use)",
+                                          QString::fromLatin1(NoNicknameLine), disconnected}));
+    EXPECT_FALSE(alice.window->session().reconnecting()) << "a refused nickname is not tried again by itself";
 }
 
 TEST_F(ChatServer, NicknameTheServerCannotTakeFallsBackToTheBackup)
@@ -454,19 +457,25 @@ TEST_F(ChatServer, AnEntryWithItsOwnPortIsConnectedThere)
     servers->setItemText(0, host); // a plain entry: the window's own port again
     alice.connect();
     ASSERT_TRUE(WaitFor([&] {
-        return alice.lines() == QStringList{"*** Connecting..", "*** Disconnected."};
-    }));
+        return alice.lines() ==
+               QStringList{"*** Connecting..", "*** Disconnected: no chat server answers at " + host +
+                                                   ":1 (the connection was refused)."};
+    })) << alice.lines().join('\n').toStdString();
     EXPECT_EQ(alice.window->session().irc().IrcOptions.ServerPort, "1");
 }
 
-TEST_F(ChatServer, FailedConnectionShowsConnectingThenDisconnected)
+TEST_F(ChatServer, FailedConnectionSaysWhyAndIsNotRepeated)
 {
     ChatWindow alice(server, "alice");
     alice.window->session().irc().IrcOptions.ServerPort = "1"; // nothing listens there
     alice.connect();
-    ASSERT_TRUE(alice.waitLine("*** Disconnected."));
-    EXPECT_EQ(alice.lines(), (QStringList{"*** Connecting..", "*** Disconnected."}));
+    const QString why =
+        "*** Disconnected: no chat server answers at 127.0.0.1:1 (the connection was refused).";
+    ASSERT_TRUE(alice.waitLine(why)) << alice.lines().join('\n').toStdString();
+    EXPECT_EQ(alice.lines(), (QStringList{"*** Connecting..", why}));
     EXPECT_TRUE(alice.dialogs.asked().isEmpty());
+    EXPECT_FALSE(alice.window->session().reconnecting()) << "a first attempt the user chose is not repeated";
+    EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "Connect");
 }
 
 } // namespace

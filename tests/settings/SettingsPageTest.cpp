@@ -22,11 +22,11 @@ struct LooseSettingsPage {
     QWidget* tabChat = new QWidget;
     QWidget* tabConfigure = new QWidget;
     QLineEdit edtNick, edtAltNick, edtQuitMsg, edtLocation, edtEmailAddr, edtWebAddr, edtAddInfo,
-        edtChocDoomExe, edtChocDoomPath, edtIWADPath, edtInput;
+        edtChocDoomExe, edtChocDoomPath, edtIWADPath, edtInput, edtAccount, edtPassword, edtTlsCaFile;
     QComboBox cmbbxServer;
     QPushButton btnDispColour, btnDispFont, btnNickColour, btnNickFont, btnTextBGColour, btnTextFont,
         btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
-        btnSaveMainConfig;
+        btnSaveMainConfig, btnTlsCaFileSelect;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
         chkDoom191demo;
     QListWidget lstPWADSearch, lstNicknames;
@@ -58,7 +58,9 @@ struct LooseSettingsPage {
                                                             &btnDelPWADPath,    &chkDoom191demo,
                                                             &btnTSOConfig,      &btnSaveMainConfig,
                                                             &richedtDisplay,    &lstNicknames,
-                                                            &edtInput},
+                                                            &edtInput,          &edtAccount,
+                                                            &edtPassword,       &edtTlsCaFile,
+                                                            &btnTlsCaFileSelect},
                                                t.session, t.dialogs);
     }
     QString ini() const

@@ -264,6 +264,8 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
                                   "Beep_On_Game",
                                   "MinToTray",
                                   "Use_Doom191_Demo",
+                                  "Account_Name",
+                                  "TLS_CA_File",
                                   "Window_PosX",
                                   "Window_PosY",
                                   "Window_Width",

@@ -1,0 +1,182 @@
+// The session's pure rules: when and how soon to come back after a drop, when the Players list asks
+// the server again, the words for why a connection ended, and which nicknames a server takes.
+#include "session/ConnectionWords.h"
+#include "session/LobbyRefresh.h"
+#include "session/ReconnectPolicy.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace std::chrono_literals;
+using K = TConnectionEndKind;
+const auto t0 = VortexClock::time_point{} + 1h;
+
+TEST(ReconnectPolicy, PausesDoubleFromACoupleOfSecondsToAFewMinutes)
+{
+    TReconnectPolicy p;
+    std::vector<std::int64_t> pauses;
+    for (int i = 0; i < 10; ++i)
+        pauses.push_back(p.nextPause(0.5).count()); // 0.5: no stretch either way
+    EXPECT_EQ(pauses, (std::vector<std::int64_t>{2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000,
+                                                 300000, 300000}));
+    EXPECT_EQ(p.attempt(), 10);
+}
+
+TEST(ReconnectPolicy, RandomnessStretchesByAFifthAtMost)
+{
+    for (const double r : {0.0, 0.25, 0.999}) {
+        TReconnectPolicy p;
+        p.nextPause(0.5);
+        const auto pause = p.nextPause(r).count(); // the second attempt: 4 s before the stretch
+        EXPECT_GE(pause, 3200) << r;
+        EXPECT_LE(pause, 4800) << r;
+    }
+    TReconnectPolicy a, b;
+    EXPECT_NE(a.nextPause(0.1), b.nextPause(0.9)) << "two users of one server do not come back together";
+}
+
+TEST(ReconnectPolicy, AConnectionThatLastedStartsTheCountAgain)
+{
+    TReconnectPolicy p;
+    for (int i = 0; i < 5; ++i)
+        p.nextPause(0.5);
+    p.connected(t0);
+    p.dropped(t0 + 30s);
+    EXPECT_EQ(p.nextPause(0.5), 64000ms) << "a short one does not";
+    p.connected(t0 + 100s);
+    p.dropped(t0 + 100s + p.settings().LastedLongEnough);
+    EXPECT_EQ(p.nextPause(0.5), 2000ms);
+    EXPECT_EQ(p.attempt(), 1);
+    p.reset();
+    EXPECT_EQ(p.nextPause(0.5), 2000ms);
+}
+
+TEST(ReconnectPolicy, WhichEndsAreComeBackTo)
+{
+    struct Case {
+        K kind;
+        bool afterRegistration; // the connection had reached the lobby's server
+        bool whileComingBack;   // a failed attempt of our own
+    };
+    const Case cases[] = {
+        {K::ServerClosed, true, true},  {K::ServerError, true, true}, {K::Killed, true, true},
+        {K::LagTimeout, true, true},    {K::Network, true, true},     {K::Refused, true, true},
+        {K::HostNotFound, true, true},  {K::TimedOut, true, true},    {K::Asked, false, false},
+        {K::NickRefused, false, false}, {K::Tls, false, false},
+    };
+    for (const Case& c : cases) {
+        const TConnectionEnd end{c.kind, "x"};
+        EXPECT_EQ(ShouldReconnect(end, true, false), c.afterRegistration) << int(c.kind);
+        EXPECT_EQ(ShouldReconnect(end, false, true), c.whileComingBack) << int(c.kind);
+        EXPECT_FALSE(ShouldReconnect(end, false, false))
+            << int(c.kind) << ": a first attempt the user chose is reported, not repeated";
+    }
+}
+
+TEST(LobbyRefresh, AfterTheLobbysNamesOnce)
+{
+    TLobbyRefresh r;
+    EXPECT_FALSE(r.namesEnded()) << "names of a channel we did not just join";
+    r.lobbyJoined();
+    EXPECT_TRUE(r.namesEnded());
+    EXPECT_FALSE(r.namesEnded()) << "a NAMES asked for later is no rejoin";
+}
+
+TEST(LobbyRefresh, ABurstOfJoinsOnceItSettled)
+{
+    TLobbyRefresh r;
+    const TLobbyRefresh::Settings s;
+    for (int i = 0; i < 40; ++i)
+        r.userJoined(t0 + i * 10ms, false);
+    const auto last = t0 + 390ms;
+    ASSERT_EQ(r.due(), last + s.Settle);
+    EXPECT_FALSE(r.take(last + s.Settle - 1ms));
+    EXPECT_TRUE(r.take(last + s.Settle)) << "one WHO for forty joins";
+    EXPECT_FALSE(r.due().has_value());
+    EXPECT_FALSE(r.take(last + 1h));
+}
+
+TEST(LobbyRefresh, ABurstThatGoesOnIsAnsweredAfterTheLongestWait)
+{
+    TLobbyRefresh r;
+    const TLobbyRefresh::Settings s;
+    for (auto at = t0; at < t0 + s.LongestWait * 2; at += s.Settle / 2)
+        r.userJoined(at, false);
+    EXPECT_EQ(r.due(), t0 + s.LongestWait);
+}
+
+TEST(LobbyRefresh, ALoneJoinAndExtendedJoinsAskNothing)
+{
+    TLobbyRefresh r;
+    r.userJoined(t0, false);
+    EXPECT_FALSE(r.take(t0 + 1h)) << "one user joining is no netjoin";
+    for (int i = 0; i < 10; ++i)
+        r.userJoined(t0, true);
+    EXPECT_FALSE(r.due().has_value()) << "the realnames came with the joins";
+    r.userJoined(t0, false);
+    r.userJoined(t0, false);
+    r.reset();
+    EXPECT_FALSE(r.due().has_value()) << "a disconnection forgets the burst";
+}
+
+TEST(ConnectionWords, EveryEndSaysWhyInAPlayersWords)
+{
+    const std::string where = "irc.example.net:6697";
+    struct Case {
+        TConnectionEnd end;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{K::Asked, ""}, ""},
+        {{K::None, ""}, ""},
+        {{K::Refused, "Connection refused"},
+         "no chat server answers at irc.example.net:6697 (the connection was refused)"},
+        {{K::HostNotFound, "Host not found"},
+         "the server name irc.example.net was not found (Host not found)"},
+        {{K::TimedOut, ""}, "no answer from irc.example.net:6697 in time"},
+        {{K::Tls, "The host name did not match any of the valid hosts for this certificate"},
+         "the secure connection to irc.example.net failed: The host name did not match any of the valid "
+         "hosts "
+         "for this certificate"},
+        {{K::Tls, ""}, "the secure connection to irc.example.net failed: its certificate did not verify"},
+        {{K::Network, "Connection reset by peer"},
+         "the network connection was lost (Connection reset by peer)"},
+        {{K::ServerClosed, ""}, "the server closed the connection"},
+        {{K::ServerError, "Closing Link: bob (K-Lined)"},
+         "the server closed the connection: Closing Link: bob (K-Lined)"},
+        {{K::Killed, "oper: spamming"}, "removed from the server by oper: spamming"},
+        {{K::LagTimeout, ""}, "the server stopped answering"},
+        {{K::NickRefused, "Erroneous nickname"}, "no nickname was accepted (Erroneous nickname)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConnectionEndText(c.end, where), c.text) << int(c.end.Kind);
+}
+
+TEST(ConnectionWords, NicknamesAServerTakes)
+{
+    struct Case {
+        const char* nick;
+        const char* problem; // empty: fine
+    };
+    const Case cases[] = {
+        {"alice", ""},
+        {"[dark]_^-9", ""},
+        {"`tick{|}", ""},
+        {"", "it is empty"},
+        {"9lives", "it must start with a letter or one of [ ] \\ ` _ ^ { | }"},
+        {"-dash", "it must start with a letter or one of [ ] \\ ` _ ^ { | }"},
+        {"two words", "it holds a blank"},
+        {"a,b", "it holds \",\"; only letters, digits, - and [ ] \\ ` _ ^ { | } are allowed"},
+        {"#chan", "it must start with a letter or one of [ ] \\ ` _ ^ { | }"},
+        {"bob!x", "it holds \"!\"; only letters, digits, - and [ ] \\ ` _ ^ { | } are allowed"},
+        {"J\xc3\xb6rg", "it holds a letter outside A to Z"},
+        {"abcdefghijklmnop", ""},
+        {"abcdefghijklmnopq", "it is longer than 16 characters"},
+    };
+    for (const Case& c : cases) {
+        const auto problem = NicknameProblem(c.nick);
+        EXPECT_EQ(problem.value_or(""), c.problem) << c.nick;
+    }
+}
+} // namespace
