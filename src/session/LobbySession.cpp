@@ -27,8 +27,8 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         guard_.run([this] {
-            if (refresh_.take(VortexClock::now()) && irc_.IsConnected() && irc_.InMainPhase())
-                irc_.Who(std::string(LobbyChannel));
+            const std::string mask = refresh_.take(VortexClock::now(), std::string(LobbyChannel));
+            if (!mask.empty() && irc_.IsConnected() && irc_.InMainPhase()) irc_.Who(mask);
             armLobbyRefresh();
         });
     });
@@ -233,6 +233,8 @@ void TLobbySession::subscribe()
     };
     c.OnIRCNickInUse = [this](TVortex&, S nick) { deliver([&] { emit IRCNickInUse(nick); }); };
     c.AfterNickChanged = [this](TVortex&, S from, S to) {
+        // A nickname the user changed to is the one to come back as.
+        target_.nickname = to;
         deliver([&] { emit AfterNickChanged(from, to); });
     };
     c.OnIRCCannotJoin = [this](TVortex&, S server, S channel, S nick, S reason) {
@@ -263,7 +265,7 @@ void TLobbySession::subscribe()
     };
     c.OnUserJoin = [this](TVortex&, S nick, S host, S channel) {
         if (SameText(channel, LobbyChannel)) {
-            refresh_.userJoined(VortexClock::now(), irc_.HasCap("extended-join"));
+            refresh_.userJoined(VortexClock::now(), nick, irc_.HasCap("extended-join"));
             armLobbyRefresh();
         }
         deliver([&] { emit UserJoin(nick, host, channel); });

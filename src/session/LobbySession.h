@@ -80,6 +80,7 @@ public:
     const TConnectTarget& target() const { return target_; }
     std::string where() const { return target_.host + ':' + target_.port; }
     TReconnectPolicy& reconnectPolicy() { return policy_; }
+    TLobbyRefresh::Settings& lobbyRefresh() { return refresh_.settings(); }
 
     // The account password, in memory for this run only.
     void setAccountPassword(std::string password);

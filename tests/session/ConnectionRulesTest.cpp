@@ -88,13 +88,13 @@ TEST(LobbyRefresh, ABurstOfJoinsOnceItSettled)
     TLobbyRefresh r;
     const TLobbyRefresh::Settings s;
     for (int i = 0; i < 40; ++i)
-        r.userJoined(t0 + i * 10ms, false);
+        r.userJoined(t0 + i * 10ms, "user" + std::to_string(i), false);
     const auto last = t0 + 390ms;
     ASSERT_EQ(r.due(), last + s.Settle);
-    EXPECT_FALSE(r.take(last + s.Settle - 1ms));
-    EXPECT_TRUE(r.take(last + s.Settle)) << "one WHO for forty joins";
+    EXPECT_EQ(r.take(last + s.Settle - 1ms, "#Kestrune"), "");
+    EXPECT_EQ(r.take(last + s.Settle, "#Kestrune"), "#Kestrune") << "one WHO for forty joins";
     EXPECT_FALSE(r.due().has_value());
-    EXPECT_FALSE(r.take(last + 1h));
+    EXPECT_EQ(r.take(last + 1h, "#Kestrune"), "");
 }
 
 TEST(LobbyRefresh, ABurstThatGoesOnIsAnsweredAfterTheLongestWait)
@@ -102,20 +102,22 @@ TEST(LobbyRefresh, ABurstThatGoesOnIsAnsweredAfterTheLongestWait)
     TLobbyRefresh r;
     const TLobbyRefresh::Settings s;
     for (auto at = t0; at < t0 + s.LongestWait * 2; at += s.Settle / 2)
-        r.userJoined(at, false);
+        r.userJoined(at, "x", false);
     EXPECT_EQ(r.due(), t0 + s.LongestWait);
 }
 
-TEST(LobbyRefresh, ALoneJoinAndExtendedJoinsAskNothing)
+TEST(LobbyRefresh, ALoneJoinIsAskedAloneAndExtendedJoinsNotAtAll)
 {
     TLobbyRefresh r;
-    r.userJoined(t0, false);
-    EXPECT_FALSE(r.take(t0 + 1h)) << "one user joining is no netjoin";
+    r.userJoined(t0, "bob", false);
+    EXPECT_EQ(r.take(t0 + 1h, "#Kestrune"), "bob") << "one user joining is no netjoin";
+    r.userJoined(t0, "b*b", false);
+    EXPECT_EQ(r.take(t0 + 1h, "#Kestrune"), "#Kestrune") << "a name that is a mask is not sent as one";
     for (int i = 0; i < 10; ++i)
-        r.userJoined(t0, true);
+        r.userJoined(t0, "x", true);
     EXPECT_FALSE(r.due().has_value()) << "the realnames came with the joins";
-    r.userJoined(t0, false);
-    r.userJoined(t0, false);
+    r.userJoined(t0, "a", false);
+    r.userJoined(t0, "b", false);
     r.reset();
     EXPECT_FALSE(r.due().has_value()) << "a disconnection forgets the burst";
 }

@@ -14,6 +14,7 @@
 #include "settings/SettingsPage.h"
 #include "support/ListEntries.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedSecretStore.h"
 #include "support/ScriptedServices.h"
 #include "support/WaitFor.h"
 #include "ui_Main.h"
@@ -51,6 +52,8 @@ struct WindowParts {
     QString settingsFolder = {};
     GameLauncher* launcher = nullptr;
     GetWadBinding* getWad = nullptr;
+    VortexLink* link = nullptr;     // null: a real socket
+    SecretStore* secrets = nullptr; // null: the window's scripted one
 };
 
 struct TestWindow {
@@ -58,6 +61,7 @@ struct TestWindow {
     ScriptedDialogs dialogs;
     RecordingLauncher launcher;
     ScriptedGetWad getWad;
+    ScriptedSecretStore secrets;
     std::unique_ptr<TfrmMain> window;
 
     // The program folder, with a trailing separator.
@@ -88,7 +92,8 @@ struct TestWindow {
             TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
                          given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
                          given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)});
+                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad), given.link,
+                         given.secrets ? given.secrets : &secrets});
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
