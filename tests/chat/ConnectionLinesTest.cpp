@@ -1,0 +1,255 @@
+// What the chat tab shows of the connection, in the whole window on the scripted link: why each end
+// came, one line per attempt to come back with the display kept, the Control item while coming back,
+// "/connect" and "/nick", the login, and the Players list that follows joins by itself.
+#include "support/TestLink.h"
+#include "support/TestWindow.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace std::chrono_literals;
+
+struct LinkedWindow : TestWindow {
+    TestLink link;
+    LinkedWindow()
+    {
+        WindowParts parts;
+        parts.link = &link;
+        open(parts);
+        session().state().ProgConfig.Nickname = "me";
+        session().state().ProgConfig.AltNick = "me_";
+        ui().cmbbxServer->clear();
+        ui().cmbbxServer->addItem("irc.test:6667");
+        ui().cmbbxServer->setCurrentIndex(0);
+        session().reconnectPolicy().settings().FirstPause = 30ms;
+        session().reconnectPolicy().settings().Spread = 0;
+    }
+    TLobbySession& session() { return window->session(); }
+    void receive(const std::string& line) { link.receive(line + "\r\n"); }
+    void welcome(const std::string& nick = "me")
+    {
+        link.connected();
+        receive(":irc.test 001 " + nick + " :Welcome");
+        receive(":irc.test 376 " + nick + " :End of MOTD");
+        receive(":" + nick + "!~" + nick + "@h JOIN :#Kestrune");
+        receive(":irc.test 353 " + nick + " = #Kestrune :" + nick + " bob");
+        receive(":irc.test 366 " + nick + " #Kestrune :End of /NAMES list.");
+    }
+    void type(const QString& text)
+    {
+        ui().edtInput->setText(text);
+        QTest::keyClick(ui().edtInput, Qt::Key_Return);
+    }
+    QStringList lines()
+    {
+        window->chat().flushDisplay();
+        QStringList out;
+        for (const QString& line : ui().richedtDisplay->toPlainText().split('\n'))
+            if (!line.isEmpty()) out << line.mid(line.indexOf("]: ") + 3);
+        return out;
+    }
+    QString caption() { return ui().Connect1->text(); }
+};
+
+TEST(ConnectionLines, ADropIsComeBackToWithOneLinePerAttemptAndTheDisplayKept)
+{
+    LinkedWindow w;
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.receive(":bob!~b@h PRIVMSG #Kestrune :before the split");
+    w.receive("ERROR :Closing Link: me (Server shutting down)");
+    w.link.closed();
+    EXPECT_EQ(w.lines().last(),
+              "*** Disconnected: the server closed the connection: Closing Link: me (Server "
+              "shutting down); reconnecting in 1 s (attempt 1).");
+    EXPECT_TRUE(Entries(*w.ui().lstNicknames).isEmpty()) << "nobody is listed in a lobby we are out of";
+    EXPECT_EQ(w.caption(), "Disconnect") << "so the user can stop it";
+
+    ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 2u; }));
+    w.link.attemptFailed(VortexLinkFailure::Refused, "Connection refused");
+    EXPECT_EQ(w.lines().last(),
+              "*** Disconnected: no chat server answers at irc.test:6667 (the connection was "
+              "refused); reconnecting in 1 s (attempt 2).");
+    ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 3u; }));
+    w.welcome();
+    // The display was not cleared for our own attempts: what was said before the drop is still there.
+    EXPECT_EQ(w.lines(), (QStringList{"<bob> before the split",
+                                      "*** Disconnected: the server closed the connection: Closing Link: me "
+                                      "(Server shutting down); reconnecting in 1 s (attempt 1).",
+                                      "*** Disconnected: no chat server answers at irc.test:6667 (the "
+                                      "connection was refused); reconnecting in 1 s (attempt 2).",
+                                      "*** Reconnected."}));
+    EXPECT_EQ(Entries(*w.ui().lstNicknames), (QStringList{"bob", "me"}));
+    EXPECT_EQ(w.caption(), "Disconnect");
+}
+
+TEST(ConnectionLines, DisconnectStopsComingBack)
+{
+    LinkedWindow w;
+    w.session().reconnectPolicy().settings().FirstPause = 300ms;
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.link.closed();
+    ASSERT_TRUE(w.session().reconnectPending());
+    w.ui().Connect1->trigger();
+    EXPECT_EQ(w.lines().last(), "*** Reconnecting stopped.");
+    EXPECT_EQ(w.caption(), "Connect");
+    QTest::qWait(500);
+    EXPECT_EQ(w.link.opened.size(), 1u);
+
+    // "/disconnect" does the same.
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.link.closed();
+    ASSERT_TRUE(w.session().reconnectPending());
+    w.type("/disconnect");
+    EXPECT_EQ(w.lines().last(), "*** Reconnecting stopped.");
+    QTest::qWait(500);
+    EXPECT_EQ(w.link.opened.size(), 2u);
+}
+
+TEST(ConnectionLines, EveryFailedOrEndedConnectionSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<void(LinkedWindow&)> end;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"host not found",
+         [](LinkedWindow& w) { w.link.attemptFailed(VortexLinkFailure::HostNotFound, "Host not found"); },
+         "*** Disconnected: the server name irc.test was not found (Host not found)."},
+        {"certificate",
+         [](LinkedWindow& w) {
+             w.link.attemptFailed(VortexLinkFailure::Tls,
+                                  "The host name did not match any of the valid hosts for this certificate");
+         },
+         "*** Disconnected: the secure connection to irc.test failed: The host name did not match any of the "
+         "valid hosts for this certificate."},
+        {"our own quit",
+         [](LinkedWindow& w) {
+             w.welcome();
+             w.ui().Connect1->trigger();
+             w.receive("ERROR :Closing Link: me (Quit: bye)");
+             w.link.closed();
+         },
+         "*** Disconnected."},
+    };
+    for (const Case& c : cases) {
+        LinkedWindow w;
+        w.ui().Connect1->trigger();
+        c.end(w);
+        EXPECT_EQ(w.lines().last(), c.line) << c.what;
+        EXPECT_EQ(w.caption(), "Connect") << c.what;
+        EXPECT_FALSE(w.session().reconnecting()) << c.what;
+    }
+}
+
+TEST(ConnectionLines, ConnectAndNickFromTheInputLine)
+{
+    LinkedWindow w;
+    w.type("/connect");
+    ASSERT_EQ(w.link.opened.size(), 1u);
+    w.welcome();
+    w.link.sent.clear();
+    w.type("/connect");
+    EXPECT_EQ(w.lines().last(), "*** Already connected to irc.test:6667.");
+    EXPECT_EQ(w.link.opened.size(), 1u);
+    EXPECT_TRUE(w.link.sent.empty()) << "it used to disconnect";
+
+    w.type("/nick bob2");
+    EXPECT_EQ(w.link.sent, std::vector<std::string>{"Nick :bob2\r\n"});
+    w.receive(":me!~me@h NICK :bob2");
+    EXPECT_EQ(w.lines().last(), "* me is now known as bob2");
+    EXPECT_EQ(Entries(*w.ui().lstNicknames), (QStringList{"bob", "bob2"}));
+
+    w.link.sent.clear();
+    w.type("/nick bob");
+    w.receive(":irc.test 433 bob2 bob :Nickname is already in use");
+    EXPECT_EQ(w.lines().last(), "*** The nickname bob was refused: Nickname is already in use");
+    EXPECT_EQ(w.link.sent, std::vector<std::string>{"Nick :bob\r\n"}) << "no fallback to the backup nickname";
+    EXPECT_EQ(w.session().irc().IrcOptions.MyNick, "bob2");
+
+    w.type("/nick 9lives");
+    EXPECT_EQ(w.ui().edtInput->text(), "/nick 9lives") << "left to be mended";
+}
+
+TEST(ConnectionLines, TheBackupNicknameLineSaysWhy)
+{
+    LinkedWindow w;
+    w.ui().Connect1->trigger();
+    w.link.connected();
+    w.link.sent.clear();
+    w.receive(":irc.test 433 * me :Nickname is already in use");
+    EXPECT_EQ(w.lines().last(), "me in use, using alternate me_ (Nickname is already in use)");
+    EXPECT_EQ(w.link.sent, std::vector<std::string>{"Nick :me_\r\n"});
+}
+
+TEST(ConnectionLines, TheLoginIsShown)
+{
+    for (const bool ok : {true, false}) {
+        LinkedWindow w;
+        w.session().state().Connection.AccountName = "alice";
+        w.session().setAccountPassword("pw");
+        w.ui().Connect1->trigger();
+        w.link.connected();
+        w.receive(":irc.test CAP * LS :sasl");
+        w.receive(":irc.test CAP me ACK :sasl");
+        w.receive("AUTHENTICATE +");
+        w.receive(ok ? ":irc.test 903 me :SASL authentication successful"
+                     : ":irc.test 904 me :SASL authentication failed");
+        EXPECT_EQ(w.lines().last(), ok ? "*** Logged in as alice."
+                                       : "*** Login as alice failed: SASL authentication failed; connected "
+                                         "without an account.");
+        EXPECT_EQ(w.link.lastSent(), "CAP END\r\n");
+    }
+}
+
+TEST(ConnectionLines, ThePlayersListFollowsJoinsByItself)
+{
+    LinkedWindow w;
+    w.session().lobbyRefresh().Settle = 20ms;
+    w.ui().Connect1->trigger();
+    w.welcome();
+    ASSERT_EQ(w.link.lastSent(), "WHO #Kestrune\r\n") << "after the lobby's names";
+    w.receive(":irc.test 352 me #Kestrune ~b h irc.test bob H :0 Kestrune");
+    w.receive(":irc.test 315 me #Kestrune :End of /WHO list.");
+    EXPECT_EQ(Entries(*w.ui().lstKRClients), QStringList{"bob"}) << "without a click";
+
+    // A netjoin: everybody back at once, one WHO once it settled.
+    w.link.sent.clear();
+    for (const char* nick : {"carol", "dave", "erin"})
+        w.receive(":" + std::string(nick) + "!~x@h JOIN :#Kestrune");
+    ASSERT_TRUE(WaitFor([&] { return !w.link.sent.empty(); }));
+    QTest::qWait(60);
+    EXPECT_EQ(w.link.sent, std::vector<std::string>{"WHO #Kestrune\r\n"});
+    w.receive(":irc.test 352 me #Kestrune ~x h irc.test carol H :0 Kestrune");
+    w.receive(":irc.test 352 me #Kestrune ~x h irc.test dave H :0 an IRC user");
+    w.receive(":irc.test 315 me #Kestrune :End of /WHO list.");
+    EXPECT_EQ(Entries(*w.ui().lstKRClients), (QStringList{"bob", "carol"}));
+}
+
+TEST(ConnectionLines, WithExtendedJoinThePlayersListNeedsNoWho)
+{
+    LinkedWindow w;
+    w.ui().Connect1->trigger();
+    w.link.connected();
+    w.receive(":irc.test CAP * LS :extended-join");
+    w.receive(":irc.test CAP me ACK :extended-join");
+    w.receive(":irc.test 001 me :Welcome");
+    w.receive(":irc.test 376 me :End of MOTD");
+    w.receive(":me!~me@h JOIN #Kestrune * :Kestrune");
+    w.link.sent.clear();
+    w.receive(":bob!~b@h JOIN #Kestrune bobacct :Kestrune");
+    w.receive(":carol!~c@h JOIN #Kestrune * :an IRC user");
+    EXPECT_EQ(Entries(*w.ui().lstKRClients), QStringList{"bob"});
+    QTest::qWait(50);
+    EXPECT_TRUE(w.link.sent.empty());
+}
+} // namespace
