@@ -162,7 +162,7 @@ void TChatTab::bind()
     g.on(s, &TLobbySession::AfterNickChanged, this, &TChatTab::sckIRCAfterNickChanged);
     g.on(s, &TLobbySession::SaslLogin, this, &TChatTab::sckIRCSaslLogin);
     g.on(s, &TLobbySession::UserExtendedJoin, this, &TChatTab::sckIRCUserExtendedJoin);
-    g.on(s, &TLobbySession::ConnectionNote, this, &TChatTab::AddDisplayLine);
+    g.on(s, &TLobbySession::ConnectionNote, this, &TChatTab::addRegistrationNote);
 }
 
 // ---- the display -----------------------------------------------------------------------------------
@@ -241,6 +241,9 @@ void TChatTab::sckIRCSocketConnect()
     clients_.clear();
     recomputeCounter(); // no client is selected any more
     AddDisplayLine(QStringLiteral("*** Connecting.."));
+    // What was said about this attempt before it was made (the login) stays readable.
+    for (const QString& line : registrationNotes_)
+        AddDisplayLine(line);
 }
 
 void TChatTab::sckIRCSocketDisconnect()
@@ -250,6 +253,7 @@ void TChatTab::sckIRCSocketDisconnect()
     clients_.clear();
     recomputeCounter();
     session_.irc().Channels.Clear();
+    registrationNotes_.clear();
     // A reconnect to come says so in its own line, with the reason.
     if (session_.reconnectPending()) return;
     const std::string why = ConnectionEndText(session_.irc().ConnectionEnd(), session_.where());
@@ -280,7 +284,16 @@ void TChatTab::sckIRCIRCMotd(const std::string& /*Line*/, bool EndOfMotd)
 void TChatTab::sckIRCBeforeJoin(const std::string& /*Channelname*/)
 {
     // After a reconnect the display keeps what was said before it; "*** Reconnected." marks the place.
-    if (!session_.automaticAttempt()) display_.clear();
+    if (session_.automaticAttempt()) return;
+    display_.clear();
+    for (const QString& line : std::exchange(registrationNotes_, {}))
+        AddDisplayLine(line);
+}
+
+void TChatTab::addRegistrationNote(const QString& line)
+{
+    AddDisplayLine(line);
+    if (!session_.irc().InMainPhase() && registrationNotes_.size() < 16) registrationNotes_ << line;
 }
 
 void TChatTab::sckIRCIRCNickRefused(const std::string& Nickname, int /*Reply*/, const std::string& Reason)
@@ -310,7 +323,7 @@ void TChatTab::sckIRCIRCNickInUse(const std::string& Nickname)
         session_.irc().Drop({TConnectionEndKind::NickRefused, nickRefusedBecause_});
         return;
     }
-    AddDisplayLine(W(refused) + QStringLiteral(" in use, using alternate ") + W(*next) + because);
+    addRegistrationNote(W(refused) + QStringLiteral(" in use, using alternate ") + W(*next) + because);
     session_.irc().NickChange(*next);
 }
 
@@ -326,10 +339,10 @@ void TChatTab::sckIRCAfterNickChanged(const std::string& Oldnick, const std::str
 void TChatTab::sckIRCSaslLogin(bool LoggedIn, const std::string& Account, const std::string& Reason)
 {
     if (LoggedIn)
-        AddDisplayLine(QStringLiteral("*** Logged in as ") + W(Account) + u'.');
+        addRegistrationNote(QStringLiteral("*** Logged in as ") + W(Account) + u'.');
     else
-        AddDisplayLine(QStringLiteral("*** Login as ") + W(Account) + QStringLiteral(" failed: ") +
-                       W(Reason) + QStringLiteral("; connected without an account."));
+        addRegistrationNote(QStringLiteral("*** Login as ") + W(Account) + QStringLiteral(" failed: ") +
+                            W(Reason) + QStringLiteral("; connected without an account."));
 }
 
 void TChatTab::sckIRCUserExtendedJoin(const std::string& Nickname, const std::string& /*Hostname*/,

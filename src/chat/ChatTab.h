@@ -140,6 +140,10 @@ private:
     int nickRefusals_ = 0;
     bool nickGivenUp_ = false;
     std::string nickRefusedBecause_; // the server's reason for the last refused nickname
+    // Lines of the registration the user must still read once the join has cleared the display: which
+    // nickname was taken instead, how the login went.
+    QStringList registrationNotes_;
+    void addRegistrationNote(const QString& line);
     std::string ownUserHost_;        // "user@host" from our own JOIN; empty while unknown
     // The window's port while a server entry with its own port is in use.
     std::optional<std::string> plainPort_;

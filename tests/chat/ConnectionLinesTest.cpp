@@ -189,6 +189,10 @@ TEST(ConnectionLines, TheBackupNicknameLineSaysWhy)
     w.receive(":irc.test 433 * me :Nickname is already in use");
     EXPECT_EQ(w.lines().last(), "me in use, using alternate me_ (Nickname is already in use)");
     EXPECT_EQ(w.link.sent, std::vector<std::string>{"Nick :me_\r\n"});
+    // It is still there once the join has cleared the display.
+    w.receive(":irc.test 001 me_ :Welcome");
+    w.receive(":irc.test 376 me_ :End of MOTD");
+    EXPECT_EQ(w.lines(), QStringList{"me in use, using alternate me_ (Nickname is already in use)"});
 }
 
 TEST(ConnectionLines, TheLoginIsShown)
@@ -208,6 +212,13 @@ TEST(ConnectionLines, TheLoginIsShown)
                                        : "*** Login as alice failed: SASL authentication failed; connected "
                                          "without an account.");
         EXPECT_EQ(w.link.lastSent(), "CAP END\r\n");
+        // The join clears the display; the login's line stays, as the backup nickname's does.
+        w.receive(":irc.test 001 me :Welcome");
+        w.receive(":irc.test 376 me :End of MOTD");
+        EXPECT_EQ(w.lines(),
+                  QStringList{ok ? "*** Logged in as alice."
+                                 : "*** Login as alice failed: SASL authentication failed; connected "
+                                   "without an account."});
     }
 }
 

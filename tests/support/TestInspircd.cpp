@@ -53,6 +53,8 @@ void TestInspircd::startIrcd()
           << "<log method=\"file\" type=\"* -USERINPUT -USEROUTPUT\" level=\"default\" flush=\"1\" target=\""
           << dir_ << "/ircd.log\">\n"
           << "<module name=\"cap\">\n";
+        for (const std::string& m : options_.modules)
+            c << "<module name=\"" << m << "\">\n";
         if (options_.services) {
             c << "<module name=\"spanningtree\"><module name=\"services_account\"><module name=\"sasl\">\n"
               << "<module name=\"svshold\"><module name=\"chghost\"><module name=\"cban\">\n"

@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TestInspircdOptions {
     std::string name = "irc.test";
     // Link atheme-services with the account kAccount/kPassword seeded, and wait until it offers SASL.
     bool services = false;
+    // More modules to load, by name (for example "ircv3" for extended-join, "namesx" for multi-prefix).
+    std::vector<std::string> modules;
 };
 
 class TestInspircd {
