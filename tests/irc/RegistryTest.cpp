@@ -263,3 +263,55 @@ TEST(RegistryFeed, ClosedNotificationLeavesTheRegistryToTheOwner)
     EXPECT_EQ(r.irc.Channels.Count(), 1);
 }
 } // namespace
+
+namespace {
+// Nothing in the registry grows with traffic: users who left leave no record, whatever way they came
+// and went, and a channel joined again is one entry.
+TEST(RegistryBounds, UsersWhoLeftLeaveNoRecord)
+{
+    Registered r;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string n = "u" + std::to_string(i);
+        switch (i % 5) {
+        case 0:
+            r.feed(":" + n + "!~x@h JOIN :#room");
+            r.feed(":" + n + "!~x@h PART #room :bye");
+            break;
+        case 1:
+            r.feed(":" + n + "!~x@h JOIN :#room");
+            r.feed(":" + n + "!~x@h NICK :" + n + "_renamed");
+            r.feed(":" + n + "_renamed!~x@h QUIT :gone");
+            break;
+        case 2:
+            r.feed(":" + n + "!~x@h JOIN :#room");
+            r.feed(":op!~o@h KICK #room " + n + " :out");
+            break;
+        case 3:
+            // Listed twice (a NAMES asked for again), joined again, renamed, then quit: the record
+            // that a second listing used to leave behind under the old nickname.
+            r.feed(":srv 353 bob = #room :" + n);
+            r.feed(":srv 353 bob = #room :+" + n);
+            r.feed(":" + n + "!~x@h JOIN :#room");
+            r.feed(":" + n + "!~x@h NICK :" + n + "x");
+            r.feed(":" + n + "x!~x@h QUIT :gone");
+            break;
+        default:
+            r.feed(":" + n + "!~x@h JOIN :#room");
+            r.feed(":" + n + "!~x@h QUIT :gone");
+            break;
+        }
+    }
+    EXPECT_EQ(r.room().Users.size(), 0u);
+    EXPECT_EQ(r.irc.Channels.Count(), 1);
+}
+
+TEST(RegistryBounds, AChannelJoinedAgainIsOneFreshEntry)
+{
+    Registered r;
+    r.feed(":srv 353 bob = #room :alice carol");
+    for (int i = 0; i < 100; ++i)
+        r.feed(":bob!~b@h JOIN :#room");
+    EXPECT_EQ(r.irc.Channels.Count(), 1);
+    EXPECT_EQ(r.room().Users.size(), 0u) << "its names list comes again with the join";
+}
+} // namespace
