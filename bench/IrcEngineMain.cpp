@@ -17,19 +17,20 @@
 #include <unistd.h>
 
 namespace {
-// One round returns the registry to where it started, so any number of rounds can run.
+// One round returns the registry to where it started, so any number of rounds can run: whoever joins
+// was not there before (a join of someone present adds nobody).
 const char* const kRound[] = {
     ":alice!~alice@10.0.0.2 PRIVMSG #Kestrune :hello everyone, any games tonight?",
-    ":carol!~carol@10.0.0.3 JOIN :#Kestrune",
+    ":kate!~kate@10.0.0.3 JOIN :#Kestrune",
     ":irc1.test 353 me = #Kestrune :@erin +frank gina",
     ":irc1.test 366 me #Kestrune :End of NAMES list",
     ":irc1.test 352 me #Kestrune ~erin 10.0.0.5 irc1.test erin H@ :0 Kestrune",
     ":irc1.test 315 me erin :End of WHO list",
-    ":op!~op@10.0.0.9 MODE #Kestrune +v carol",
-    ":carol!~carol@10.0.0.3 NICK :carol2",
+    ":op!~op@10.0.0.9 MODE #Kestrune +v kate",
+    ":kate!~kate@10.0.0.3 NICK :kate2",
     ":bob!~bob@10.0.0.4 PRIVMSG #Kestrune :\x02gg\x02 \x03"
     "04,12well played\x03 all",
-    ":carol2!~carol@10.0.0.3 PART #Kestrune :bye",
+    ":kate2!~kate@10.0.0.3 PART #Kestrune :bye",
     ":erin!~erin@10.0.0.5 QUIT :Quit: later",
     ":frank!~frank@10.0.0.6 PART #Kestrune",
     ":gina!~gina@10.0.0.7 QUIT :\"gone\"",

@@ -53,6 +53,7 @@ void RunUserActions(const std::string& family, std::uint16_t port, const std::st
     alice.connect();
     ASSERT_TRUE(alice.waitLobby(20000)) << family << " " << alice.dump().toStdString();
     ASSERT_TRUE(WaitFor([&] { return alice.irc().QueuedOutput() == 0; }, 20000));
+    std::cout << family << " CAP LS: " << alice.irc().OfferedCaps() << "\n";
 
     QElapsedTimer clock;
     clock.start();
