@@ -214,7 +214,17 @@ std::optional<VortexClock::time_point> TVortex::OutputDue() const
     std::optional<VortexClock::time_point> due = timerDue();
     if (!outbox_.empty()) {
         const Outgoing& front = outbox_.front();
-        const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && urgentWaiting_ == 0;
+        // Held back: the front waits for its turn and no urgent line stands before the next request of
+        // another kind (one behind it waits too, or the link would be asked again and again for nothing).
+        bool urgentFirst = false;
+        if (urgentWaiting_ > 0)
+            for (auto it = outbox_.begin();
+                 it != outbox_.end() && it->request.kind == VortexRequest::Kind::Send; ++it)
+                if (it->pace == Pace::Urgent) {
+                    urgentFirst = true;
+                    break;
+                }
+        const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && !urgentFirst;
         // Whatever is not held back may go at once.
         const VortexClock::time_point at =
             heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};

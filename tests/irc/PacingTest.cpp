@@ -79,6 +79,8 @@ TEST(Pacing, UrgentLinesNeverPassAConnectionsEnd)
     p.link.requests.clear();
     p.irc.Quote("QUIT :after the close");
     EXPECT_TRUE(p.link.requests.empty()) << "the QUIT waits behind the close, which waits behind two lines";
+    EXPECT_EQ(p.irc.OutputDue(), *p.link.now + p.irc.PacingOptions.Rate.Interval)
+        << "nothing can go before the next line's turn, so the link is not asked before it";
     p.link.advance(p.irc.PacingOptions.Rate.Interval * 2);
     EXPECT_EQ(p.link.requests, (std::vector<Kind>{Kind::Send, Kind::Send, Kind::Close, Kind::Send}));
 }
