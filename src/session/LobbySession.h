@@ -78,7 +78,8 @@ public:
     bool automaticAttempt() const { return automatic_; }
     int reconnectAttempt() const { return policy_.attempt(); }
     const TConnectTarget& target() const { return target_; }
-    std::string where() const { return target_.host + ':' + target_.port; }
+    // "host:port" of the connection as the engine was last pointed at it.
+    std::string where() const { return irc_.IrcOptions.ServerHost + ':' + irc_.IrcOptions.ServerPort; }
     TReconnectPolicy& reconnectPolicy() { return policy_; }
     TLobbyRefresh::Settings& lobbyRefresh() { return refresh_.settings(); }
 

@@ -229,11 +229,12 @@ TEST(Capabilities, ThePasswordReachesNoHookAndNoEvent)
     for (const auto& l : n.link.sent)
         onTheWire += l.find(token) != std::string::npos ? 1 : 0;
     EXPECT_EQ(onTheWire, 1);
+    // The lines themselves are not printed: a failure must not show the password either.
     for (const auto& l : hooked)
-        EXPECT_EQ(l.find(token), std::string::npos) << l;
+        EXPECT_EQ(l.find(token), std::string::npos) << "a line BeforeQuote saw";
     for (const auto& e : n.log.events) {
-        EXPECT_EQ(e.find(token), std::string::npos) << e;
-        EXPECT_EQ(e.find("s3cretpw"), std::string::npos) << e;
+        EXPECT_EQ(e.find(token), std::string::npos) << "an event";
+        EXPECT_EQ(e.find("s3cretpw"), std::string::npos) << "an event";
     }
 }
 

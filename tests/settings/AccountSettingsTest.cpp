@@ -123,7 +123,7 @@ TEST(AccountSettings, ThePasswordGoesToTheSecretStoreAndNeverIntoTheFile)
     EXPECT_EQ(t.secrets.secrets.value("irc-account/alice"), "s3cret pw");
     EXPECT_TRUE(t.ui().edtPassword->text().isEmpty()) << "the field keeps no copy";
     EXPECT_TRUE(t.window->session().hasAccountPassword());
-    EXPECT_FALSE(t.iniText().contains("s3cret")) << t.iniText().toStdString();
+    EXPECT_FALSE(t.iniText().contains("s3cret")) << "the password is in Kestrune.ini";
 
     // An empty field keeps the saved password; Session Save keeps a new one in memory only.
     t.save();
