@@ -30,6 +30,8 @@ struct LinkedWindow : TestWindow {
         session().reconnectPolicy().settings().FirstPause = 30ms;
         session().reconnectPolicy().settings().Spread = 0;
     }
+    // The window's engine uses the link to its end: the window goes first.
+    ~LinkedWindow() { window.reset(); }
     TLobbySession& session() { return window->session(); }
     void receive(const std::string& line) { link.receive(line + "\r\n"); }
     void welcome(const std::string& nick = "me")
