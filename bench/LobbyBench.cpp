@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
@@ -163,15 +163,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lobby bench failed: %s\n", f.failure.c_str());
         return 1;
     }
-    const auto* clients = window.findChild<QListWidget*>("lstKRClients");
-    const auto* nicksList = window.findChild<QListWidget*>("lstNicknames");
+    const auto* clients = window.findChild<QListView*>("lstKRClients");
+    const auto* nicksList = window.findChild<QListView*>("lstNicknames");
 
     double total = 0;
     for (double c : f.chunk)
         total += c;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->count(), clients->count(),
+    std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->model()->rowCount(), clients->model()->rowCount(),
                 f.populate);
     std::printf(
         "max_pass_ms by phase (a busy stretch counts where it began and where it ended; idle ticks):");

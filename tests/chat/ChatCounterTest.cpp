@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -19,19 +19,23 @@ protected:
     {
         open();
         window->show();
-        clients = window->findChild<QListWidget*>("lstKRClients");
+        clients = window->findChild<QListView*>("lstKRClients");
         counter = window->findChild<QLineEdit*>("edtMaxPlayers");
+        QStringList names;
         for (int i = 0; i < 9; ++i)
-            clients->addItem(QString("client%1").arg(i));
+            names << QString("client%1").arg(i);
+        window->chat().clientList().assign(names);
+        window->chat().flushDisplay();
     }
-    void click(int row)
+    QRect rect(int row) const { return clients->visualRect(clients->model()->index(row, 0)); }
+    bool isSelected(int row) const
     {
-        QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
-                          clients->visualItemRect(clients->item(row)).center());
+        return clients->selectionModel()->isSelected(clients->model()->index(row, 0));
     }
+    void click(int row) { QTest::mouseClick(clients->viewport(), Qt::LeftButton, {}, rect(row).center()); }
     bool blue() const { return counter->palette().color(QPalette::Text) == QColor(Qt::blue); }
 
-    QListWidget* clients = nullptr;
+    QListView* clients = nullptr;
     QLineEdit* counter = nullptr;
 };
 
@@ -50,8 +54,8 @@ TEST_F(CounterWindow, TotalCountsTheUserBlueAtExactlyFourSevenAtMost)
         EXPECT_EQ(counter->text(), s.total) << s.row;
         EXPECT_EQ(blue(), s.blue) << s.row;
     }
-    EXPECT_FALSE(clients->item(7)->isSelected()); // the eighth stays unselected
-    EXPECT_FALSE(clients->item(0)->isSelected()); // a second click on a selected one deselects it
+    EXPECT_FALSE(isSelected(7)); // the eighth stays unselected
+    EXPECT_FALSE(isSelected(0)); // a second click on a selected one deselects it
     EXPECT_EQ(window->chat().SelectedClients(),
               (QStringList{"client1", "client2", "client3", "client4", "client5", "client6"}));
 }
@@ -60,7 +64,7 @@ TEST_F(CounterWindow, TotalCountsTheUserBlueAtExactlyFourSevenAtMost)
 // the limit follow a press whose button is let go elsewhere.
 TEST_F(CounterWindow, OnlyAPressTogglesAndAlwaysCounts)
 {
-    const auto at = [&](int row) { return clients->visualItemRect(clients->item(row)).center(); };
+    const auto at = [&](int row) { return rect(row).center(); };
     for (int row = 0; row < 6; ++row)
         click(row);
     ASSERT_EQ(counter->text(), "7");
@@ -74,12 +78,12 @@ TEST_F(CounterWindow, OnlyAPressTogglesAndAlwaysCounts)
     QTest::mouseRelease(clients->viewport(), Qt::LeftButton, {}, at(8));
     EXPECT_EQ(counter->text(), "8");
     EXPECT_EQ(window->chat().SelectedClients().size(), 7);
-    EXPECT_FALSE(clients->item(7)->isSelected());
-    EXPECT_FALSE(clients->item(8)->isSelected());
+    EXPECT_FALSE(isSelected(7));
+    EXPECT_FALSE(isSelected(8));
 
     QTest::mousePress(clients->viewport(), Qt::LeftButton, {}, at(7)); // the eighth, let go elsewhere
     QTest::mouseRelease(clients->viewport(), Qt::LeftButton, {}, at(8));
-    EXPECT_FALSE(clients->item(7)->isSelected());
+    EXPECT_FALSE(isSelected(7));
     EXPECT_EQ(counter->text(), "8");
 
     click(0);
@@ -109,10 +113,8 @@ TEST_F(CounterWindow, EachNameOfANamesReplyIsDecodedOnItsOwn)
 {
     window->chat().sckIRCIRCNames("@jos\xC3\xA9,Andr\xE9,bob", "#Kestrune", false); // UTF-8 and Windows-1252
     window->chat().sckIRCIRCNames("End of /Names", "#Kestrune", true);
-    auto* nicks = window->findChild<QListWidget*>("lstNicknames");
-    QStringList entries;
-    for (int i = 0; i < nicks->count(); ++i)
-        entries << nicks->item(i)->text();
+    window->chat().flushDisplay();
+    const QStringList entries = Entries(*window->findChild<QListView*>("lstNicknames"));
     EXPECT_EQ(entries, (QStringList{u"@jos\u00E9"_qs, u"Andr\u00E9"_qs, "bob"}));
 }
 

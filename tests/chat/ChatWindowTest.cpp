@@ -12,7 +12,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -62,13 +62,13 @@ public:
     {
         return WaitFor([&] { return lines().contains(line); }, ms);
     }
-    QStringList nickEntries() { return Entries(*find<QListWidget>("lstNicknames")); }
-    QStringList clientEntries() { return Entries(*find<QListWidget>("lstKRClients")); }
+    QStringList nickEntries() { return Entries(*find<QListView>("lstNicknames")); }
+    QStringList clientEntries() { return Entries(*find<QListView>("lstKRClients")); }
     void clickClient(int row)
     {
-        auto* clients = find<QListWidget>("lstKRClients");
+        auto* clients = find<QListView>("lstKRClients");
         QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
-                          clients->visualItemRect(clients->item(row)).center());
+                          clients->visualRect(clients->model()->index(row, 0)).center());
     }
     void type(const QString& text)
     {
@@ -371,10 +371,10 @@ TEST_F(ChatServer, IgnoreMenuCommandsOnTheCurrentEntry)
     ASSERT_TRUE(carol.join()); // operator: listed as @carol
     ChatWindow alice(server, "alice");
     auto* add = alice.find<QAction>("Add1");
-    auto* nicks = alice.find<QListWidget>("lstNicknames");
+    auto* nicks = alice.find<QListView>("lstNicknames");
     alice.connect();
     ASSERT_TRUE(alice.waitJoined("alice"));
-    nicks->setCurrentRow(0);
+    nicks->setCurrentIndex(nicks->model()->index(0, 0));
     add->trigger();
     add->trigger();
     EXPECT_EQ(alice.window->session().state().IgnoreList, TStringList{"carol"});
