@@ -113,6 +113,10 @@ void TChatDisplay::flush()
     // A reader scrolled back keeps the lines in view while the oldest ones go; at the end, the
     // display follows the newest line.
     const bool following = bar->value() >= bar->maximum();
+    // The scroll bar counts display lines from the top; the lines dropped above the reader would make
+    // the text move up by as many, so the reader's top line is found again afterwards.
+    const QTextBlock top = following ? QTextBlock() : edit_->cursorForPosition(QPoint(0, 0)).block();
+    const int intoTop = top.isValid() ? bar->value() - top.firstLineNumber() : 0;
 
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
@@ -152,6 +156,11 @@ void TChatDisplay::flush()
     if (following) {
         edit_->moveCursor(QTextCursor::End);
         edit_->ensureCursorVisible();
+        bar->setValue(bar->maximum());
+    } else if (top.isValid()) {
+        bar->setValue(top.firstLineNumber() + intoTop);
+    } else {
+        bar->setValue(0); // the reader's lines are gone: the oldest left are the nearest
     }
 }
 

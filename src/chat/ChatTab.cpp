@@ -540,6 +540,8 @@ void TChatTab::btnRepopClick()
 {
     if (!session_.irc().IsConnected() || nicks_.count() == 0) return;
     clients_.clear();
+    // The list empties at the click, before the replies fill it again in later passes.
+    clients_.commit();
     recomputeCounter();
     // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
     // past a few hundred nicknames disconnected. The replies carry the same realnames.

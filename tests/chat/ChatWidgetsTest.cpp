@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTime>
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST(NickListModel, OnePassIsToldOnceAsRangesOrOneReset)
         names << QStringLiteral("user%1").arg(i, 4, 10, QLatin1Char('0'));
     list.model.assign(names);
     list.model.commit();
-    EXPECT_TRUE(list.model.lastCommit().reset);
+    EXPECT_EQ(list.model.lastCommit().ranges, 1); // into an empty list: one insertion
     int resets = 0, removals = 0;
     QObject::connect(&list.model, &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(&list.model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
@@ -154,7 +155,7 @@ TEST(NickListModel, OnePassIsToldOnceAsRangesOrOneReset)
 
     list.select(4000);
     list.select(10);
-    list.view.setCurrentIndex(list.model.index(4999));
+    list.view.selectionModel()->setCurrentIndex(list.model.index(4999), QItemSelectionModel::NoUpdate);
     ASSERT_EQ(list.model.selectedCount(), 2);
     for (int i = 2500; i < 5000; i += 2) // a netsplit takes every other user of the second half
         list.model.remove(names[i]);
@@ -222,6 +223,52 @@ TEST(ChatDisplay, ALineBreakInAReceivedTextStartsNoLine)
         EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: <bob> hi [14:05:09]: <alice> fake"))
             << int(brk);
     }
+}
+
+// The display keeps its line limit: the oldest lines go, and a reader scrolled back keeps reading the
+// same lines while the lobby goes on; one at the end keeps following it.
+TEST(ChatDisplay, OldestLinesGoWithoutMovingWhatTheReaderSees)
+{
+    QPlainTextEdit edit;
+    edit.resize(400, 300);
+    edit.show();
+    TChatDisplay display(&edit);
+    EXPECT_EQ(display.lineLimit(), TChatDisplay::DefaultLineLimit);
+    display.setLineLimit(100);
+    int next = 0;
+    const auto add = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            display.addLine(QStringLiteral("line %1").arg(next++));
+        display.flush();
+        QCoreApplication::processEvents();
+    };
+    const auto top = [&] { return edit.cursorForPosition(QPoint(4, 4)).block().text(); };
+    add(250);
+    EXPECT_EQ(edit.document()->blockCount(), 100);
+    EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: line 150"));
+    QScrollBar* bar = edit.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()); // following the newest line
+
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const QString reading = top();
+    ASSERT_FALSE(reading.isEmpty());
+    add(20);
+    EXPECT_EQ(edit.document()->blockCount(), 100);
+    EXPECT_EQ(top(), reading);
+    EXPECT_LT(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum());
+    add(5);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith("]: line 274"));
+
+    // More lines in one pass than the display keeps: only the newest are inserted at all.
+    for (int i = 0; i < 1000; ++i)
+        display.addLine(QStringLiteral("burst %1").arg(i));
+    display.flush();
+    EXPECT_EQ(edit.document()->blockCount(), 100);
+    EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: burst 900"));
 }
 
 TEST(LongTimeText, HoursMinutesSecondsWithoutZone)

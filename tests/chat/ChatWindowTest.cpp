@@ -62,8 +62,17 @@ public:
     {
         return WaitFor([&] { return lines().contains(line); }, ms);
     }
-    QStringList nickEntries() { return Entries(*find<QListView>("lstNicknames")); }
-    QStringList clientEntries() { return Entries(*find<QListView>("lstKRClients")); }
+    // What the lists show once this pass's changes have been told to them.
+    QStringList nickEntries()
+    {
+        window->chat().flushDisplay();
+        return Entries(*find<QListView>("lstNicknames"));
+    }
+    QStringList clientEntries()
+    {
+        window->chat().flushDisplay();
+        return Entries(*find<QListView>("lstKRClients"));
+    }
     void clickClient(int row)
     {
         auto* clients = find<QListView>("lstKRClients");
