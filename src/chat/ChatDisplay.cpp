@@ -53,7 +53,7 @@ TChatDisplay::TChatDisplay(QPlainTextEdit* edit, QObject* parent) : QObject(pare
     edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    edit_->document()->setMaximumBlockCount(DefaultLineLimit);
+    lineLimit_ = DefaultLineLimit;
     edit_->viewport()->installEventFilter(this);
     edit_->viewport()->setMouseTracking(true);
 }
@@ -61,12 +61,25 @@ TChatDisplay::TChatDisplay(QPlainTextEdit* edit, QObject* parent) : QObject(pare
 void TChatDisplay::setLineLimit(int lines)
 {
     flush();
-    edit_->document()->setMaximumBlockCount(std::max(lines, 0));
+    lineLimit_ = std::max(lines, 0);
+    trim(0);
 }
 
 int TChatDisplay::lineLimit() const
 {
-    return edit_->document()->maximumBlockCount();
+    return lineLimit_;
+}
+
+void TChatDisplay::trim(int slack)
+{
+    QTextDocument* doc = edit_->document();
+    if (lineLimit_ <= 0 || doc->blockCount() <= lineLimit_ + slack) return;
+    // By positions: moving a cursor block by block (as the document's own block limit does) lays out
+    // every line it passes, which costs more than the rest of the display's work together.
+    QTextCursor cursor(doc);
+    cursor.setPosition(0);
+    cursor.setPosition(doc->findBlockByNumber(doc->blockCount() - lineLimit_).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 QString TChatDisplay::stamp()
@@ -89,8 +102,7 @@ void TChatDisplay::addLine(const QString& text, Mark mark)
         if (BreaksTheLine(c)) c = u' ';
     if (onLine) onLine(line);
     // Lines beyond what the display keeps would only be inserted to be dropped again.
-    const int limit = lineLimit();
-    if (limit > 0 && int(pending_.size()) >= limit) pending_.erase(pending_.begin());
+    if (lineLimit_ > 0 && int(pending_.size()) >= lineLimit_) pending_.erase(pending_.begin());
     pending_.push_back({std::move(line), mark});
     if (!flushQueued_) {
         flushQueued_ = true;
@@ -152,6 +164,7 @@ void TChatDisplay::flush()
     if (!run.isEmpty()) cursor.insertText(run, plain);
     cursor.endEditBlock();
     pending_.clear();
+    trim(std::max(lineLimit_ / 10, 50));
 
     if (following) {
         edit_->moveCursor(QTextCursor::End);

@@ -33,7 +33,8 @@ public:
     void scrollCaretIntoView();
     QPlainTextEdit* edit() const { return edit_; }
 
-    // How many lines the display keeps; 0 keeps all.
+    // How many lines the display keeps; 0 keeps all. The oldest go in steps of a tenth of that (the
+    // display holds up to a tenth more before a step), as one removal.
     void setLineLimit(int lines);
     int lineLimit() const;
     static constexpr int DefaultLineLimit = 10000;
@@ -52,6 +53,8 @@ protected:
 
 private:
     QString stamp();
+    // Drops the oldest lines down to the limit once there are more than slack beyond it.
+    void trim(int slack);
 
     QPlainTextEdit* edit_;
     QString stamp_;
@@ -62,4 +65,5 @@ private:
     };
     std::vector<Pending> pending_;
     bool flushQueued_ = false;
+    int lineLimit_ = 0;
 };

@@ -23,6 +23,9 @@ bool IsNickCharacter(QChar c)
 std::vector<TLink> FindLinks(const QString& text)
 {
     std::vector<TLink> links;
+    // Most lines hold no address; a plain search for "://" is several times cheaper than the
+    // case-insensitive one for the scheme.
+    if (!text.contains(QLatin1String("://"))) return links;
     qsizetype from = 0;
     while (from < text.size()) {
         const qsizetype http = text.indexOf(QLatin1String("http"), from, Qt::CaseInsensitive);
@@ -70,12 +73,23 @@ std::vector<TLink> FindLinks(const QString& text)
 
 bool NamesNick(const QString& text, const QString& nick)
 {
-    if (nick.isEmpty()) return false;
-    for (qsizetype at = text.indexOf(nick, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(nick, at + 1, Qt::CaseInsensitive)) {
+    if (nick.isEmpty() || text.size() < nick.size()) return false;
+    // Every channel line is asked: candidates are found by the first character in either case with
+    // plain searches, and only those are compared ignoring case.
+    const QChar lower = nick.front().toLower(), upper = nick.front().toUpper();
+    const QStringView view(text);
+    for (qsizetype from = 0; from <= text.size() - nick.size();) {
+        qsizetype at = view.indexOf(lower, from);
+        if (upper != lower) {
+            const qsizetype other = view.indexOf(upper, from);
+            if (other >= 0 && (at < 0 || other < at)) at = other;
+        }
+        if (at < 0 || at > text.size() - nick.size()) return false;
         const qsizetype end = at + nick.size();
-        if ((at == 0 || !IsNickCharacter(text[at - 1])) && (end == text.size() || !IsNickCharacter(text[end])))
+        if (view.mid(at, nick.size()).compare(nick, Qt::CaseInsensitive) == 0 &&
+            (at == 0 || !IsNickCharacter(text[at - 1])) && (end == text.size() || !IsNickCharacter(text[end])))
             return true;
+        from = at + 1;
     }
     return false;
 }
