@@ -1,8 +1,19 @@
 // The chat tab in a main window, no server needed: the client list's selection limit and the "Total:"
 // counter, the input line, the names of a names reply.
+#include "chat/ChatLog.h"
 #include "support/TestWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -135,6 +146,136 @@ TEST_F(CounterWindow, InputLineTakes255CharactersAndNothingWhileDisconnected)
     QTest::keyClick(input, Qt::Key_Return); // an empty field: nothing
     window->chat().flushDisplay();
     EXPECT_EQ(window->findChild<QPlainTextEdit*>("richedtDisplay")->document()->blockCount(), 8);
+}
+
+} // namespace
+
+namespace {
+
+class ChatKeys : public ::testing::Test, protected TestWindow {
+protected:
+    ChatKeys()
+    {
+        open();
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ui().pcMain->setCurrentWidget(ui().tabChat);
+        window->chat().nicknameList().assign({"@bob", "bobby", "carol"});
+        window->chat().flushDisplay();
+        input = ui().edtInput;
+        input->setFocus();
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* input = nullptr;
+};
+
+TEST_F(ChatKeys, TabCompletesAndCyclesEmptyLineTabMovesOn)
+{
+    input->setText("bo");
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "bob: ");
+    EXPECT_TRUE(input->hasFocus());
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "bobby: ");
+    input->setText("hi ca");
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "hi carol");
+    input->setText("hi zz"); // no match: the focus moves on, the line stays
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "hi zz");
+    EXPECT_FALSE(input->hasFocus());
+    input->setFocus();
+    input->clear();
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_FALSE(input->hasFocus());
+}
+
+TEST_F(ChatKeys, UpAndDownWalkWhatWasSent)
+{
+    for (const char* line : {"/help", "/clear"}) {
+        input->setText(line);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    input->setText("half");
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text(), "/clear");
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text(), "/help");
+    QTest::keyClick(input, Qt::Key_Down);
+    QTest::keyClick(input, Qt::Key_Down);
+    EXPECT_EQ(input->text(), "half");
+}
+
+TEST_F(ChatKeys, CtrlFFindsInTheDisplayIgnoringCase)
+{
+    for (int i = 0; i < 3000; ++i)
+        window->chat().AddDisplayLine(QStringLiteral("line %1").arg(i));
+    window->chat().AddDisplayLine("Needle here");
+    window->chat().AddDisplayLine("a needle again");
+    window->chat().flushDisplay();
+    QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(ui().pnlFind->isVisible());
+    ASSERT_TRUE(ui().edtFind->hasFocus());
+    QTest::keyClicks(ui().edtFind, "NEEDLE");
+    QTest::keyClick(ui().edtFind, Qt::Key_Return);
+    const auto found = [&] { return ui().richedtDisplay->textCursor().selectedText(); };
+    const auto block = [&] { return ui().richedtDisplay->textCursor().block().text(); };
+    EXPECT_EQ(found(), "Needle");
+    EXPECT_TRUE(block().endsWith("Needle here"));
+    QTest::keyClick(ui().edtFind, Qt::Key_Return);
+    EXPECT_TRUE(block().endsWith("a needle again"));
+    QTest::keyClick(ui().edtFind, Qt::Key_Return); // round to the first again
+    EXPECT_TRUE(block().endsWith("Needle here"));
+    QTest::keyClick(ui().edtFind, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(block().endsWith("a needle again"));
+    ui().edtFind->setText("haystack");
+    ui().btnFindNext->click();
+    EXPECT_EQ(ui().lblFindResult->text(), "Not found");
+    QTest::keyClick(ui().edtFind, Qt::Key_Escape);
+    EXPECT_FALSE(ui().pnlFind->isVisible());
+    EXPECT_TRUE(input->hasFocus());
+}
+
+// A right-click acts on the entry under the pointer and changes no client's selection.
+TEST_F(ChatKeys, RightClickActsOnTheEntryUnderThePointer)
+{
+    window->chat().clientList().assign({"amy", "ben", "cy"});
+    window->chat().flushDisplay();
+    QListView* nicks = ui().lstNicknames;
+    QListView* clients = ui().lstKRClients;
+    const auto rect = [](QListView* l, int row) { return l->visualRect(l->model()->index(row, 0)); };
+    nicks->setCurrentIndex(nicks->model()->index(0, 0));
+    QTest::mousePress(nicks->viewport(), Qt::RightButton, {}, rect(nicks, 2).center());
+    QTest::mouseRelease(nicks->viewport(), Qt::RightButton, {}, rect(nicks, 2).center());
+    EXPECT_EQ(nicks->currentIndex().row(), 2);
+    if (auto* menu = window->findChild<QMenu*>("pmNicknameList")) menu->hide();
+
+    QTest::mouseClick(clients->viewport(), Qt::LeftButton, {}, rect(clients, 0).center());
+    ASSERT_EQ(window->chat().SelectedClients(), QStringList{"amy"});
+    QTest::mousePress(clients->viewport(), Qt::RightButton, {}, rect(clients, 1).center());
+    QTest::mouseRelease(clients->viewport(), Qt::RightButton, {}, rect(clients, 1).center());
+    EXPECT_EQ(window->chat().currentClient(), "ben");
+    EXPECT_EQ(window->chat().SelectedClients(), QStringList{"amy"});
+    if (auto* menu = window->findChild<QMenu*>("pmKRClientList")) menu->hide();
+    QTest::mousePress(clients->viewport(), Qt::RightButton, {}, QPoint(5, clients->viewport()->height() - 3));
+    EXPECT_EQ(window->chat().currentClient(), ""); // below the entries: nobody
+}
+
+TEST_F(ChatKeys, TheChatLogWritesTheLinesOfTheDayWhenOn)
+{
+    window->chat().AddDisplayLine("before the log");
+    ui().chkChatLog->setChecked(true);
+    ASSERT_NE(window->chat().chatLog(), nullptr);
+    window->chat().AddDisplayLine("<bob> into the log");
+    window->chat().chatLog()->flush();
+    QFile file(QDir(folder() + "logs").filePath(TChatLog::fileName(QDate::currentDate())));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(QRegularExpression("^\\[[^\\]]+\\]: <bob> into the log\n$").match(text).hasMatch())
+        << text.toStdString();
+    ui().chkChatLog->setChecked(false);
+    EXPECT_EQ(window->chat().chatLog(), nullptr);
 }
 
 } // namespace
