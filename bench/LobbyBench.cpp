@@ -45,7 +45,8 @@ std::string User(int i)
 }
 
 enum Phase { Setup, Join, Populate, Chat, Netsplit, Nicks, Flood, Churn, Phases };
-const char* const PhaseNames[Phases] = {"setup", "join", "populate", "chat", "netsplit", "nicks", "flood", "churn"};
+const char* const PhaseNames[Phases] = {"setup",    "join",  "populate", "chat",
+                                        "netsplit", "nicks", "flood",    "churn"};
 std::atomic<int> phase{Setup};
 
 struct Figures {
@@ -135,7 +136,8 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
         std::string lines;
         for (int i = c * ChurnChunk; i < (c + 1) * ChurnChunk; ++i) {
             const std::string n = "churn" + std::to_string(i);
-            lines += ":" + n + "!~c@127.0.0.1 JOIN #Kestrune\r\n:" + n + "!~c@127.0.0.1 PART #Kestrune :bye\r\n";
+            lines +=
+                ":" + n + "!~c@127.0.0.1 JOIN #Kestrune\r\n:" + n + "!~c@127.0.0.1 PART #Kestrune :bye\r\n";
         }
         feeder.burst(lines);
     }
@@ -215,8 +217,8 @@ int main(int argc, char** argv)
         total += c;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->model()->rowCount(), clients->model()->rowCount(),
-                f.populate);
+    std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->model()->rowCount(),
+                clients->model()->rowCount(), f.populate);
     std::printf(
         "max_pass_ms by phase (a busy stretch counts where it began and where it ended; idle ticks):");
     for (int p = 0; p < Phases; ++p)
@@ -234,7 +236,7 @@ int main(int argc, char** argv)
         longestTimed = std::max(longestTimed, longestIn[p]);
     std::printf("lobby: us_per_line=%.2f growth=%.2f max_pass_ms=%.1f join5000_s=%.4f netsplit2500_s=%.4f "
                 "nicks10000_s=%.4f peak_mib=%.1f flood_growth_mib=%.1f churn_growth_mib=%.1f\n",
-                total / Lines * 1e6, f.chunk[Lines / Chunk - 1] / f.chunk[0], double(longestTimed) / 1e6, f.join,
-                f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0, f.floodGrowth, f.churnGrowth);
+                total / Lines * 1e6, f.chunk[Lines / Chunk - 1] / f.chunk[0], double(longestTimed) / 1e6,
+                f.join, f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0, f.floodGrowth, f.churnGrowth);
     return 0;
 }

@@ -113,14 +113,34 @@ void TfrmMain::createSubsystems()
     Ui::TfrmMain& f = *ui;
     TLobbySession& s = *session_;
     Dialogs& d = deps_.dialogs;
-    chat_ = std::make_unique<TChatTab>(
-        ChatView{this,          f.pcMain,        f.tabChat,     f.richedtDisplay, f.lstNicknames,
-                 f.lstKRClients, f.edtMaxPlayers, f.btnRepop,    f.edtInput,       f.pnlFind,
-                 f.edtFind,      f.btnFindNext,   f.btnFindPrev, f.btnFindClose,   f.lblFindResult,
-                 f.cmbbxServer,  f.edtQuitMsg,    f.chkAlertOnHighlight, f.chkChatLog, f.edtChatLines,
-                 f.Connect1,     f.Add1,          f.Delete1,     f.OpenList2,      AddUser1,
-                 DeleteUser1,    OpenList1},
-        s, d);
+    chat_ = std::make_unique<TChatTab>(ChatView{this,
+                                                f.pcMain,
+                                                f.tabChat,
+                                                f.richedtDisplay,
+                                                f.lstNicknames,
+                                                f.lstKRClients,
+                                                f.edtMaxPlayers,
+                                                f.btnRepop,
+                                                f.edtInput,
+                                                f.pnlFind,
+                                                f.edtFind,
+                                                f.btnFindNext,
+                                                f.btnFindPrev,
+                                                f.btnFindClose,
+                                                f.lblFindResult,
+                                                f.cmbbxServer,
+                                                f.edtQuitMsg,
+                                                f.chkAlertOnHighlight,
+                                                f.chkChatLog,
+                                                f.edtChatLines,
+                                                f.Connect1,
+                                                f.Add1,
+                                                f.Delete1,
+                                                f.OpenList2,
+                                                AddUser1,
+                                                DeleteUser1,
+                                                OpenList1},
+                                       s, d);
     // A highlight while the window waits in the tray shows on the tray icon.
     guard_->on(chat_.get(), &TChatTab::Highlighted, this, [this](const QString& line) {
         if (trayIcon_ != nullptr && trayIcon_->isVisible() && ui->chkAlertOnHighlight->isChecked())

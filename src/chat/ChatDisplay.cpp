@@ -78,7 +78,8 @@ void TChatDisplay::trim(int slack)
     // every line it passes, which costs more than the rest of the display's work together.
     QTextCursor cursor(doc);
     cursor.setPosition(0);
-    cursor.setPosition(doc->findBlockByNumber(doc->blockCount() - lineLimit_).position(), QTextCursor::KeepAnchor);
+    cursor.setPosition(doc->findBlockByNumber(doc->blockCount() - lineLimit_).position(),
+                       QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 

@@ -66,9 +66,10 @@ void TChatLog::run()
             file.write(line.text.toUtf8());
             file.write("\n");
             if (i + 1 == batch.size() && dropped > 0)
-                file.write(QStringLiteral("*** %1 lines came faster than the log could keep up and are not in it\n")
-                               .arg(dropped)
-                               .toUtf8());
+                file.write(
+                    QStringLiteral("*** %1 lines came faster than the log could keep up and are not in it\n")
+                        .arg(dropped)
+                        .toUtf8());
         }
         file.close();
 

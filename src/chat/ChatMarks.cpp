@@ -87,7 +87,8 @@ bool NamesNick(const QString& text, const QString& nick)
         if (at < 0 || at > text.size() - nick.size()) return false;
         const qsizetype end = at + nick.size();
         if (view.mid(at, nick.size()).compare(nick, Qt::CaseInsensitive) == 0 &&
-            (at == 0 || !IsNickCharacter(text[at - 1])) && (end == text.size() || !IsNickCharacter(text[end])))
+            (at == 0 || !IsNickCharacter(text[at - 1])) &&
+            (end == text.size() || !IsNickCharacter(text[end])))
             return true;
         from = at + 1;
     }

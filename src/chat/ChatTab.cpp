@@ -206,8 +206,9 @@ void TChatTab::bind()
     g.on(view_.edtMaxPlayers, &QLineEdit::textChanged, this, &TChatTab::edtMaxPlayersChange);
     OnKeyDown(view_.edtInput, g,
               [this](int key, Qt::KeyboardModifiers modifiers) { edtInputKeyDown(key, modifiers); });
-    new TInputKeys(view_.edtInput, g,
-                   [this](int key, Qt::KeyboardModifiers modifiers) { return edtInputSpecialKey(key, modifiers); });
+    new TInputKeys(view_.edtInput, g, [this](int key, Qt::KeyboardModifiers modifiers) {
+        return edtInputSpecialKey(key, modifiers);
+    });
 
     auto* find = new QShortcut(QKeySequence::Find, view_.tabChat);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -223,7 +224,8 @@ void TChatTab::bind()
     });
     g.on(view_.edtFind, &QLineEdit::textEdited, this, [this] { view_.lblFindResult->clear(); });
 
-    g.on(view_.edtChatLines, &QSpinBox::valueChanged, this, [this](int lines) { display_.setLineLimit(lines); });
+    g.on(view_.edtChatLines, &QSpinBox::valueChanged, this,
+         [this](int lines) { display_.setLineLimit(lines); });
     g.on(view_.chkChatLog, &QCheckBox::toggled, this, &TChatTab::chatLogToggled);
     for (QAction* add : {view_.Add1, view_.AddUser1})
         g.on(add, &QAction::triggered, this, &TChatTab::AddUser1Click);

@@ -52,8 +52,8 @@ struct ChatView {
     QPushButton* btnFindPrev;
     QPushButton* btnFindClose;
     QLabel* lblFindResult;
-    QComboBox* cmbbxServer; // Configuration tab: the server Connect uses
-    QLineEdit* edtQuitMsg;  // Configuration tab: the text QUIT sends
+    QComboBox* cmbbxServer;         // Configuration tab: the server Connect uses
+    QLineEdit* edtQuitMsg;          // Configuration tab: the text QUIT sends
     QCheckBox* chkAlertOnHighlight; // Configuration tab, Program Settings
     QCheckBox* chkChatLog;
     QSpinBox* edtChatLines;

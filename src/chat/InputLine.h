@@ -21,7 +21,8 @@ class TNickCompleter {
 public:
     // The line with the word before the cursor completed, or the next match when the line is what the
     // last Tab made of it. Nothing when there is no word or no match: Tab then moves the focus.
-    std::optional<TInputText> complete(const TInputText& line, const QStringList& entries, const QString& myNick);
+    std::optional<TInputText> complete(const TInputText& line, const QStringList& entries,
+                                       const QString& myNick);
     void reset() { last_.reset(); }
 
 private:

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-TNickListModel::TNickListModel(Renamed renamed, QObject* parent) : QAbstractListModel(parent), renamed_(renamed)
+TNickListModel::TNickListModel(Renamed renamed, QObject* parent)
+    : QAbstractListModel(parent), renamed_(renamed)
 {
 }
 
@@ -118,8 +119,9 @@ std::size_t TNickListModel::sortedRow(const QString& entry)
         std::erase_if(live_, [](const Entry* e) { return !e->alive; });
         deadInLive_ = 0;
     }
-    const auto at = std::lower_bound(live_.begin(), live_.end(), entry,
-                                     [](const Entry* e, const QString& text) { return EntryLess(e->text, text); });
+    const auto at =
+        std::lower_bound(live_.begin(), live_.end(), entry,
+                         [](const Entry* e, const QString& text) { return EntryLess(e->text, text); });
     return std::size_t(at - live_.begin());
 }
 

@@ -74,7 +74,7 @@ private:
         bool shown = false;   // the view knows this entry
         bool changed = false; // its text changed since the view was told
         bool selected = false;
-        bool deselect = false; // to be deselected in the view
+        bool deselect = false;    // to be deselected in the view
         Entry* movedTo = nullptr; // the entry that took its place elsewhere in the list
     };
 

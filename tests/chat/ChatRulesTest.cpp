@@ -101,11 +101,12 @@ TEST(SplitAtBlanks, BreaksAtTheLastBlankBeforeTheLimit)
         {"", 10, {""}},
         {"short", 10, {"short"}},
         {"aaa bbb ccc", 8, {"aaa bbb", "ccc"}},
-        {"aaaa bbbb", 4, {"aaaa", "bbbb"}},           // the blank right at the limit
+        {"aaaa bbbb", 4, {"aaaa", "bbbb"}},               // the blank right at the limit
         {"abcdefghij klm", 5, {"abcde", "fghij", "klm"}}, // a word longer than a piece is cut
-        {"ab  cd", 4, {"ab ", "cd"}},                 // only the one blank at the break goes
+        {"ab  cd", 4, {"ab ", "cd"}},                     // only the one blank at the break goes
         // The Cyrillic line of the report: "Длинная строка" with a room that ends inside the second word.
-        {"\xD0\x94\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB0\xD1\x8F \xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0",
+        {"\xD0\x94\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB0\xD1\x8F "
+         "\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0",
          20,
          {"\xD0\x94\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB0\xD1\x8F",
           "\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0"}},
@@ -176,10 +177,9 @@ TEST(NamesNick, TheNicknameAsAWordIgnoringCase)
     const struct {
         const char* text;
         bool names;
-    } cases[] = {{"alice", true},          {"hi alice!", true},         {"ALICE: game?", true},
-                 {"@alice", true},         {"(alice)", true},           {"alice's turn", true},
-                 {"malice", false},        {"alice_", false},           {"alice2 joined", false},
-                 {"[alice]", false},       {"nobody here", false},      {"al ice", false},
+    } cases[] = {{"alice", true},          {"hi alice!", true},    {"ALICE: game?", true}, {"@alice", true},
+                 {"(alice)", true},        {"alice's turn", true}, {"malice", false},      {"alice_", false},
+                 {"alice2 joined", false}, {"[alice]", false},     {"nobody here", false}, {"al ice", false},
                  {"malice, alice", true}};
     for (const auto& c : cases)
         EXPECT_EQ(NamesNick(QString::fromUtf8(c.text), "Alice"), c.names) << c.text;
@@ -190,7 +190,8 @@ TEST(NoSuchNickLine, OnlyThe401Reply)
 {
     EXPECT_EQ(NoSuchNickLine(":irc.test 401 alice bob :No such nick or channel name"),
               std::optional<QString>("*** bob: No such nick or channel name"));
-    EXPECT_EQ(NoSuchNickLine(":irc.test 401 alice bob"), std::optional<QString>("*** bob: No such nick/channel"));
+    EXPECT_EQ(NoSuchNickLine(":irc.test 401 alice bob"),
+              std::optional<QString>("*** bob: No such nick/channel"));
     for (const char* other : {":irc.test 403 alice #x :No such channel", ":bob!b@h PRIVMSG alice :401 x",
                               "401 alice bob :x", ":irc.test 401 alice", ""})
         EXPECT_EQ(NoSuchNickLine(other), std::nullopt) << other;
@@ -220,9 +221,9 @@ TEST(Completion, TabCompletesCyclesAndAddressesAtTheStart)
         {{"bobby: ", 7}, TInputText{"bob: ", 5}}, // and round
         {{"hi ca", 5}, TInputText{"hi carol", 8}},
         {{"hi ca there", 5}, TInputText{"hi carol there", 8}},
-        {{"", 0}, std::nullopt},        // an empty line: Tab moves the focus
-        {{"hi zz", 5}, std::nullopt},   // no match
-        {{"hi ", 3}, std::nullopt},     // no word before the cursor
+        {{"", 0}, std::nullopt},      // an empty line: Tab moves the focus
+        {{"hi zz", 5}, std::nullopt}, // no match
+        {{"hi ", 3}, std::nullopt},   // no word before the cursor
     };
     for (const auto& s : steps)
         EXPECT_EQ(c.complete(s.in, lobby, "me"), s.out) << s.in.text.toStdString();

@@ -7,8 +7,8 @@
 #include "support/ListEntries.h"
 #include "support/ScriptedDialogs.h"
 
-#include <QCoreApplication>
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>

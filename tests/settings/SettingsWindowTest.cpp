@@ -4,8 +4,8 @@
 #include "settings/SettingsRules.h"
 #include "support/TestWindow.h"
 
-#include <QFileInfo>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPalette>
 #include <QSpinBox>
 #include <QTest>
