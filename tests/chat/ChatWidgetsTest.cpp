@@ -243,32 +243,41 @@ TEST(ChatDisplay, OldestLinesGoWithoutMovingWhatTheReaderSees)
         QCoreApplication::processEvents();
     };
     const auto top = [&] { return edit.cursorForPosition(QPoint(4, 4)).block().text(); };
+    // The oldest go in steps: the display holds the limit and up to a step (here 50) more.
+    const auto keeps = [&] {
+        return edit.document()->blockCount() >= 100 && edit.document()->blockCount() <= 150;
+    };
     add(250);
-    EXPECT_EQ(edit.document()->blockCount(), 100);
-    EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: line 150"));
+    EXPECT_TRUE(keeps()) << edit.document()->blockCount();
+    EXPECT_TRUE(edit.document()->firstBlock().text().endsWith(
+        QStringLiteral("]: line %1").arg(250 - edit.document()->blockCount())));
     QScrollBar* bar = edit.verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum()); // following the newest line
 
-    bar->setValue(bar->maximum() / 2);
+    bar->setValue(bar->maximum() * 3 / 4);
     QCoreApplication::processEvents();
     const QString reading = top();
     ASSERT_FALSE(reading.isEmpty());
-    add(20);
-    EXPECT_EQ(edit.document()->blockCount(), 100);
+    const QString oldest = edit.document()->firstBlock().text();
+    add(51); // past the step: the oldest lines, above the reader's, go while the reader reads
+    EXPECT_NE(edit.document()->firstBlock().text(), oldest);
+    EXPECT_TRUE(keeps());
     EXPECT_EQ(top(), reading);
     EXPECT_LT(bar->value(), bar->maximum());
 
     bar->setValue(bar->maximum());
     add(5);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith("]: line 274"));
+    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith(QStringLiteral("]: line %1").arg(next - 1)));
 
     // More lines in one pass than the display keeps: only the newest are inserted at all.
     for (int i = 0; i < 1000; ++i)
         display.addLine(QStringLiteral("burst %1").arg(i));
     display.flush();
-    EXPECT_EQ(edit.document()->blockCount(), 100);
-    EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: burst 900"));
+    EXPECT_TRUE(keeps());
+    EXPECT_TRUE(edit.document()->find("]: burst 899").isNull());
+    EXPECT_FALSE(edit.document()->find("]: burst 900").isNull());
+    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith("]: burst 999"));
 }
 
 TEST(LongTimeText, HoursMinutesSecondsWithoutZone)
