@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -45,6 +46,9 @@ constexpr char PathsSection[] = "Paths";
 // Keys of our own, beside the ones every copy of the program has always written.
 constexpr char ServerListKey[] = "Server_List";
 constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
+constexpr char ChatLinesKey[] = "Chat_Lines";
+constexpr char AlertOnHighlightKey[] = "Alert_On_Highlight";
+constexpr char ChatLogKey[] = "Chat_Log";
 
 } // namespace
 
@@ -167,6 +171,10 @@ void TSettingsPage::LoadSettingsAtStart()
     view_.chkFlashOnGame->setChecked(ini.readBool(MainSection, "Flash_On_Game", false));
     view_.chkBeepOnGame->setChecked(ini.readBool(MainSection, "Beep_On_Game", false));
     view_.chkDoom191demo->setChecked(ini.readBool(MainSection, Doom191DemoKey, false));
+    view_.chkAlertOnHighlight->setChecked(ini.readBool(MainSection, AlertOnHighlightKey, true));
+    view_.chkChatLog->setChecked(ini.readBool(MainSection, ChatLogKey, false));
+    // A stored count outside what the box offers is brought inside it rather than refused.
+    view_.edtChatLines->setValue(ini.readInteger(MainSection, ChatLinesKey, view_.edtChatLines->value()));
 
     view_.edtQuitMsg->setText(
         FromBytes(ini.readString(PlayerSection, "Quit_Message", ToBytes(view_.edtQuitMsg->text()))));
@@ -339,6 +347,9 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
     ini->writeBool(MainSection, "Beep_On_Game", view_.chkBeepOnGame->isChecked());
     ini->writeBool(MainSection, "MinToTray", view_.chkMinToTray->isChecked());
     ini->writeBool(MainSection, Doom191DemoKey, view_.chkDoom191demo->isChecked());
+    ini->writeBool(MainSection, AlertOnHighlightKey, view_.chkAlertOnHighlight->isChecked());
+    ini->writeBool(MainSection, ChatLogKey, view_.chkChatLog->isChecked());
+    ini->writeInteger(MainSection, ChatLinesKey, view_.edtChatLines->value());
     ini->writeInteger(MainSection, "Window_PosX", view_.window->y());
     ini->writeInteger(MainSection, "Window_PosY", view_.window->x());
     ini->writeInteger(MainSection, "Window_Width", view_.window->width());

@@ -169,9 +169,9 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
     h.lstPWADs->clear();
     h.lstPWADs->addItem(QString::fromStdString((host.home / "pwads" / "tiny.wad").string()));
     h.edtCommandLine->setText(QStringLiteral("-nodes 2 -nogui"));
-    h.lstKRClients->clear();
-    h.lstKRClients->addItem(QStringLiteral("joiner"));
-    h.lstKRClients->item(0)->setSelected(true);
+    host.window->chat().clientList().assign({QStringLiteral("joiner")});
+    host.window->chat().flushDisplay();
+    SelectEntries(*h.lstKRClients, {QStringLiteral("joiner")});
 
     Ui::TfrmMain& c = client.window->form();
     c.lstPWADSearch->clear();

@@ -8,6 +8,7 @@
 #include "support/TestWindow.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -434,12 +435,13 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
     config.WebURL = "example.org";
     config.Email = "host@example.org";
     config.OtherInfo = "coop";
-    QListWidget* clients = client->ui().lstKRClients;
-    clients->addItem(QStringLiteral("@hoster"));
+    QListView* clients = client->ui().lstKRClients;
+    client->window->chat().clientList().assign({QStringLiteral("@hoster")});
+    client->window->chat().flushDisplay();
 
     // Nothing is focused yet: nothing is asked.
     client->ui().Lookup1->trigger();
-    clients->setCurrentRow(0);
+    clients->setCurrentIndex(clients->model()->index(0, 0));
     client->ui().Lookup1->trigger();
     TfrmPlayerLookup* dialog = client->lookupDialog();
     ASSERT_NE(dialog, nullptr);
