@@ -1,6 +1,7 @@
 #include "getwad/GetWadSettings.h"
 
 #include "getwad/GetWadHooks.h"
+#include "platform/InstallLayout.h"
 #include "platform/PrivateProfile.h"
 #include "platform/TextBytes.h"
 
@@ -82,9 +83,11 @@ std::string ResolveSettingsFile(const std::string& name, const QString& programD
 {
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return name;
     // The program decides the same way: permissions can mislead (root, read-only mounts), a file
-    // that can be created cannot.
+    // that can be created cannot; an installed program folder is never tried.
     QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral(".getwad-XXXXXX")));
-    const QString dir = !programDir.isEmpty() && probe.open() ? programDir : userConfigDir;
+    const QString dir = !programDir.isEmpty() && !IsInstalledProgramFolder(programDir) && probe.open()
+                            ? programDir
+                            : userConfigDir;
     return QFile::encodeName(QDir(dir).filePath(QFile::decodeName(name.c_str()))).toStdString();
 }
 

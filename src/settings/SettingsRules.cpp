@@ -1,4 +1,5 @@
 #include "settings/SettingsRules.h"
+#include "platform/InstallLayout.h"
 
 #include <QDir>
 #include <QPalette>
@@ -113,8 +114,9 @@ std::int32_t ControlFontColour(const QWidget* control)
 
 QString SettingsFolderFor(const QString& programFolder)
 {
-    // Asking for permissions is not enough (root, read-only mounts): try to create a file.
-    if (!programFolder.isEmpty()) {
+    // Asking for permissions is not enough (root, read-only mounts): try to create a file. An installed
+    // program folder is never tried.
+    if (!programFolder.isEmpty() && !IsInstalledProgramFolder(programFolder)) {
         QTemporaryFile probe(QDir(programFolder).filePath(QStringLiteral(".kestrune-XXXXXX")));
         if (probe.open()) return programFolder;
     }

@@ -26,8 +26,8 @@ void SetControlFontColour(QWidget* control, std::int32_t code);
 std::int32_t ControlBackground(const QWidget* control);
 std::int32_t ControlFontColour(const QWidget* control);
 
-// The program folder when a file can be created there (a portable copy), otherwise the per-user
-// configuration folder. Both end with a separator.
+// The program folder when a file can be created there and it is not an installed one (a portable
+// copy, a build tree), otherwise the per-user configuration folder. Both end with a separator.
 QString SettingsFolderFor(const QString& programFolder);
 
 // A server list entry: a host name or address, optionally followed by ":port". Empty optional for
