@@ -66,10 +66,11 @@ macro(kestrune_install_rules)
     set(CPACK_PACKAGE_VERSION ${KESTRUNE_DEB_VERSION})
     set(CPACK_PACKAGE_CONTACT "${KESTRUNE_PACKAGE_CONTACT}")
     set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lobby client and game launcher for Chocolate Doom netgames")
-    set(CPACK_PACKAGE_DESCRIPTION
-        "Players meet in one IRC channel and chat; a host invites other Kestrune users and starts\n"
-        "Chocolate Doom as the game server; invited players check by MD5 that their game files match\n"
-        "the host's, can fetch a missing PWAD from the idgames archive, and join as clients.")
+    string(CONCAT CPACK_PACKAGE_DESCRIPTION
+           "Players meet in one IRC channel and chat; a host invites other Kestrune users and\n"
+           "starts Chocolate Doom as the game server; invited players check by MD5 that their game\n"
+           "files match the host's, can fetch a missing PWAD from the idgames archive, and join as\n"
+           "clients.")
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
