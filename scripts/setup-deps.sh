@@ -12,6 +12,7 @@ PACKAGES=(
     ngircd ii
     chocolate-doom freedoom
     xvfb xauth iproute2 util-linux procps python3
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
