@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Tests that cross the network run inside a
-# private network namespace with only loopback when the machine allows one.
+# Installs what is missing, builds, and runs every test; then builds everything again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests once more there. Tests that cross
+# the network run inside a private network namespace with only loopback when the machine allows one.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
 scripts/build.sh
-cd build
+
 export QT_QPA_PLATFORM=offscreen
-CTEST=(ctest --output-on-failure --timeout 600 -j "$(nproc)")
-if [[ $(id -u) -eq 0 ]] && unshare --net true 2>/dev/null; then
-    exec unshare --net sh -c 'ip link set lo up && exec "$@"' sh "${CTEST[@]}"
-elif unshare --user --map-root-user --net true 2>/dev/null; then
-    exec unshare --user --map-root-user --net sh -c 'ip link set lo up && exec "$@"' sh "${CTEST[@]}"
-else
-    echo "note: no private network namespace here; tests use loopback only" >&2
-    exec "${CTEST[@]}"
-fi
+# A started game's process object outlives the program on purpose; nothing else may leak.
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp"
+
+run_ctest() {
+    local tree=$1
+    shift
+    local ctest=(ctest --test-dir "$tree" --output-on-failure --timeout 600 -j "$(nproc)" "$@")
+    if [[ $(id -u) -eq 0 ]] && unshare --net true 2>/dev/null; then
+        unshare --net sh -c 'ip link set lo up && exec "$@"' sh "${ctest[@]}"
+    elif unshare --user --map-root-user --net true 2>/dev/null; then
+        unshare --user --map-root-user --net sh -c 'ip link set lo up && exec "$@"' sh "${ctest[@]}"
+    else
+        echo "note: no private network namespace here; tests use loopback only" >&2
+        "${ctest[@]}"
+    fi
+}
+
+status=0
+run_ctest build || status=$?
+echo "== the same tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/build.sh --sanitize
+run_ctest build-sanitize || status=$?
+exit "$status"

@@ -61,7 +61,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     f.join = feeder.burst(join);
 
     QMetaObject::invokeMethod(
-        &window, [&window] { window.btnRepopClick(); }, Qt::QueuedConnection);
+        &window, [&window] { window.chat().btnRepopClick(); }, Qt::QueuedConnection);
     feeder.waitFor("WHO #Kestrune");
     std::string who;
     for (int i = 0; i < Users; ++i)
@@ -110,15 +110,15 @@ int main(int argc, char** argv)
     TfrmMain& window = home.open();
     window.resize(1000, 752);
     window.show();
-    window.state().ProgConfig.Nickname = "bench";
-    window.state().ProgConfig.AltNick = "bench_";
+    window.session().state().ProgConfig.Nickname = "bench";
+    window.session().state().ProgConfig.AltNick = "bench_";
     auto* servers = window.findChild<QComboBox*>("cmbbxServer");
     servers->clear();
     servers->addItem("127.0.0.1");
     servers->setCurrentIndex(0);
 
     LobbyFeeder feeder;
-    window.sckIRC.IrcOptions.ServerPort = std::to_string(feeder.port());
+    window.session().irc().IrcOptions.ServerPort = std::to_string(feeder.port());
 
     Figures f;
     std::atomic<bool> done{false};
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         ++ticks[lastPhase];
     });
     QTimer::singleShot(0, [&] {
-        window.Connect1Click();
+        window.chat().Connect1Click();
         pass.start();
     });
     while (!done)

@@ -1,6 +1,6 @@
 // The reference of bench/startup: a plain Qt main window with three tabs and as many widgets as the
 // program's main window (the count is the only argument), painted once, then the same report.
-#include "app/FirstPaintProbe.h"
+#include "FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

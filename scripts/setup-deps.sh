@@ -11,7 +11,7 @@ PACKAGES=(
     clang libclang-rt-dev
     ngircd ii
     chocolate-doom freedoom
-    xvfb xauth iproute2 util-linux procps python3
+    xvfb xauth iproute2 util-linux procps python3 ccache
     dpkg-dev desktop-file-utils appstream
 )
 

@@ -8,34 +8,26 @@
 #include <QScreen>
 #include <QUrl>
 
-namespace {
-
-void Open(Dialogs* dialogs, const QUrl& address)
-{
-    if (dialogs != nullptr) dialogs->openUrl(address);
-}
-
-} // namespace
-
 void TfrmMain::KestruneWebsite1Click()
 {
-    Open(dialogs(), QUrl(QStringLiteral(KESTRUNE_HELP_URL)));
+    deps_.dialogs.openUrl(QUrl(QStringLiteral(KESTRUNE_HELP_URL)));
 }
 
 void TfrmMain::Website1Click()
 {
-    Open(dialogs(), QUrl(QStringLiteral(KESTRUNE_WEBSITE_URL)));
+    deps_.dialogs.openUrl(QUrl(QStringLiteral(KESTRUNE_WEBSITE_URL)));
 }
 
 void TfrmMain::Forum1Click()
 {
-    Open(dialogs(), QUrl(QStringLiteral(KESTRUNE_FORUM_URL)));
+    deps_.dialogs.openUrl(QUrl(QStringLiteral(KESTRUNE_FORUM_URL)));
 }
 
 void TfrmMain::Changelog1Click()
 {
     // By its bare name, so it is found in the current folder.
-    Open(dialogs(), QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("changelog.txt"))));
+    deps_.dialogs.openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("changelog.txt"))));
 }
 
 void TfrmMain::About1Click()

@@ -2,9 +2,18 @@
 
 #include "app/About.h"
 #include "app/ProgramIcon.h"
+#include "chat/ChatTab.h"
+#include "game/HostTab.h"
+#include "game/JoinHandler.h"
+#include "getwad/GetWadMenu.h"
 #include "platform/Dialogs.h"
+#include "platform/GameLauncher.h"
+#include "platform/HandlerGuard.h"
+#include "platform/KeyDown.h"
+#include "platform/RadioGroup.h"
 #include "platform/TextBytes.h"
-#include "settings/SettingsRules.h"
+#include "session/LobbySession.h"
+#include "settings/SettingsPage.h"
 #include "ui_Main.h"
 
 #include <QAction>
@@ -47,13 +56,6 @@ void DisableTabMnemonics(QTabBar* bar)
     }
 }
 
-void NumberRadioItems(QButtonGroup* group)
-{
-    const auto buttons = group->buttons();
-    for (int i = 0; i < buttons.size(); ++i)
-        group->setId(buttons[i], i);
-}
-
 } // namespace
 
 TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
@@ -64,19 +66,14 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     // Where the window opens when no position lock applies; a form keeps only the size of its
     // top-level widget.
     move(670, 274);
-    settingsFolder_ =
-        deps_.settingsFolder.isEmpty() ? SettingsFolderFor(deps_.programFolder) : deps_.settingsFolder;
+    guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
+    session_ = std::make_unique<TLobbySession>(TSessionFolders{deps_.programFolder, deps_.settingsFolder},
+                                               *guard_, deps_.link);
 
-    // Built-in values that come from the build.
-    ui->cmbbxServer->addItem(QStringLiteral(KESTRUNE_DEFAULT_SERVER));
-    ui->cmbbxServer->setCurrentIndex(0);
-    ui->edtQuitMsg->setText(QStringLiteral("Kestrune - ") + QStringLiteral(KESTRUNE_WEBSITE_URL));
-    ui->edtChocDoomExe->setText(FromBytes(DefaultChocDoomExe));
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
-
     for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup,
                                 ui->grpSkillGroup, ui->grpDupAmountGroup})
-        NumberRadioItems(group);
+        NumberRadioItems(*group);
 
     ui->pcMain->tabBar()->setTabTextColor(ui->pcMain->indexOf(ui->tabChat), QColor(128, 0, 0));
     ui->pcMain->tabBar()->setFocusPolicy(Qt::NoFocus);
@@ -90,49 +87,16 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
 
     createPopupMenus();
 
-    // The component as designed; FormCreate then sets the port and the realname from the constants.
-    sckIRC.IrcOptions.ServerHost = KESTRUNE_DEFAULT_SERVER;
-    sckIRC.IrcOptions.ServerPort = "6667";
-    sckIRC.IrcOptions.UserName = "kestrune";
-    sckIRC.IrcOptions.UserIdent = "kestrune";
-    sckIRC.IrcOptions.MyNick = "kestrune";
-    sckIRC.IrcOptions.IgnoreColors = true;
-    sckIRC.IrcOptions.DefaultQuitMessage = "Kestrune, a lobby-driven client and launcher for Chocolate-Doom";
-    sckIRC.CtcpOptions.VersionReply = "kestrune";
-    sckIRC.CtcpOptions.TimeReply = "kestrune";
-    sckIRC.CtcpOptions.FingerReply = "kestrune";
-    sckIRC.CtcpOptions.PingReply = "kestrune";
-    sckIRC.CtcpOptions.ReplyOnPing = true;
-    sckIRC.CtcpOptions.AnswerCtcps = false;
-    sckIRC.SocksOptions.SocksAuthentication = TSocksAuthentication::socksNoAuthentication;
-    sckIRC.AuthOptions.System = "WINDOWS";
-    sckIRC.AuthOptions.Ident = "kestrune";
-    sckIRC.AuthOptions.UseAuth = false;
-    sckIRC.AuthOptions.Enabled = false;
-
-    on(ui->Configure1, &QAction::triggered, &TfrmMain::Configure1Click);
-    on(ui->Exit1, &QAction::triggered, &TfrmMain::Exit1Click);
-    on(ui->KestruneWebsite1, &QAction::triggered, &TfrmMain::KestruneWebsite1Click);
-    on(ui->Website1, &QAction::triggered, &TfrmMain::Website1Click);
-    on(ui->Forum1, &QAction::triggered, &TfrmMain::Forum1Click);
-    on(ui->Changelog1, &QAction::triggered, &TfrmMain::Changelog1Click);
-    on(ui->About1, &QAction::triggered, &TfrmMain::About1Click);
-    on(ui->btnSaveMainConfig, &QPushButton::clicked, &TfrmMain::btnSaveMainConfigClick);
-    on(ui->btnTSOConfig, &QPushButton::clicked, &TfrmMain::btnTSOConfigClick);
-    on(ui->btnChocDoomDirSelect, &QPushButton::clicked, &TfrmMain::btnChocDoomDirSelectClick);
-    on(ui->btnIWADPathSelect, &QPushButton::clicked, &TfrmMain::btnIWADPathSelectClick);
-    on(ui->btnAddPWADPath, &QPushButton::clicked, &TfrmMain::btnAddPWADPathClick);
-    on(ui->btnDelPWADPath, &QPushButton::clicked, &TfrmMain::btnDelPWADPathClick);
-    on(ui->btnDispColour, &QPushButton::clicked, &TfrmMain::btnDispColourClick);
-    on(ui->btnDispFont, &QPushButton::clicked, &TfrmMain::btnDispFontClick);
-    on(ui->btnNickColour, &QPushButton::clicked, &TfrmMain::btnNickColourClick);
-    on(ui->btnNickFont, &QPushButton::clicked, &TfrmMain::btnNickFontClick);
-    on(ui->btnTextBGColour, &QPushButton::clicked, &TfrmMain::btnTextBGColourClick);
-    on(ui->btnTextFont, &QPushButton::clicked, &TfrmMain::btnTextFontClick);
-    on(ui->cmbbxServer->lineEdit(), &QLineEdit::editingFinished, &TfrmMain::cmbbxServerEntered);
-    onKeyDown(ui->cmbbxServer->lineEdit(), [this](int key, Qt::KeyboardModifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) cmbbxServerEntered();
-    });
+    THandlerGuard& g = *guard_;
+    g.on(ui->Configure1, &QAction::triggered, this, &TfrmMain::Configure1Click);
+    g.on(ui->Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+    g.on(ui->KestruneWebsite1, &QAction::triggered, this, &TfrmMain::KestruneWebsite1Click);
+    g.on(ui->Website1, &QAction::triggered, this, &TfrmMain::Website1Click);
+    g.on(ui->Forum1, &QAction::triggered, this, &TfrmMain::Forum1Click);
+    g.on(ui->Changelog1, &QAction::triggered, this, &TfrmMain::Changelog1Click);
+    g.on(ui->About1, &QAction::triggered, this, &TfrmMain::About1Click);
+    // One launcher starts hosted and joined games alike; a game that stops at once is reported here.
+    deps_.launcher.onEarlyExit = [this](const QString& report) { guard_->report(report); };
 
     qApp->installEventFilter(this);
     FormCreate();
@@ -141,58 +105,63 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    deps_.launcher.onEarlyExit = nullptr;
 }
 
-QString TfrmMain::settingsFileName() const
+void TfrmMain::createSubsystems()
 {
-    return settingsFolder_ + FromBytes(ProgName) + QStringLiteral(".ini");
-}
-
-void TfrmMain::guarded(const std::function<void()>& handler) noexcept
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        showHandlerError(QString::fromUtf8(e.what()));
-    } catch (...) {
-        showHandlerError(QStringLiteral("Unknown error"));
-    }
-}
-
-void TfrmMain::showHandlerError(const QString& text)
-{
-    try {
-        if (deps_.dialogs != nullptr)
-            deps_.dialogs->error(this, text);
-        else
-            qWarning("%s", qUtf8Printable(text));
-    } catch (...) {
-        qWarning("%s", qUtf8Printable(text));
-    }
-}
-
-void TfrmMain::onKeyDown(QWidget* control, KeyDownHandler handler)
-{
-    keyDownHandlers_[control] = std::move(handler);
-    connect(control, &QObject::destroyed, this, [this, control] { keyDownHandlers_.erase(control); });
-}
-
-int TfrmMain::ItemIndex(const QButtonGroup& group)
-{
-    return group.checkedId();
-}
-
-void TfrmMain::SetItemIndex(QButtonGroup& group, int index)
-{
-    if (QAbstractButton* button = group.button(index)) {
-        button->setChecked(true);
-        return;
-    }
-    // An exclusive group cannot uncheck its last button on its own.
-    group.setExclusive(false);
-    for (QAbstractButton* b : group.buttons())
-        b->setChecked(false);
-    group.setExclusive(true);
+    Ui::TfrmMain& f = *ui;
+    TLobbySession& s = *session_;
+    Dialogs& d = deps_.dialogs;
+    chat_ = std::make_unique<TChatTab>(ChatView{this, f.pcMain, f.tabChat, f.richedtDisplay, f.lstNicknames,
+                                                f.lstKRClients, f.edtMaxPlayers, f.btnRepop, f.edtInput,
+                                                f.cmbbxServer, f.edtQuitMsg, f.Connect1, f.Add1, f.Delete1,
+                                                f.OpenList2, AddUser1, DeleteUser1, OpenList1},
+                                       s, d);
+    host_ = std::make_unique<THostTab>(HostView{this,
+                                                f.pcMain,
+                                                f.tabStart,
+                                                f.edtConfigPath,
+                                                f.btnConfigBrowse,
+                                                f.btnLoadConfig,
+                                                f.btnSaveConfig,
+                                                f.grpGameModeGroup,
+                                                f.grpGameTypeGroup,
+                                                f.grpGameGroup,
+                                                f.grpSkillGroup,
+                                                f.grpDupAmountGroup,
+                                                f.edtMapName,
+                                                f.edtFragLimit,
+                                                f.edtTimeLimit,
+                                                f.chkNoMonsters,
+                                                f.chkItemRespawn,
+                                                f.lstPWADs,
+                                                f.edtPWADPath,
+                                                f.btnPWADBrowse,
+                                                f.btnAddPWAD,
+                                                f.btnRepPWAD,
+                                                f.btnDelPWAD,
+                                                f.edtIPAddr,
+                                                f.btnGetIP,
+                                                f.edtPortNum,
+                                                f.chkDedicated,
+                                                f.chkExtraTic,
+                                                f.chkOldsync,
+                                                f.edtCommandLine,
+                                                f.btnStart,
+                                                f.lstPWADSearch,
+                                                f.chkClientRecordDemo,
+                                                f.lbledtClientDemoFilename,
+                                                f.chkHostRecordDemo,
+                                                f.lbledtHostDemoFilename,
+                                                f.chkDoom191demo},
+                                       s, *chat_, d, deps_.launcher);
+    join_ = std::make_unique<TJoinHandler>(JoinView{this, f.chkFlashOnGame, f.chkBeepOnGame, f.lstPWADSearch,
+                                                    f.chkClientRecordDemo, f.lbledtClientDemoFilename,
+                                                    f.chkDoom191demo, f.Lookup1, LookupPlayer1},
+                                           s, *chat_, d, deps_.launcher, deps_.getWad);
+    getWadMenu_ = std::make_unique<TGetWadMenu>(GetWadMenuView{this, f.FetchWAD1, f.Setup1, f.lstPWADSearch},
+                                                *guard_, d, deps_.getWad);
 }
 
 void TfrmMain::createPopupMenus()
@@ -238,8 +207,8 @@ void TfrmMain::createPopupMenus()
     Show1->setObjectName(QStringLiteral("Show1"));
     Exit2 = pmTray->addAction(QStringLiteral("&Exit"));
     Exit2->setObjectName(QStringLiteral("Exit2"));
-    on(Show1, &QAction::triggered, &TfrmMain::restoreFromTray);
-    on(Exit2, &QAction::triggered, &TfrmMain::Exit1Click);
+    guard_->on(Show1, &QAction::triggered, this, &TfrmMain::restoreFromTray);
+    guard_->on(Exit2, &QAction::triggered, this, &TfrmMain::Exit1Click);
 }
 
 // Made on the first minimise to the tray: asking the desktop for its tray costs start-up time.
@@ -252,7 +221,7 @@ void TfrmMain::createTray()
     trayIcon_->setToolTip(FromBytes(ProgName));
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            guarded([this] { restoreFromTray(); });
+            guard_->run([this] { restoreFromTray(); });
     });
 }
 
@@ -278,12 +247,8 @@ void TfrmMain::FormCreate()
     if (DebugMode) caption += QStringLiteral(" -DEBUG MODE ON");
     setWindowTitle(caption);
 
-    state_.IgnoreList.clear();
+    session_->state().IgnoreList.clear();
     ui->pcMain->setCurrentWidget(ui->tabChat);
-    ui->lbledtClientDemoFilename->setEnabled(ui->chkClientRecordDemo->isChecked());
-    ui->lbledtHostDemoFilename->setEnabled(ui->chkHostRecordDemo->isChecked());
-    sckIRC.IrcOptions.ServerPort = std::to_string(IRCDefaultPort);
-    sckIRC.IrcOptions.UserName = std::string(ProgName);
 
     // The groups' captions stay red; their items read in black.
     for (QButtonGroup* group :
@@ -295,14 +260,50 @@ void TfrmMain::FormCreate()
         }
     }
 
-    LoadSettingsAtStart();
+    const Ui::TfrmMain& f = *ui;
+    settings_ = std::make_unique<TSettingsPage>(SettingsView{this,
+                                                             f.pcMain,
+                                                             f.tabConfigure,
+                                                             f.pcConfig,
+                                                             f.edtNick,
+                                                             f.edtAltNick,
+                                                             f.cmbbxServer,
+                                                             f.edtQuitMsg,
+                                                             f.edtLocation,
+                                                             f.edtEmailAddr,
+                                                             f.edtWebAddr,
+                                                             f.edtAddInfo,
+                                                             f.btnDispColour,
+                                                             f.btnDispFont,
+                                                             f.btnNickColour,
+                                                             f.btnNickFont,
+                                                             f.btnTextBGColour,
+                                                             f.btnTextFont,
+                                                             f.chkLockWindowSize,
+                                                             f.chkLockWindowPosition,
+                                                             f.chkFlashOnGame,
+                                                             f.chkBeepOnGame,
+                                                             f.chkMinToTray,
+                                                             f.edtChocDoomExe,
+                                                             f.edtChocDoomPath,
+                                                             f.btnChocDoomDirSelect,
+                                                             f.edtIWADPath,
+                                                             f.btnIWADPathSelect,
+                                                             f.lstPWADSearch,
+                                                             f.btnAddPWADPath,
+                                                             f.btnDelPWADPath,
+                                                             f.chkDoom191demo,
+                                                             f.btnTSOConfig,
+                                                             f.btnSaveMainConfig,
+                                                             f.richedtDisplay,
+                                                             f.lstNicknames,
+                                                             f.edtInput},
+                                                *session_, deps_.dialogs);
+    settings_->LoadSettingsAtStart();
 
     AboutBox = new TAboutBox(this);
-    bindChatEvents();
-    bindHostEvents();
-    bindJoinEvents();
-    bindGetWadMenu();
-    sckIRC.Loaded();
+    createSubsystems();
+    session_->irc().Loaded();
 }
 
 void TfrmMain::FormActivate()
@@ -312,25 +313,15 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::FormResize()
 {
-    if (closing_ || !state_.SettingsIni) return;
-    const PrivateProfile& ini = *state_.SettingsIni;
-    if (ui->chkLockWindowSize->isChecked())
-        resize(ini.readInteger("Main", "Window_Width", 1000), ini.readInteger("Main", "Window_Height", 752));
-    if (ui->chkLockWindowPosition->isChecked())
-        move(ini.readInteger("Main", "Window_PosY", 295), ini.readInteger("Main", "Window_PosX", 161));
+    if (closing_) return;
+    settings_->applyWindowLocks();
 }
 
 void TfrmMain::FormClose()
 {
-    if (sckIRC.IsConnected()) {
-        sckIRC.Quit(ui->edtQuitMsg->text().toStdString());
-        // The program ends next: the line must be on the wire before the socket goes.
-        sckIRCSocket.flush();
-    } else {
-        sckIRC.Disconnect(true, "");
-    }
-    state_.IgnoreList.clear();
-    CloseSettingsFile();
+    session_->close(ToBytes(ui->edtQuitMsg->text()));
+    session_->state().IgnoreList.clear();
+    settings_->CloseSettingsFile();
 }
 
 void TfrmMain::Configure1Click()
@@ -351,12 +342,8 @@ bool TfrmMain::inThisWindow(QObject* object) const
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && inThisWindow(watched)) {
+    if (event->type() == QEvent::KeyPress && inThisWindow(watched) && !HasKeyDownHandler(watched)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (auto found = keyDownHandlers_.find(watched); found != keyDownHandlers_.end()) {
-            const KeyDownHandler handler = found->second;
-            guarded([&] { handler(key->key(), key->modifiers()); });
-        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // A focused push button is the one Enter presses, as a plain Enter does in any dialog;
             // otherwise a typed carriage return never reaches a control.
@@ -366,12 +353,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
                 button->click();
             return true;
         }
-    } else if (event->type() == QEvent::FocusIn && watched == ui->edtInput) {
-        // The chat input line keeps its text unselected when it takes the focus by Tab.
-        QMetaObject::invokeMethod(ui->edtInput, &QLineEdit::deselect, Qt::QueuedConnection);
     } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        // The popup still opens through the context menu event that follows.
+        // Opening a popup with the right button leaves the list's selection and current entry alone;
+        // the popup still opens through the context menu event that follows.
         if (mouse->button() == Qt::RightButton &&
             (watched == ui->lstNicknames->viewport() || watched == ui->lstKRClients->viewport()))
             return true;
@@ -383,23 +368,24 @@ void TfrmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        guarded([this] { FormActivate(); });
+        guard_->run([this] { FormActivate(); });
     else if (event->type() == QEvent::WindowStateChange && isMinimized())
-        guarded([this] { minimiseToTray(); });
+        guard_->run([this] { minimiseToTray(); });
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     // The first layout of a window being shown is not a change of its size.
-    if (event->oldSize().isValid() && event->oldSize() != event->size()) guarded([this] { FormResize(); });
+    if (event->oldSize().isValid() && event->oldSize() != event->size())
+        guard_->run([this] { FormResize(); });
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
         closing_ = true;
-        guarded([this] { FormClose(); });
+        guard_->run([this] { FormClose(); });
         // Closing the main window ends the program: no other window of it stays open.
         for (QWidget* child : findChildren<QWidget*>()) {
             if (child->isWindow() && child->isVisible()) child->hide();

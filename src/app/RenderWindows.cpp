@@ -2,7 +2,9 @@
 // Configuration tab and the About box, as PNG files in the folder given as the only argument.
 #include "app/About.h"
 #include "app/Main.h"
+#include "getwad/GetWadBinding.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtGameLauncher.h"
 #include "ui_Main.h"
 
 #include <QApplication>
@@ -22,6 +24,17 @@ void Save(QWidget* widget, const QString& folder, const QString& name)
         std::printf("%s\n", qUtf8Printable(file));
 }
 
+// Nothing is fetched here.
+class NoGetWad : public GetWadBinding {
+public:
+    int fetch(QWidget*, const std::string&, const std::string&, const std::string&,
+              const std::string&) override
+    {
+        return 0;
+    }
+    void setup(QWidget*, const std::string&, const std::string&) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,10 +48,10 @@ int main(int argc, char** argv)
     QDir().mkpath(folder);
     QTemporaryDir programFolder;
     QtDialogs dialogs; // never shown: nothing here asks anything
-    TfrmMainDeps deps;
-    deps.programFolder = programFolder.path() + QLatin1Char('/');
-    deps.dialogs = &dialogs;
-    TfrmMain window(deps);
+    QtGameLauncher launcher;
+    NoGetWad getWad;
+    TfrmMain window(
+        TfrmMainDeps{programFolder.path() + QLatin1Char('/'), QString(), dialogs, launcher, getWad});
     window.show();
     Ui::TfrmMain& ui = window.form();
     const QString tabs[] = {QStringLiteral("tab-chat"), QStringLiteral("tab-host-game"),

@@ -1,18 +1,11 @@
 #pragma once
-// Text at the chat tab's edge: what users type goes out as UTF-8; what arrives is shown as UTF-8 when
-// it is valid UTF-8 and as Windows-1252 otherwise, which is what older Windows peers send.
+// The chat tab's text rules: nickname marks and how a long line is cut for sending.
 
 #include <QString>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-QString FromWire(std::string_view bytes);
-std::string ToWire(const QString& text);
-
-// Equal when only the letters A to Z differ in case.
-bool AsciiSameText(std::string_view a, std::string_view b);
 
 // A nickname list entry without its one leading '@' or '+'.
 QString StripNickPrefix(const QString& entry);

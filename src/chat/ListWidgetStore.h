@@ -4,7 +4,7 @@
 // the widget finds the row of an item it is to remove by searching its list too.
 
 #include "chat/NickRules.h"
-#include "chat/RowIndex.h"
+#include "platform/RowIndex.h"
 
 #include <QHash>
 #include <QList>

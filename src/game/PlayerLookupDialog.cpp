@@ -1,8 +1,8 @@
 #include "game/PlayerLookupDialog.h"
 
-#include "chat/ChatText.h"
 #include "game/PlayerLookup.h"
 #include "platform/Dialogs.h"
+#include "platform/TextBytes.h"
 #include "ui_dlgPlayerLookup.h"
 
 #include <QEvent>

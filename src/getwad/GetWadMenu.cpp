@@ -1,11 +1,13 @@
-// The GetWAD menu: download a WAD into the first PWAD folder, or open the library's own setup.
-#include "app/Main.h"
+#include "getwad/GetWadMenu.h"
+
 #include "getwad/GetWadBinding.h"
 #include "lobby/Globals.h"
 #include "platform/Dialogs.h"
-#include "ui_Main.h"
+#include "platform/HandlerGuard.h"
 
+#include <QAction>
 #include <QDir>
+#include <QListWidget>
 #include <array>
 #include <string_view>
 
@@ -31,35 +33,39 @@ std::string SettingsFileBareName()
 
 } // namespace
 
-void TfrmMain::bindGetWadMenu()
+TGetWadMenu::TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
+                         QObject* parent)
+    : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad)
 {
-    on(ui->FetchWAD1, &QAction::triggered, &TfrmMain::FetchWAD1Click);
-    on(ui->Setup1, &QAction::triggered, &TfrmMain::Setup1Click);
+    guard.on(view_.FetchWAD1, &QAction::triggered, this, &TGetWadMenu::FetchWAD1Click);
+    guard.on(view_.Setup1, &QAction::triggered, this, &TGetWadMenu::Setup1Click);
 }
 
-void TfrmMain::FetchWAD1Click()
+void TGetWadMenu::FetchWAD1Click()
 {
-    if (ui->lstPWADSearch->count() == 0) {
-        dialogs()->error(
-            this, QStringLiteral("Please set ATLEAST 1 PWAD Path on the config page to save PWAD files to!"));
+    if (view_.lstPWADSearch->count() == 0) {
+        dialogs_.error(
+            view_.window,
+            QStringLiteral("Please set ATLEAST 1 PWAD Path on the config page to save PWAD files to!"));
         return;
     }
-    const std::string name = dialogs()
-                                 ->inputBox(this, QStringLiteral("Download WAD file"),
-                                            QStringLiteral("Enter WAD name:"), QString())
+    const std::string name = dialogs_
+                                 .inputBox(view_.window, QStringLiteral("Download WAD file"),
+                                           QStringLiteral("Enter WAD name:"), QString())
                                  .value_or(QString())
                                  .toStdString();
     if (NamesCommercialWad(name)) {
-        dialogs()->error(this, QStringLiteral("Downloading of commercial IWAD files is not allowed"));
+        dialogs_.error(view_.window, QStringLiteral("Downloading of commercial IWAD files is not allowed"));
         return;
     }
     if (name.empty()) return;
-    const QString folder = ui->lstPWADSearch->item(0)->text() + QDir::separator();
+    const QString folder = view_.lstPWADSearch->item(0)->text() + QDir::separator();
     // The library shows its own outcome.
-    getWad()->fetch(this, name, folder.toStdString(), SettingsFileBareName(), std::string(GetWADSection));
+    getWad_.fetch(view_.window, name, folder.toStdString(), SettingsFileBareName(),
+                  std::string(GetWADSection));
 }
 
-void TfrmMain::Setup1Click()
+void TGetWadMenu::Setup1Click()
 {
-    if (getWad() != nullptr) getWad()->setup(this, SettingsFileBareName(), std::string(GetWADSection));
+    getWad_.setup(view_.window, SettingsFileBareName(), std::string(GetWADSection));
 }

@@ -1,7 +1,8 @@
 #include "getwad/GetWadSettings.h"
 
+#include "platform/Folders.h"
+
 #include "getwad/GetWadHooks.h"
-#include "platform/InstallLayout.h"
 #include "platform/PrivateProfile.h"
 #include "platform/TextBytes.h"
 
@@ -82,12 +83,9 @@ std::string ResolveSettingsFile(const std::string& name, const QString& programD
                                 const QString& userConfigDir)
 {
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return name;
-    // The program decides the same way: permissions can mislead (root, read-only mounts), a file
-    // that can be created cannot; an installed program folder is never tried.
-    QTemporaryFile probe(QDir(programDir).filePath(QStringLiteral(".getwad-XXXXXX")));
-    const QString dir = !programDir.isEmpty() && !IsInstalledProgramFolder(programDir) && probe.open()
-                            ? programDir
-                            : userConfigDir;
+    // The program's own rule: the program folder when a file can be made there and it is not an
+    // installed one.
+    const QString dir = ProgramFolderTakesSettings(programDir) ? programDir : userConfigDir;
     return QFile::encodeName(QDir(dir).filePath(QFile::decodeName(name.c_str()))).toStdString();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Text crosses between the protocol and settings code (bytes) and the widgets (QString) as UTF-8.
+// Text crosses between bytes (protocol and settings code) and the widgets (QString) here. What we
+// write and what we keep on disk is UTF-8; what other users send is shown as UTF-8 when it is valid
+// UTF-8 and as Windows-1252 otherwise, which is what older Windows peers send.
 
 #include <QString>
 #include <string>
@@ -14,3 +16,6 @@ inline std::string ToBytes(const QString& text)
 {
     return text.toUtf8().toStdString();
 }
+
+// Received text: UTF-8 when valid, else Windows-1252.
+QString FromWire(std::string_view bytes);

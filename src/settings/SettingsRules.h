@@ -1,6 +1,6 @@
 #pragma once
-// The rules of the settings file that need no window: where it lives, how colours are stored, how a
-// typed server entry reads.
+// The rules of the settings file that need no window: how colours are stored and how the server list
+// is kept.
 
 #include <QColor>
 #include <QString>
@@ -25,18 +25,6 @@ void SetControlBackground(QWidget* control, std::int32_t code);
 void SetControlFontColour(QWidget* control, std::int32_t code);
 std::int32_t ControlBackground(const QWidget* control);
 std::int32_t ControlFontColour(const QWidget* control);
-
-// The program folder when a file can be created there and it is not an installed one (a portable
-// copy, a build tree), otherwise the per-user configuration folder. Both end with a separator.
-QString SettingsFolderFor(const QString& programFolder);
-
-// A server list entry: a host name or address, optionally followed by ":port". Empty optional for
-// text that cannot name a server.
-struct ServerEntry {
-    QString host;
-    QString port; // empty: the default port
-};
-std::optional<ServerEntry> ParseServerEntry(const QString& text);
 
 // The server list as shown and stored: sorted ignoring letter case, as a typed entry is placed, so a
 // stored index names the same entry after a restart; each host once, ignoring case (the first

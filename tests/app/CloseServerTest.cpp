@@ -1,4 +1,5 @@
 // Closing the main window against a real server: one QUIT with the Quit Message field's text.
+#include "irc/VortexSocket.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
 
@@ -47,14 +48,13 @@ TEST(CloseConnected, SendsOneQuitWithTheQuitMessage)
 
     TestWindow t;
     TfrmMain& w = t.open();
-    w.sckIRC.IrcOptions.ServerHost = server.host();
-    w.sckIRC.IrcOptions.ServerPort = server.portText();
-    w.sckIRC.IrcOptions.MyNick = "alice";
-    JoinLobbyAtEndOfMotd(w.sckIRC);
+    w.session().irc().IrcOptions.ServerHost = server.host();
+    w.session().irc().IrcOptions.ServerPort = server.portText();
+    w.session().irc().IrcOptions.MyNick = "alice";
     w.show();
-    w.sckIRC.Connect();
+    w.session().irc().Connect();
     ASSERT_TRUE(WaitFor([&] { return bob.joined.size() == 2; })) << server.log();
-    ASSERT_TRUE(w.sckIRC.IsConnected());
+    ASSERT_TRUE(w.session().irc().IsConnected());
 
     t.ui().edtQuitMsg->setText("gone fishing");
     w.close();

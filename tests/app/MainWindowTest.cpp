@@ -230,12 +230,12 @@ TEST(Controls, BuiltInStateOfListsAndGroups)
          {Group{ui.grpGameModeGroup, 2}, Group{ui.grpGameTypeGroup, 2}, Group{ui.grpGameGroup, 5},
           Group{ui.grpSkillGroup, 5}, Group{ui.grpDupAmountGroup, 9}}) {
         EXPECT_EQ(g.group->buttons().size(), g.items);
-        EXPECT_EQ(TfrmMain::ItemIndex(*g.group), 0);
+        EXPECT_EQ(ItemIndex(*g.group), 0);
     }
-    TfrmMain::SetItemIndex(*ui.grpSkillGroup, 3);
-    EXPECT_EQ(TfrmMain::ItemIndex(*ui.grpSkillGroup), 3);
-    TfrmMain::SetItemIndex(*ui.grpSkillGroup, -1);
-    EXPECT_EQ(TfrmMain::ItemIndex(*ui.grpSkillGroup), -1);
+    SetItemIndex(*ui.grpSkillGroup, 3);
+    EXPECT_EQ(ItemIndex(*ui.grpSkillGroup), 3);
+    SetItemIndex(*ui.grpSkillGroup, -1);
+    EXPECT_EQ(ItemIndex(*ui.grpSkillGroup), -1);
     QTest::keyClicks(ui.edtMapName, "e1m1");
     EXPECT_EQ(ui.edtMapName->text(), "01E1M1");
 }
@@ -272,12 +272,12 @@ TEST(Start, CaptionComponentAndHiddenWindows)
     TfrmMain& w = t.open();
     EXPECT_EQ(w.windowTitle(),
               DebugMode ? "Kestrune - v0.2-beta4. -DEBUG MODE ON" : "Kestrune - v0.2-beta4.");
-    EXPECT_EQ(w.sckIRC.IrcOptions.ServerPort, "6667");
-    EXPECT_EQ(w.sckIRC.IrcOptions.UserName, "Kestrune");
-    EXPECT_EQ(w.sckIRC.IrcOptions.ServerHost, KESTRUNE_DEFAULT_SERVER);
-    EXPECT_TRUE(w.sckIRC.IrcOptions.IgnoreColors);
-    EXPECT_FALSE(w.sckIRC.AuthOptions.UseAuth);
-    EXPECT_FALSE(w.sckIRC.IsConnected());
+    EXPECT_EQ(w.session().irc().IrcOptions.ServerPort, "6667");
+    EXPECT_EQ(w.session().irc().IrcOptions.UserName, "Kestrune");
+    EXPECT_EQ(w.session().irc().IrcOptions.ServerHost, KESTRUNE_DEFAULT_SERVER);
+    EXPECT_TRUE(w.session().irc().IrcOptions.IgnoreColors);
+    EXPECT_FALSE(w.session().irc().AuthOptions.UseAuth);
+    EXPECT_FALSE(w.session().irc().IsConnected());
     ASSERT_NE(w.AboutBox, nullptr);
     EXPECT_FALSE(w.AboutBox->isVisible());
     for (QWidget* child : w.findChildren<QWidget*>()) {
@@ -316,7 +316,7 @@ TEST(Keyboard, EnterReachesKeyDownHandlersButNoControl)
     s.t.ui().pcMain->setCurrentWidget(s.t.ui().tabConfigure);
     edit->setFocus();
     QList<int> keys;
-    s.w.onKeyDown(edit, [&](int key, Qt::KeyboardModifiers) { keys << key; });
+    OnKeyDown(edit, s.w.guard(), [&](int key, Qt::KeyboardModifiers) { keys << key; });
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
     QTest::keyClicks(edit, "ab");
     QTest::keyClick(edit, Qt::Key_Return);
@@ -418,8 +418,8 @@ TEST(Errors, AnEscapingErrorIsShownAndTheProgramGoesOn)
     TfrmMain& w = t.open();
     QPushButton button;
     int after = 0;
-    w.on(&button, &QPushButton::clicked, [] { throw std::runtime_error("disk on fire"); });
-    w.on(&button, &QPushButton::clicked, [&] { ++after; });
+    w.guard().on(&button, &QPushButton::clicked, &w, [] { throw std::runtime_error("disk on fire"); });
+    w.guard().on(&button, &QPushButton::clicked, &w, [&] { ++after; });
     button.click();
     EXPECT_EQ(t.dialogs.errors(), QStringList{"disk on fire"});
     EXPECT_EQ(after, 1);
@@ -473,7 +473,7 @@ TEST(Tray, MinimisingWithoutATrayOrWithoutTheBoxKeepsTheWindow)
     EXPECT_FALSE(s.w.isMinimized());
     s.w.Exit2->trigger(); // the tray's Exit closes the main window
     EXPECT_FALSE(s.w.isVisible());
-    EXPECT_FALSE(s.w.state().SettingsIni.has_value());
+    EXPECT_FALSE(s.w.session().state().SettingsIni.has_value());
 }
 
 TEST(Activate, ScrollsTheChatDisplayToItsCaret)
@@ -500,13 +500,13 @@ TEST(Activate, ScrollsTheChatDisplayToItsCaret)
 TEST(Close, WhileDisconnectedClosesAndFreesTheSettings)
 {
     Shown s;
-    s.w.state().IgnoreList = {"bob"};
+    s.w.session().state().IgnoreList = {"bob"};
     s.t.ui().About1->trigger();
     s.t.ui().Exit1->trigger();
     EXPECT_FALSE(s.w.isVisible());
     EXPECT_FALSE(s.w.AboutBox->isVisible());
-    EXPECT_FALSE(s.w.state().SettingsIni.has_value());
-    EXPECT_TRUE(s.w.state().IgnoreList.empty());
+    EXPECT_FALSE(s.w.session().state().SettingsIni.has_value());
+    EXPECT_TRUE(s.w.session().state().IgnoreList.empty());
     EXPECT_FALSE(QFileInfo::exists(s.t.iniPath())); // nothing is saved at close
 }
 

@@ -52,7 +52,7 @@ TEST_F(CounterWindow, TotalCountsTheUserBlueAtExactlyFourSevenAtMost)
     }
     EXPECT_FALSE(clients->item(7)->isSelected()); // the eighth stays unselected
     EXPECT_FALSE(clients->item(0)->isSelected()); // a second click on a selected one deselects it
-    EXPECT_EQ(window->SelectedClients(),
+    EXPECT_EQ(window->chat().SelectedClients(),
               (QStringList{"client1", "client2", "client3", "client4", "client5", "client6"}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(CounterWindow, OnlyAPressTogglesAndAlwaysCounts)
     }
     QTest::mouseRelease(clients->viewport(), Qt::LeftButton, {}, at(8));
     EXPECT_EQ(counter->text(), "8");
-    EXPECT_EQ(window->SelectedClients().size(), 7);
+    EXPECT_EQ(window->chat().SelectedClients().size(), 7);
     EXPECT_FALSE(clients->item(7)->isSelected());
     EXPECT_FALSE(clients->item(8)->isSelected());
 
@@ -85,7 +85,7 @@ TEST_F(CounterWindow, OnlyAPressTogglesAndAlwaysCounts)
     click(0);
     ASSERT_EQ(counter->text(), "7");
     QTest::keyClick(clients, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(window->SelectedClients().size(), 6);
+    EXPECT_EQ(window->chat().SelectedClients().size(), 6);
     EXPECT_EQ(counter->text(), "7");
 }
 
@@ -107,8 +107,8 @@ TEST_F(CounterWindow, InputLineKeepsItsSelectionWhenItLosesTheFocus)
 
 TEST_F(CounterWindow, EachNameOfANamesReplyIsDecodedOnItsOwn)
 {
-    window->sckIRCIRCNames("@jos\xC3\xA9,Andr\xE9,bob", "#Kestrune", false); // UTF-8 and Windows-1252
-    window->sckIRCIRCNames("End of /Names", "#Kestrune", true);
+    window->chat().sckIRCIRCNames("@jos\xC3\xA9,Andr\xE9,bob", "#Kestrune", false); // UTF-8 and Windows-1252
+    window->chat().sckIRCIRCNames("End of /Names", "#Kestrune", true);
     auto* nicks = window->findChild<QListWidget*>("lstNicknames");
     QStringList entries;
     for (int i = 0; i < nicks->count(); ++i)
@@ -124,14 +124,14 @@ TEST_F(CounterWindow, InputLineTakes255CharactersAndNothingWhileDisconnected)
     EXPECT_EQ(input->text().size(), 255);
     QTest::keyClick(input, Qt::Key_Return, Qt::ShiftModifier); // any Enter counts
     EXPECT_TRUE(input->text().isEmpty());
-    window->flushDisplay();
+    window->chat().flushDisplay();
     EXPECT_TRUE(window->findChild<QPlainTextEdit*>("richedtDisplay")->document()->isEmpty());
     input->setText("/help");
     QTest::keyClick(input, Qt::Key_Enter);
-    window->flushDisplay();
+    window->chat().flushDisplay();
     EXPECT_EQ(window->findChild<QPlainTextEdit*>("richedtDisplay")->document()->blockCount(), 8);
     QTest::keyClick(input, Qt::Key_Return); // an empty field: nothing
-    window->flushDisplay();
+    window->chat().flushDisplay();
     EXPECT_EQ(window->findChild<QPlainTextEdit*>("richedtDisplay")->document()->blockCount(), 8);
 }
 

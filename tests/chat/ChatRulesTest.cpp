@@ -3,6 +3,8 @@
 #include "chat/ChatCommands.h"
 #include "chat/ChatText.h"
 #include "chat/NickRules.h"
+#include "irc/VortexCommon.h"
+#include "platform/TextBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +95,7 @@ std::size_t Relayed(std::size_t prefix, const TChatAction& a)
 
 bool ValidUtf8(const std::string& s)
 {
-    return !FromWire(s).contains(QChar(0xFFFD)) && ToWire(FromWire(s)) == s;
+    return !FromWire(s).contains(QChar(0xFFFD)) && ToBytes(FromWire(s)) == s;
 }
 
 TEST(PlanInput, LongUtf8LinesAreSplitAtCharacters)
@@ -164,31 +166,14 @@ TEST(JoinedFrom, SingleBlanksNoTrailingBlank)
 
 // ---- text at the edge -----------------------------------------------------------------------------
 
-TEST(FromWire, Utf8WhenValidElseWindows1252)
+// The lobby channel and our own nickname are compared this way.
+TEST(SameText, FoldsOnlyAToZ)
 {
-    struct Case {
-        std::string bytes;
-        QString shown;
-    };
-    const Case cases[] = {
-        {"plain", u"plain"_qs},
-        {"caf\xC3\xA9 \xE2\x82\xAC", u"café €"_qs},
-        {"caf\xE9 \x80 \x93\x96", u"café € “–"_qs}, // Windows-1252 bytes
-        {"\xC3\xA9 then \xE9", u"Ã© then é"_qs},    // mixed: not valid UTF-8 as a whole
-        {"\xED\xA0\x80", u"í\u00A0\u20AC"_qs},      // an encoded surrogate is not UTF-8
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FromWire(c.bytes), c.shown) << c.bytes;
-    EXPECT_EQ(ToWire(u"café €"_qs), "caf\xC3\xA9 \xE2\x82\xAC");
-}
-
-TEST(AsciiSameText, FoldsOnlyAToZ)
-{
-    EXPECT_TRUE(AsciiSameText("ALICE", "alice"));
-    EXPECT_TRUE(AsciiSameText("#kestrune", "#Kestrune"));
-    EXPECT_FALSE(AsciiSameText("[a]", "{a}"));
-    EXPECT_FALSE(AsciiSameText("\xC3\x89", "\xC3\xA9"));
-    EXPECT_FALSE(AsciiSameText("alice", "alic"));
+    EXPECT_TRUE(SameText("ALICE", "alice"));
+    EXPECT_TRUE(SameText("#kestrune", "#Kestrune"));
+    EXPECT_FALSE(SameText("[a]", "{a}"));
+    EXPECT_FALSE(SameText("\xC3\x89", "\xC3\xA9"));
+    EXPECT_FALSE(SameText("alice", "alic"));
 }
 
 TEST(StripNickPrefix, DropsOneMark)

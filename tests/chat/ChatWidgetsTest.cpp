@@ -2,8 +2,8 @@
 // the ignore list dialog.
 #include "VectorNickStore.h"
 #include "chat/ChatDisplay.h"
+#include "chat/IgnoreDialog.h"
 #include "chat/ListWidgetStore.h"
-#include "chat/dlgIgnore.h"
 #include "support/ListEntries.h"
 #include "support/ScriptedDialogs.h"
 

@@ -3,8 +3,8 @@
 #include "RawIrcClient.h"
 #include "app/Main.h"
 #include "chat/ChatCommands.h"
+#include "chat/IgnoreDialog.h"
 #include "chat/NickRules.h"
-#include "chat/dlgIgnore.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
 
@@ -31,13 +31,13 @@ public:
     {
         open();
         window->show();
-        window->state().ProgConfig.Nickname = nick.toStdString();
-        window->state().ProgConfig.AltNick = altNick.toStdString();
+        window->session().state().ProgConfig.Nickname = nick.toStdString();
+        window->session().state().ProgConfig.AltNick = altNick.toStdString();
         auto* servers = find<QComboBox>("cmbbxServer");
         servers->clear();
         servers->addItem(QString::fromStdString(server.host()));
         servers->setCurrentIndex(0);
-        window->sckIRC.IrcOptions.ServerPort = server.portText();
+        window->session().irc().IrcOptions.ServerPort = server.portText();
     }
 
     template <typename T> T* find(const char* name) { return window->findChild<T*>(name); }
@@ -50,7 +50,7 @@ public:
     // The display's lines without their time stamps.
     QStringList lines()
     {
-        window->flushDisplay();
+        window->chat().flushDisplay();
         QStringList out;
         const QRegularExpression stamp("^\\[[^\\]]*\\]: ");
         for (QTextBlock b = find<QPlainTextEdit>("richedtDisplay")->document()->begin(); b.isValid();
@@ -105,7 +105,7 @@ TEST_F(ChatServer, ConnectsClearsAndShowsTheTopicFirst)
     EXPECT_EQ(alice.lines().back(), "*** Disconnected.");
     EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "Connect");
     EXPECT_EQ(alice.nickEntries(), (QStringList{"@oper", "alice"}));
-    EXPECT_TRUE(alice.window->sckIRC.Channels.Empty());
+    EXPECT_TRUE(alice.window->session().irc().Channels.Empty());
 }
 
 TEST_F(ChatServer, LinesFromOthersAsTheTableSays)
@@ -167,7 +167,7 @@ TEST_F(ChatServer, LinesFromOthersAsTheTableSays)
     EXPECT_EQ(alice.find<QLineEdit>("edtMaxPlayers")->text(), "1");
 
     // Time stamps: every line starts with one.
-    alice.window->flushDisplay();
+    alice.window->chat().flushDisplay();
     const QString raw = alice.find<QPlainTextEdit>("richedtDisplay")->document()->firstBlock().text();
     EXPECT_TRUE(QRegularExpression("^\\[\\d{1,2}:\\d{2}:\\d{2}( [AaPp][Mm])?\\]: ").match(raw).hasMatch())
         << raw.toStdString();
@@ -241,7 +241,7 @@ TEST_F(ChatServer, PopulateListFindsKestruneWindowsOnly)
     // Clicking selects; the counter counts the user too.
     alice.clickClient(0);
     EXPECT_EQ(alice.find<QLineEdit>("edtMaxPlayers")->text(), "2");
-    EXPECT_EQ(alice.window->SelectedClients(), QStringList{"bobwin"});
+    EXPECT_EQ(alice.window->chat().SelectedClients(), QStringList{"bobwin"});
 }
 
 // Whatever empties the client list or drops a selection takes the counter with it: it never counts
@@ -269,7 +269,7 @@ TEST_F(ChatServer, CounterFollowsTheSelectionWhenTheClientListIsRefilled)
     ASSERT_TRUE(populateAndSelect());
     carol.send("NICK carol2"); // the renamed entry is left unselected
     ASSERT_TRUE(WaitFor([&] { return alice.clientEntries() == QStringList{"carol2"}; }));
-    EXPECT_TRUE(alice.window->SelectedClients().isEmpty());
+    EXPECT_TRUE(alice.window->chat().SelectedClients().isEmpty());
     EXPECT_EQ(counter->text(), "1");
 
     carol.send("NICK carol");
@@ -333,7 +333,7 @@ TEST_F(ChatServer, IgnoredSenderIsSilentButStillComesAndGoes)
     ASSERT_TRUE(bob.waitRegistered());
     ASSERT_TRUE(bob.join());
     ChatWindow alice(server, "alice");
-    alice.window->state().IgnoreList = TextToList("bob carol", ' ');
+    alice.window->session().state().IgnoreList = TextToList("bob carol", ' ');
     alice.connect();
     ASSERT_TRUE(alice.waitJoined("alice"));
     RawIrcClient dave(server.port(), "dave");
@@ -377,24 +377,24 @@ TEST_F(ChatServer, IgnoreMenuCommandsOnTheCurrentEntry)
     nicks->setCurrentRow(0);
     add->trigger();
     add->trigger();
-    EXPECT_EQ(alice.window->state().IgnoreList, TStringList{"carol"});
-    alice.window->DeleteUser1Click();
-    EXPECT_TRUE(alice.window->state().IgnoreList.empty());
-    alice.window->AddUser1Click();
-    EXPECT_EQ(alice.window->state().IgnoreList, TStringList{"carol"});
+    EXPECT_EQ(alice.window->session().state().IgnoreList, TStringList{"carol"});
+    alice.window->chat().DeleteUser1Click();
+    EXPECT_TRUE(alice.window->session().state().IgnoreList.empty());
+    alice.window->chat().AddUser1Click();
+    EXPECT_EQ(alice.window->session().state().IgnoreList, TStringList{"carol"});
 
     alice.connect(); // disconnect: the commands do nothing
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
-    alice.window->DeleteUser1Click();
-    EXPECT_EQ(alice.window->state().IgnoreList, TStringList{"carol"});
-    alice.window->state().IgnoreList.clear();
+    alice.window->chat().DeleteUser1Click();
+    EXPECT_EQ(alice.window->session().state().IgnoreList, TStringList{"carol"});
+    alice.window->session().state().IgnoreList.clear();
     add->trigger();
-    EXPECT_TRUE(alice.window->state().IgnoreList.empty());
+    EXPECT_TRUE(alice.window->session().state().IgnoreList.empty());
 
     alice.dialogs.yesNo = {true};
     alice.find<QAction>("OpenList2")->trigger();
-    ASSERT_TRUE(alice.window->ignoreDialog()->isVisible());
-    alice.window->ignoreDialog()->close();
+    ASSERT_TRUE(alice.window->chat().ignoreDialog()->isVisible());
+    alice.window->chat().ignoreDialog()->close();
     EXPECT_EQ(alice.dialogs.asked().back(), "Save ignore list?");
 }
 
@@ -406,7 +406,7 @@ TEST_F(ChatServer, RefusedNicknameFallsBackThenGivesUp)
         ChatWindow alice(server, "taken", "backup");
         alice.connect();
         ASSERT_TRUE(alice.waitJoined("backup"));
-        EXPECT_EQ(alice.window->sckIRC.IrcOptions.MyNick, "backup");
+        EXPECT_EQ(alice.window->session().irc().IrcOptions.MyNick, "backup");
     }
     std::vector<std::unique_ptr<RawIrcClient>> holders;
     for (const char* n : {"backup", "backup1", "backup2", "backup3"}) {
@@ -431,7 +431,7 @@ TEST_F(ChatServer, NicknameTheServerCannotTakeFallsBackToTheBackup)
         ChatWindow alice(server, nick, "backup");
         alice.connect();
         ASSERT_TRUE(alice.waitJoined("backup")) << nick.toStdString();
-        EXPECT_EQ(alice.window->sckIRC.IrcOptions.MyNick, "backup");
+        EXPECT_EQ(alice.window->session().irc().IrcOptions.MyNick, "backup");
         alice.connect();
         ASSERT_TRUE(alice.waitLine("*** Disconnected."));
     }
@@ -440,14 +440,14 @@ TEST_F(ChatServer, NicknameTheServerCannotTakeFallsBackToTheBackup)
 TEST_F(ChatServer, AnEntryWithItsOwnPortIsConnectedThere)
 {
     ChatWindow alice(server, "alice");
-    alice.window->sckIRC.IrcOptions.ServerPort = "1"; // nothing listens there
+    alice.window->session().irc().IrcOptions.ServerPort = "1"; // nothing listens there
     auto* servers = alice.find<QComboBox>("cmbbxServer");
     const QString host = QString::fromStdString(server.host());
     servers->setItemText(0, host + ":" + QString::fromStdString(server.portText()));
     servers->setEditText("typed.but.not.taken"); // only the selected entry counts
     alice.connect();
     ASSERT_TRUE(alice.waitJoined("alice"));
-    EXPECT_EQ(alice.window->sckIRC.IrcOptions.ServerHost, server.host());
+    EXPECT_EQ(alice.window->session().irc().IrcOptions.ServerHost, server.host());
     alice.connect();
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
 
@@ -456,13 +456,13 @@ TEST_F(ChatServer, AnEntryWithItsOwnPortIsConnectedThere)
     ASSERT_TRUE(WaitFor([&] {
         return alice.lines() == QStringList{"*** Connecting..", "*** Disconnected."};
     }));
-    EXPECT_EQ(alice.window->sckIRC.IrcOptions.ServerPort, "1");
+    EXPECT_EQ(alice.window->session().irc().IrcOptions.ServerPort, "1");
 }
 
 TEST_F(ChatServer, FailedConnectionShowsConnectingThenDisconnected)
 {
     ChatWindow alice(server, "alice");
-    alice.window->sckIRC.IrcOptions.ServerPort = "1"; // nothing listens there
+    alice.window->session().irc().IrcOptions.ServerPort = "1"; // nothing listens there
     alice.connect();
     ASSERT_TRUE(alice.waitLine("*** Disconnected."));
     EXPECT_EQ(alice.lines(), (QStringList{"*** Connecting..", "*** Disconnected."}));

@@ -55,15 +55,15 @@ protected:
         launcher.onStarted = [this](qint64 started, const GameLaunch&) { pid = started; };
         host = std::make_unique<HostWindow>(&launcher);
         host->dialogs.shown.clear();
-        TprogConfig& config = host->window->state().ProgConfig;
+        TprogConfig& config = host->window->session().state().ProgConfig;
         config.ChocDoomPath = kGameFolder.toStdString();
         config.ChocDoomExe = "chocolate-doom";
         config.IWADPath = files.filePath(QStringLiteral("iwads")).toStdString();
 
         auto& ui = host->ui();
-        TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 0);
-        TfrmMain::SetItemIndex(*ui.grpGameGroup, 4); // FreeDoom (freedoom.wad)
-        TfrmMain::SetItemIndex(*ui.grpSkillGroup, 2);
+        SetItemIndex(*ui.grpGameModeGroup, 0);
+        SetItemIndex(*ui.grpGameGroup, 4); // FreeDoom (freedoom.wad)
+        SetItemIndex(*ui.grpSkillGroup, 2);
         ui.edtMapName->setText(QStringLiteral("03"));
         ui.edtCommandLine->setText(QStringLiteral("-nogui"));
     }

@@ -60,12 +60,13 @@ protected:
         iwad = WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
         pwad = WriteFile(root / "pwads" / "av.wad", "a PWAD");
-        TprogConfig& config = host.window->state().ProgConfig;
+        TprogConfig& config = host.window->session().state().ProgConfig;
         config.Nickname = "hoster";
         config.IWADPath = (root / "iwads").string();
         config.ChocDoomPath = (root / "game").string();
         config.ChocDoomExe = "chocolate-doom";
-        host.window->sckIRC.BeforeNotice = [this](TVortex&, const std::string& to, const std::string& text) {
+        host.window->session().irc().BeforeNotice = [this](TVortex&, const std::string& to,
+                                                           const std::string& text) {
             sent.emplace_back(to, text);
             return false;
         };
@@ -75,10 +76,10 @@ protected:
     void connectHost()
     {
         host.ui().cmbbxServer->setEditText(QString::fromStdString(server.host()));
-        host.window->sckIRC.IrcOptions.ServerPort = server.portText();
-        host.window->sckIRC.IrcOptions.ServerHost = server.host();
-        host.window->sckIRC.IrcOptions.MyNick = "hoster";
-        host.window->sckIRC.Connect();
+        host.window->session().irc().IrcOptions.ServerPort = server.portText();
+        host.window->session().irc().IrcOptions.ServerHost = server.host();
+        host.window->session().irc().IrcOptions.MyNick = "hoster";
+        host.window->session().irc().Connect();
         ASSERT_TRUE(WaitFor([&] { return hasNick("hoster"); })) << server.log();
     }
 
@@ -117,10 +118,10 @@ protected:
     void multiplayerTab()
     {
         auto& ui = host.ui();
-        TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 1);
-        TfrmMain::SetItemIndex(*ui.grpGameGroup, 1);
-        TfrmMain::SetItemIndex(*ui.grpSkillGroup, 3);
-        TfrmMain::SetItemIndex(*ui.grpGameTypeGroup, 1);
+        SetItemIndex(*ui.grpGameModeGroup, 1);
+        SetItemIndex(*ui.grpGameGroup, 1);
+        SetItemIndex(*ui.grpSkillGroup, 3);
+        SetItemIndex(*ui.grpGameTypeGroup, 1);
         ui.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
         ui.edtMapName->setText(QStringLiteral("07"));
         ui.edtFragLimit->setText(QStringLiteral("20"));
@@ -132,8 +133,8 @@ protected:
     // A notice the host sends after the click reaches `peer` only after anything the click sent.
     bool nothingBefore(Peer& peer)
     {
-        host.window->sckIRC.BeforeNotice = nullptr;
-        host.window->sckIRC.Notice(peer.irc.IrcOptions.MyNick, "marker");
+        host.window->session().irc().BeforeNotice = nullptr;
+        host.window->session().irc().Notice(peer.irc.IrcOptions.MyNick, "marker");
         if (!WaitFor([&] { return !peer.notices.empty(); })) return false;
         return peer.notices.size() == 1 && peer.notices[0].second == "marker";
     }
@@ -151,7 +152,7 @@ TEST_F(HostServerTest, ThreePlayersGetOneNoticeEachInClientListOrder)
     waitForPeers({&carol, &alice, &bob});
     selectClients({QStringLiteral("carol"), QStringLiteral("alice"), QStringLiteral("bob")});
     multiplayerTab();
-    host.window->sckIRC.BeforeNotice = nullptr;
+    host.window->session().irc().BeforeNotice = nullptr;
     host.ui().btnStart->click();
     ASSERT_TRUE(host.dialogs.errors().isEmpty())
         << host.dialogs.errors().join(QLatin1Char('\n')).toStdString();
@@ -269,8 +270,8 @@ TEST_F(HostServerTest, GetAddrTakesTheAddressFromTheServersReply)
 
     // A nickname the server does not know gives a reply without "@": the field stays.
     host.ui().edtIPAddr->setText(QStringLiteral("kept"));
-    host.window->sckIRC.Quote("USERHOST nobody_here");
-    host.window->sckIRC.Quote("USERHOST hoster");
+    host.window->session().irc().Quote("USERHOST nobody_here");
+    host.window->session().irc().Quote("USERHOST hoster");
     ASSERT_TRUE(WaitFor([&] { return host.ui().edtIPAddr->text() != QStringLiteral("kept"); }));
     EXPECT_EQ(host.ui().edtIPAddr->text(), QStringLiteral("127.0.0.1"));
 }
@@ -289,7 +290,7 @@ TEST_F(HostServerTest, TheLongestInvitationThatFitsArrivesWhole)
         pwads.addItem(
             QString::fromStdString(WriteFile(dir / ("pwad_number_" + std::to_string(i) + ".wad"), "x")));
 
-    host.window->sckIRC.BeforeNotice = nullptr;
+    host.window->session().irc().BeforeNotice = nullptr;
     host.ui().btnStart->click();
     ASSERT_EQ(host.dialogs.errors().size(), 1);
     const QRegularExpressionMatch m =

@@ -56,7 +56,7 @@ TEST(HostWindow, PwadListEditing)
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
     ui.btnDelPWAD->click();
     EXPECT_EQ(ui.lstPWADs->count(), 1);
-    w.window->lstPWADsClick();
+    w.window->host().lstPWADsClick();
     EXPECT_EQ(ui.edtPWADPath->text(), b);
 
     ui.lstPWADs->item(0)->setSelected(true);
@@ -68,7 +68,7 @@ TEST(HostWindow, PwadListEditing)
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{b});
 
     ui.edtPWADPath->clear();
-    w.window->lstPWADsClick();
+    w.window->host().lstPWADsClick();
     EXPECT_EQ(ui.edtPWADPath->text(), b);
 
     ui.btnDelPWAD->click();
@@ -148,9 +148,9 @@ TEST(HostWindow, AddressFieldLimitsTypingOnly)
     w.ui().edtConfigPath->setText(file);
     w.ui().btnLoadConfig->click();
     EXPECT_EQ(field.text(), host);
-    w.window->sckIRCServerQuote(w.window->sckIRC, ":irc1.test 302 me :me=+~me@" + host.toStdString() + ".uk");
+    w.window->host().sckIRCServerQuote(":irc1.test 302 me :me=+~me@" + host.toStdString() + ".uk");
     EXPECT_EQ(field.text(), host + QStringLiteral(".uk"));
-    w.window->sckIRCServerQuote(w.window->sckIRC, ":irc1.test 302 me :me=+~me@10.0.0.5");
+    w.window->host().sckIRCServerQuote(":irc1.test 302 me :me=+~me@10.0.0.5");
     EXPECT_EQ(field.text(), QStringLiteral("10.0.0.5"));
     type(20);
     EXPECT_EQ(field.text().size(), 15);
@@ -175,14 +175,14 @@ TEST(HostWindow, DemoBoxesEnableTheirFields)
 
 void SetUpSinglePlayer(HostWindow& w)
 {
-    auto& config = w.window->state().ProgConfig;
+    auto& config = w.window->session().state().ProgConfig;
     config.IWADPath = "/iwads";
     config.ChocDoomPath = "/games";
     config.ChocDoomExe = "chocolate-doom";
     auto& ui = w.ui();
-    TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 0);
-    TfrmMain::SetItemIndex(*ui.grpGameGroup, 1);
-    TfrmMain::SetItemIndex(*ui.grpSkillGroup, 2);
+    SetItemIndex(*ui.grpGameModeGroup, 0);
+    SetItemIndex(*ui.grpGameGroup, 1);
+    SetItemIndex(*ui.grpSkillGroup, 2);
 }
 
 TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
@@ -235,10 +235,10 @@ TEST(HostWindow, RefusalsStartNothing)
     ui.chkHostRecordDemo->setChecked(true);
     ui.lbledtHostDemoFilename->setText(QStringLiteral("keep"));
 
-    TfrmMain::SetItemIndex(*ui.grpGameGroup, -1);
+    SetItemIndex(*ui.grpGameGroup, -1);
     ui.btnStart->click();
-    TfrmMain::SetItemIndex(*ui.grpGameGroup, 0);
-    TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 1);
+    SetItemIndex(*ui.grpGameGroup, 0);
+    SetItemIndex(*ui.grpGameModeGroup, 1);
     ui.btnStart->click();
     EXPECT_EQ(w.dialogs.errors(),
               (QStringList{QStringLiteral("No game is selected under \"Game:\", cannot continue."),
@@ -256,11 +256,11 @@ void SetEveryControl(Ui::TfrmMain& ui, const QString& pwadA, const QString& pwad
     ui.edtMapName->setText(QStringLiteral("E1M5"));
     ui.edtFragLimit->setText(QStringLiteral("20"));
     ui.edtTimeLimit->setText(QStringLiteral("15"));
-    TfrmMain::SetItemIndex(*ui.grpGameModeGroup, 1);
-    TfrmMain::SetItemIndex(*ui.grpGameTypeGroup, 1);
-    TfrmMain::SetItemIndex(*ui.grpSkillGroup, 3);
-    TfrmMain::SetItemIndex(*ui.grpGameGroup, 4);
-    TfrmMain::SetItemIndex(*ui.grpDupAmountGroup, 8);
+    SetItemIndex(*ui.grpGameModeGroup, 1);
+    SetItemIndex(*ui.grpGameTypeGroup, 1);
+    SetItemIndex(*ui.grpSkillGroup, 3);
+    SetItemIndex(*ui.grpGameGroup, 4);
+    SetItemIndex(*ui.grpDupAmountGroup, 8);
     ui.chkNoMonsters->setChecked(true);
     ui.chkItemRespawn->setChecked(true);
     ui.chkExtraTic->setChecked(true);
@@ -288,7 +288,7 @@ Snapshot Take(Ui::TfrmMain& ui)
         s.texts << e->text();
     for (QButtonGroup* g :
          {ui.grpGameModeGroup, ui.grpGameTypeGroup, ui.grpSkillGroup, ui.grpGameGroup, ui.grpDupAmountGroup})
-        s.indexes.push_back(TfrmMain::ItemIndex(*g));
+        s.indexes.push_back(ItemIndex(*g));
     for (QCheckBox* c : {ui.chkNoMonsters, ui.chkItemRespawn, ui.chkExtraTic, ui.chkDedicated, ui.chkOldsync})
         s.boxes.push_back(c->isChecked());
     s.pwads = Entries(*ui.lstPWADs);
@@ -315,7 +315,7 @@ TEST(HostWindow, ServerConfigurationRoundTrip)
     ui.edtTimeLimit->setText(QStringLiteral("0"));
     for (QButtonGroup* g :
          {ui.grpGameModeGroup, ui.grpGameTypeGroup, ui.grpSkillGroup, ui.grpGameGroup, ui.grpDupAmountGroup})
-        TfrmMain::SetItemIndex(*g, 0);
+        SetItemIndex(*g, 0);
     for (QCheckBox* c : {ui.chkNoMonsters, ui.chkItemRespawn, ui.chkExtraTic, ui.chkDedicated, ui.chkOldsync})
         c->setChecked(false);
     ui.edtCommandLine->clear();
@@ -404,8 +404,8 @@ TEST(HostWindow, ALoadedFileWithoutAPortGivesTheOldDefault)
     ui.edtConfigPath->setText(file);
     ui.btnLoadConfig->click();
     EXPECT_EQ(ui.edtPortNum->text(), QStringLiteral("5029"));
-    EXPECT_EQ(TfrmMain::ItemIndex(*ui.grpGameGroup), -1);
-    EXPECT_EQ(TfrmMain::ItemIndex(*ui.grpSkillGroup), 4);
+    EXPECT_EQ(ItemIndex(*ui.grpGameGroup), -1);
+    EXPECT_EQ(ItemIndex(*ui.grpSkillGroup), 4);
     EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{QStringLiteral("/w/A.wad")});
 }
 

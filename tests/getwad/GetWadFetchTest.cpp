@@ -7,6 +7,7 @@
 #include "getwad/IdgamesServer.h"
 #include "getwad/ZipMaker.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedServices.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -384,12 +385,9 @@ TEST_F(FetchTest, TheMenuFetchesIntoTheFirstPwadFolderThroughTheLibrary)
     ASSERT_TRUE(QDir(tmp.path()).mkpath("program"));
     // Not the shared test window: its own temporary folder would be one more file in TMPDIR.
     ScriptedDialogs dialogs;
-    TfrmMainDeps deps;
-    deps.programFolder = tmp.filePath("program/");
-    deps.settingsFolder = tmp.path() + '/'; // holds the Kestrune.ini with the GetWAD section
-    deps.dialogs = &dialogs;
-    deps.getWad = binding.get();
-    TfrmMain window(deps);
+    RecordingLauncher launcher;
+    // The settings folder holds the Kestrune.ini with the GetWAD section.
+    TfrmMain window(TfrmMainDeps{tmp.filePath("program/"), tmp.path() + '/', dialogs, launcher, *binding});
     auto* folders = window.findChild<QListWidget*>("lstPWADSearch");
     folders->clear();
     folders->addItems({pwads(), tmp.filePath("out/outside"), tmp.filePath("program")});

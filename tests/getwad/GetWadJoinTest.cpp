@@ -31,14 +31,14 @@ struct Side : TestWindow {
     Side(const TestIrcServer& server, const std::string& nick, GetWadBinding* library)
     {
         open({.getWad = library});
-        window->AlertWindow = [](QWidget*, int) {};
-        window->AlertBeep = [] {};
+        window->join().AlertWindow = [](QWidget*, int) {};
+        window->join().AlertBeep = [] {};
         dialogs.answer = [](const QString&, const QString&) { return true; }; // Yes to joining and to GetWAD
-        window->sckIRC.IrcOptions.ServerHost = server.host();
-        window->sckIRC.IrcOptions.ServerPort = server.portText();
-        window->sckIRC.IrcOptions.MyNick = nick;
-        window->state().ProgConfig.Nickname = nick;
-        window->sckIRC.Connect();
+        window->session().irc().IrcOptions.ServerHost = server.host();
+        window->session().irc().IrcOptions.ServerPort = server.portText();
+        window->session().irc().IrcOptions.MyNick = nick;
+        window->session().state().ProgConfig.Nickname = nick;
+        window->session().irc().Connect();
     }
 };
 
@@ -78,9 +78,9 @@ TEST(GetWadJoin, MissingPwadIsFetchedIntoTheFirstFolderAndTheGameStarts)
     Side host(irc, "hoster", library.get());
     Side client(irc, "joiner", library.get());
     ASSERT_TRUE(WaitFor([&] {
-        return host.window->sckIRC.InMainPhase() && client.window->sckIRC.InMainPhase();
+        return host.window->session().irc().InMainPhase() && client.window->session().irc().InMainPhase();
     })) << irc.log();
-    TprogConfig& config = client.window->state().ProgConfig;
+    TprogConfig& config = client.window->session().state().ProgConfig;
     config.IWADPath = tmp.filePath("iwads").toStdString();
     config.ChocDoomPath = tmp.filePath("game").toStdString();
     config.ChocDoomExe = "chocolate-doom";
@@ -95,7 +95,7 @@ TEST(GetWadJoin, MissingPwadIsFetchedIntoTheFirstFolderAndTheGameStarts)
     request.IWADChecksum = FileChecksum(tmp.filePath("iwads/doom2.wad").toStdString());
     request.ExeChecksum = FileChecksum(tmp.filePath("game/chocolate-doom").toStdString());
     request.PWADs = {{"joinme.wad", FileChecksum(tmp.filePath("reference/joinme.wad").toStdString())}};
-    host.window->sckIRC.Notice("joiner", EncodeGameRequest(request));
+    host.window->session().irc().Notice("joiner", EncodeGameRequest(request));
 
     ASSERT_TRUE(WaitFor([&] { return !client.launcher.started.empty(); }, 20000))
         << failures.join('\n').toStdString();

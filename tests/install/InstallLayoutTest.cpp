@@ -3,7 +3,7 @@
 #include "platform/InstallLayout.h"
 #include "getwad/GetWadLibrary.h"
 #include "getwad/GetWadSettings.h"
-#include "settings/SettingsRules.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -242,6 +242,9 @@ TEST_F(Package, TheMenuCommandStartsTheInstalledProgramWhoseFirstSaveGoesToTheUs
     env.remove(QStringLiteral("KESTRUNE_EXIT_AFTER_PAINT"));
     // What a user types at the first start: the two nicknames and Debian's folders of the game.
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KESTRUNE_FILL_AND_CLICK));
+    // In the sanitizer build the preloaded helper comes before the sanitizer's runtime, which is fine.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
     env.insert(QStringLiteral("KESTRUNE_TEST_FILL"), QStringLiteral("edtNick=packaged;edtAltNick=packaged_;"
                                                                     "edtChocDoomPath=/usr/games;"
                                                                     "edtIWADPath=/usr/share/games/doom"));

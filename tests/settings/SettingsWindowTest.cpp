@@ -38,10 +38,10 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
     EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
     EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()});
-    EXPECT_EQ(w.state().ProgConfig.Nickname, "");
-    EXPECT_EQ(w.state().ProgConfig.ServerIndex, 0);
-    EXPECT_EQ(w.state().ProgConfig.ChocDoomPath, "");
-    ASSERT_TRUE(w.state().SettingsIni.has_value());
+    EXPECT_EQ(w.session().state().ProgConfig.Nickname, "");
+    EXPECT_EQ(w.session().state().ProgConfig.ServerIndex, 0);
+    EXPECT_EQ(w.session().state().ProgConfig.ChocDoomPath, "");
+    ASSERT_TRUE(w.session().state().SettingsIni.has_value());
     EXPECT_FALSE(QFileInfo::exists(t.iniPath()));
 
     FillValid(t);
@@ -67,13 +67,13 @@ TEST(Load, PreparedFileFillsRecordListsAndControls)
                choc + "\nIWADPath=" + iwads + "\nPWADPath=" + wads + ";\"" + more + "\";" + t.folder() +
                "gone\n");
     TfrmMain& w = t.open();
-    const TprogConfig& c = w.state().ProgConfig;
+    const TprogConfig& c = w.session().state().ProgConfig;
     EXPECT_EQ(c.Nickname, "alice");
     EXPECT_EQ(c.AltNick, "alice_");
     EXPECT_EQ(c.WebURL, "example.org");
     EXPECT_EQ(c.ServerIndex, 5);
     EXPECT_EQ(c.ChocDoomExe, "doom.exe");
-    EXPECT_EQ(w.state().IgnoreList, (TStringList{"alice", "bob"}));
+    EXPECT_EQ(w.session().state().IgnoreList, (TStringList{"alice", "bob"}));
     EXPECT_EQ(t.ui().pcMain->currentWidget(), t.ui().tabChat);
     EXPECT_EQ(t.ui().edtNick->text(), "alice");
     EXPECT_EQ(t.ui().edtAddInfo->text(), "coop");
@@ -209,13 +209,14 @@ TEST(Save, SessionSaveUpdatesTheRecordAndWritesNothing)
     t.open();
     FillValid(t);
     t.ui().btnSaveMainConfig->click();
-    EXPECT_EQ(t.window->state().ProgConfig.ChocDoomPath, t.ui().edtChocDoomPath->text().toStdString());
-    EXPECT_EQ(t.window->state().ProgConfig.AltNick, "alice_");
+    EXPECT_EQ(t.window->session().state().ProgConfig.ChocDoomPath,
+              t.ui().edtChocDoomPath->text().toStdString());
+    EXPECT_EQ(t.window->session().state().ProgConfig.AltNick, "alice_");
     t.ui().edtNick->setText("bob");
     t.ui().edtLocation->setText("Hull");
     t.ui().btnTSOConfig->click();
-    EXPECT_EQ(t.window->state().ProgConfig.Nickname, "bob");
-    EXPECT_EQ(t.window->state().ProgConfig.Location, "Hull");
+    EXPECT_EQ(t.window->session().state().ProgConfig.Nickname, "bob");
+    EXPECT_EQ(t.window->session().state().ProgConfig.Location, "Hull");
     EXPECT_EQ(Value(t, "Player_Information", "Nickname"), "alice"); // Session Save writes nothing
 }
 
@@ -226,7 +227,7 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
     t.window->show();
     FillValid(t);
     t.window->move(200, 100);
-    t.window->state().IgnoreList = {"alice", "carol smith"};
+    t.window->session().state().IgnoreList = {"alice", "carol smith"};
     t.ui().btnSaveMainConfig->click();
     EXPECT_EQ(Value(t, "Main", "Window_PosX"), "100");
     EXPECT_EQ(Value(t, "Main", "Window_PosY"), "200");
@@ -318,7 +319,7 @@ TEST(Save, SettingsRoundTripThroughARestart)
     t.ui().chkDoom191demo->setChecked(true);
     SetControlBackground(t.ui().lstNicknames, CodeFromColour(QColor(0, 0, 128)));
     t.ui().cmbbxServer->setEditText("irc.example.net:6697");
-    t.window->cmbbxServerEntered();
+    t.window->settings().cmbbxServerEntered();
     t.ui().btnSaveMainConfig->click();
     const QString first = t.iniText();
 
@@ -354,7 +355,7 @@ TEST(ServerList, TypedHostJoinsSortedListAndIsSelected)
         t.open();
         QComboBox* box = t.ui().cmbbxServer;
         box->setEditText(c.typed);
-        t.window->cmbbxServerEntered();
+        t.window->settings().cmbbxServerEntered();
         QStringList list;
         for (int i = 0; i < box->count(); ++i)
             list << box->itemText(i);
@@ -370,7 +371,7 @@ TEST(ServerList, TheSelectedServerIsSelectedAgainAfterARestart)
     FillValid(t);
     for (const char* typed : {"alpha.example.net", "Zeta.example.net", "beta.example.net"}) {
         t.ui().cmbbxServer->setEditText(typed);
-        t.window->cmbbxServerEntered();
+        t.window->settings().cmbbxServerEntered();
     }
     t.ui().btnSaveMainConfig->click();
     const QStringList sorted = {"alpha.example.net", "beta.example.net", "localhost", "Zeta.example.net"};

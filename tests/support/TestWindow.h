@@ -3,6 +3,15 @@
 // every injected service scripted.
 
 #include "app/Main.h"
+#include "chat/ChatTab.h"
+#include "game/HostTab.h"
+#include "game/JoinHandler.h"
+#include "getwad/GetWadMenu.h"
+#include "platform/HandlerGuard.h"
+#include "platform/KeyDown.h"
+#include "platform/RadioGroup.h"
+#include "session/LobbySession.h"
+#include "settings/SettingsPage.h"
 #include "support/ListEntries.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedServices.h"
@@ -75,13 +84,11 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        TfrmMainDeps deps;
-        deps.programFolder = given.programFolder.isEmpty() ? folder() : given.programFolder;
-        deps.settingsFolder = given.settingsFolder.isEmpty() ? folder() : given.settingsFolder;
-        deps.dialogs = &dialogs;
-        deps.launcher = given.launcher ? given.launcher : &launcher;
-        deps.getWad = given.getWad ? given.getWad : &getWad;
-        window = std::make_unique<TfrmMain>(deps);
+        window = std::make_unique<TfrmMain>(
+            TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
+                         given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
+                         given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)});
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }

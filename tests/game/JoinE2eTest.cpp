@@ -2,9 +2,9 @@
 // the real Chocolate Doom runs on both sides as one two-player netgame on loopback.
 #include "app/Main.h"
 #include "platform/QtGameLauncher.h"
+#include "support/LoopbackOnly.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
-#include "test_join_netns.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -80,15 +80,15 @@ struct Side : TestWindow {
 
         const QString folder = QString::fromStdString(home.string() + "/");
         open({.programFolder = folder, .settingsFolder = folder, .launcher = &game});
-        TprogConfig& config = window->state().ProgConfig;
+        TprogConfig& config = window->session().state().ProgConfig;
         config.Nickname = nick;
         config.IWADPath = (home / "iwads").string();
         config.ChocDoomPath = fs::path(kGame).parent_path().string();
         config.ChocDoomExe = fs::path(kGame).filename().string();
-        window->sckIRC.IrcOptions.ServerHost = server.host();
-        window->sckIRC.IrcOptions.ServerPort = server.portText();
-        window->sckIRC.IrcOptions.MyNick = nick;
-        window->sckIRC.Connect();
+        window->session().irc().IrcOptions.ServerHost = server.host();
+        window->session().irc().IrcOptions.ServerPort = server.portText();
+        window->session().irc().IrcOptions.MyNick = nick;
+        window->session().irc().Connect();
     }
     // Every game this side started is stopped by its PID, whatever the test's outcome.
     ~Side()
@@ -136,14 +136,14 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
     Side host(root.path().toStdString(), "hoster", server);
     Side client(root.path().toStdString(), "joiner", server);
     ASSERT_TRUE(WaitFor([&] {
-        return host.window->sckIRC.InMainPhase() && client.window->sckIRC.InMainPhase();
+        return host.window->session().irc().InMainPhase() && client.window->session().irc().InMainPhase();
     })) << server.log();
 
     Ui::TfrmMain& h = host.window->form();
-    TfrmMain::SetItemIndex(*h.grpGameModeGroup, 1);
-    TfrmMain::SetItemIndex(*h.grpGameGroup, 4); // freedoom.wad
-    TfrmMain::SetItemIndex(*h.grpSkillGroup, 2);
-    TfrmMain::SetItemIndex(*h.grpGameTypeGroup, 0);
+    SetItemIndex(*h.grpGameModeGroup, 1);
+    SetItemIndex(*h.grpGameGroup, 4); // freedoom.wad
+    SetItemIndex(*h.grpSkillGroup, 2);
+    SetItemIndex(*h.grpGameTypeGroup, 0);
     h.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
     h.lstPWADs->clear();
     h.lstPWADs->addItem(QString::fromStdString((host.home / "pwads" / "tiny.wad").string()));

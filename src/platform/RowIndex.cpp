@@ -1,4 +1,4 @@
-#include "chat/RowIndex.h"
+#include "platform/RowIndex.h"
 
 struct TRowIndex::Node {
     Node* left = nullptr;

@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "game/JoinDecision.h"
 #include "game/PlayerLookupDialog.h"
+#include "irc/VortexSocket.h"
 #include "lobby/PeerMessages.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
@@ -37,20 +38,20 @@ struct Side : TestWindow {
     Side(const TestIrcServer& server, const std::string& nick)
     {
         open();
-        TVortex& irc = window->sckIRC;
+        TVortex& irc = window->session().irc();
         irc.IrcOptions.ServerHost = server.host();
         irc.IrcOptions.ServerPort = server.portText();
         irc.IrcOptions.MyNick = nick;
-        window->state().ProgConfig.Nickname = nick;
+        window->session().state().ProgConfig.Nickname = nick;
         auto previous = irc.OnServerQuote;
         irc.OnServerQuote = [this, previous](TVortex& sender, const std::string& line) {
             received.push_back(line);
             if (previous) previous(sender, line);
         };
-        window->AlertWindow = [this](QWidget* w, int msec) {
+        window->join().AlertWindow = [this](QWidget* w, int msec) {
             events.push_back(w == window.get() ? "alert " + std::to_string(msec) : "alert of another window");
         };
-        window->AlertBeep = [this] { events.push_back("beep"); };
+        window->join().AlertBeep = [this] { events.push_back("beep"); };
         dialogs.answer = [this](const QString&, const QString&) {
             events.push_back("question");
             return false;
@@ -114,7 +115,7 @@ private:
 // window's connection, so that its next read takes them all at once.
 bool WaitUnread(TfrmMain& window, const std::string& text, int count)
 {
-    auto* sock = window.sckIRCSocket.findChild<QTcpSocket*>();
+    auto* sock = window.session().socket()->findChild<QTcpSocket*>();
     if (sock == nullptr) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<char> buf(1 << 16);
@@ -139,7 +140,8 @@ protected:
         host = std::make_unique<Side>(server, kHost);
         client = std::make_unique<Side>(server, kClient);
         ASSERT_TRUE(WaitFor([&] {
-            return host->window->sckIRC.InMainPhase() && client->window->sckIRC.InMainPhase();
+            return host->window->session().irc().InMainPhase() &&
+                   client->window->session().irc().InMainPhase();
         })) << server.log();
 
         const fs::path root = files.path().toStdString();
@@ -147,7 +149,7 @@ protected:
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
         pwadDir = (root / "pwads").string();
         fs::create_directories(pwadDir);
-        TprogConfig& config = client->window->state().ProgConfig;
+        TprogConfig& config = client->window->session().state().ProgConfig;
         config.IWADPath = (root / "iwads").string();
         config.ChocDoomPath = (root / "game").string();
         config.ChocDoomExe = "chocolate-doom";
@@ -171,7 +173,7 @@ protected:
         return r;
     }
     void invite(const TGameInfo& request) { sendToClient(EncodeGameRequest(request)); }
-    void sendToClient(const std::string& text) { host->window->sckIRC.Notice(kClient, text); }
+    void sendToClient(const std::string& text) { host->window->session().irc().Notice(kClient, text); }
     // The client has handled everything the host sent before this: the host's marker came after it.
     bool clientSaw(const std::string& text)
     {
@@ -247,7 +249,7 @@ TEST_F(JoinWindowTest, IgnoredSenderIsNeitherAskedNorAnsweredNorShown)
 {
     client->ui().chkFlashOnGame->setChecked(true);
     client->ui().chkBeepOnGame->setChecked(true);
-    client->window->state().IgnoreList = {"HOSTER"};
+    client->window->session().state().IgnoreList = {"HOSTER"};
     invite(joinableRequest());
     sendToClient("-p_info_request");
     sendToClient("-p_info_lookup -p_nick evil");
@@ -258,7 +260,7 @@ TEST_F(JoinWindowTest, IgnoredSenderIsNeitherAskedNorAnsweredNorShown)
     EXPECT_TRUE(client->launcher.started.empty());
     EXPECT_FALSE(client->lookupDialog()->isVisible());
 
-    client->window->sckIRC.Notice(kHost, "marker");
+    client->window->session().irc().Notice(kHost, "marker");
     ASSERT_TRUE(WaitFor([&] { return host->receivedNotice("marker"); }));
     EXPECT_FALSE(host->receivedNotice("-p_info_lookup"));
 }
@@ -427,7 +429,7 @@ TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedWhileTheFirstIsOpenEachWithIt
 
 TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
 {
-    TprogConfig& config = host->window->state().ProgConfig;
+    TprogConfig& config = host->window->session().state().ProgConfig;
     config.Location = "Oslo, Norway";
     config.WebURL = "example.org";
     config.Email = "host@example.org";
@@ -452,7 +454,7 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
         std::count_if(host->received.begin(), host->received.end(),
                       [](const std::string& l) { return l.find("-p_info_request") != std::string::npos; }),
         1);
-    EXPECT_EQ(host->window->state().OwnPlayerInfo.Location, "Oslo, Norway");
+    EXPECT_EQ(host->window->session().state().OwnPlayerInfo.Location, "Oslo, Norway");
 
     // Changed but not saved, and asked through the client list's menu: the open dialog refreshes.
     config.Location = "Bergen";

@@ -1,7 +1,7 @@
 // Entry of the whole-road test. It starts real games, which must never reach another machine: the
 // test runs only in a network namespace of its own with nothing but loopback, and enters one itself
 // when it can.
-#include "test_join_netns.h"
+#include "support/LoopbackOnly.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
-#include "chat/IgnoreList.h"
+#include "session/IgnoreList.h"
 
-#include "chat/ChatText.h"
+#include "irc/VortexCommon.h"
+#include "platform/TextBytes.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ auto Matching(const TStringList& list, const std::string& nick)
 {
     const QString wanted = FromWire(nick);
     return std::find_if(list.begin(), list.end(), [&](const std::string& entry) {
-        return AsciiSameText(entry, nick) || FromWire(entry).compare(wanted, Qt::CaseInsensitive) == 0;
+        return SameText(entry, nick) || FromWire(entry).compare(wanted, Qt::CaseInsensitive) == 0;
     });
 }
 

@@ -1,7 +1,7 @@
-#include "chat/dlgIgnore.h"
+#include "chat/IgnoreDialog.h"
 
-#include "chat/ChatText.h"
 #include "platform/Dialogs.h"
+#include "platform/TextBytes.h"
 #include "ui_dlgIgnore.h"
 
 #include <QCloseEvent>
@@ -43,7 +43,7 @@ TStringList TfrmIgnore::shownEntries() const
 {
     TStringList entries;
     for (int i = 0; i < ui->lstUsers->count(); ++i)
-        entries.push_back(ToWire(ui->lstUsers->item(i)->text()));
+        entries.push_back(ToBytes(ui->lstUsers->item(i)->text()));
     return entries;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The program's global instances, one object per main window, so a test can run a host window and a
-// client window side by side in one process. SettingsIni is the only part that touches the disk; it
-// needs kestrune_platform at link time, the rest is plain values.
+// The program's shared state, one object per lobby session, so a test can run a host window and a
+// client window side by side in one process.
 
 #include "lobby/Globals.h"
 #include "lobby/TokenList.h"

@@ -1,0 +1,530 @@
+#include "chat/ChatTab.h"
+
+#include "chat/ChatCommands.h"
+#include "chat/ChatText.h"
+#include "chat/IgnoreDialog.h"
+#include "irc/VortexCommon.h"
+#include "platform/Dialogs.h"
+#include "platform/HandlerGuard.h"
+#include "platform/KeyDown.h"
+#include "platform/TextBytes.h"
+#include "session/IgnoreList.h"
+#include "session/LobbySession.h"
+#include "session/ServerEntry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace {
+
+QString W(const std::string& bytes)
+{
+    return FromWire(bytes);
+}
+
+// The client list toggles one entry per click and nothing else: Qt's multi-selection also toggles
+// every entry a held mouse passes over and selects them all on Ctrl+A, past the limit of seven and
+// behind the counter's back.
+class TClientListGestures : public QObject {
+public:
+    explicit TClientListGestures(QListWidget* list) : QObject(list), list_(list), viewport_(list->viewport())
+    {
+        list->installEventFilter(this);
+        viewport_->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The viewport is asked for once: the filter also sees events while the list is destroyed.
+        if (watched == viewport_ && event->type() == QEvent::MouseMove)
+            return static_cast<QMouseEvent*>(event)->buttons().testFlag(Qt::LeftButton);
+        if (watched == list_ && event->type() == QEvent::KeyPress)
+            return static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll);
+        return false;
+    }
+
+private:
+    QObject* list_;
+    QObject* viewport_;
+};
+
+// The input line's selection stays visible when it loses the focus, which a QLineEdit would drop, and
+// a Tab into the line leaves its text unselected.
+class TInputLineFocus : public QObject {
+public:
+    explicit TInputLineFocus(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != edit_) return false;
+        if (event->type() == QEvent::FocusIn) {
+            QMetaObject::invokeMethod(edit_, &QLineEdit::deselect, Qt::QueuedConnection);
+            return false;
+        }
+        if (event->type() != QEvent::FocusOut || !edit_->hasSelectedText()) return false;
+        const int start = edit_->selectionStart(), length = edit_->selectionLength();
+        const bool caretAtStart = edit_->cursorPosition() == start;
+        const QString text = edit_->text();
+        QMetaObject::invokeMethod(
+            this,
+            [edit = QPointer<QLineEdit>(edit_), start, length, caretAtStart, text] {
+                if (!edit || edit->hasFocus() || edit->hasSelectedText() || edit->text() != text) return;
+                if (caretAtStart)
+                    edit->setSelection(start + length, -length);
+                else
+                    edit->setSelection(start, length);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+};
+
+} // namespace
+
+TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), view_(view), session_(session), dialogs_(dialogs), display_(view.richedtDisplay),
+      nicks_(view.lstNicknames), clients_(view.lstKRClients)
+{
+    frmIgnore = new TfrmIgnore(session_.state().IgnoreList, dialogs_, view_.window);
+    view_.edtInput->setMaxLength(255);
+    new TInputLineFocus(view_.edtInput);
+    new TClientListGestures(view_.lstKRClients);
+    bind();
+}
+
+void TChatTab::bind()
+{
+    THandlerGuard& g = session_.guard();
+    g.on(view_.Connect1, &QAction::triggered, this, &TChatTab::Connect1Click);
+    g.on(view_.pcMain, &QTabWidget::currentChanged, this, [this](int index) {
+        if (view_.pcMain->widget(index) == view_.tabChat) tabChatShow();
+    });
+    g.on(view_.btnRepop, &QPushButton::clicked, this, &TChatTab::btnRepopClick);
+    // The press toggles the entry, wherever the button is let go: the handler follows the press.
+    g.on(view_.lstKRClients, &QListWidget::itemPressed, this, &TChatTab::lstKRClientsClick);
+    // The space bar toggles an entry as a click does; the handler runs once the list has toggled it.
+    OnKeyDown(view_.lstKRClients, g, [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Space || key == Qt::Key_Select)
+            QMetaObject::invokeMethod(
+                this, [this] { session_.guard().run([this] { lstKRClientsClick(); }); },
+                Qt::QueuedConnection);
+    });
+    g.on(view_.lstNicknames, &QListWidget::itemClicked, this, &TChatTab::lstNicknamesClick);
+    g.on(view_.edtMaxPlayers, &QLineEdit::textChanged, this, &TChatTab::edtMaxPlayersChange);
+    OnKeyDown(view_.edtInput, g,
+              [this](int key, Qt::KeyboardModifiers modifiers) { edtInputKeyDown(key, modifiers); });
+    for (QAction* add : {view_.Add1, view_.AddUser1})
+        g.on(add, &QAction::triggered, this, &TChatTab::AddUser1Click);
+    for (QAction* del : {view_.Delete1, view_.DeleteUser1})
+        g.on(del, &QAction::triggered, this, &TChatTab::DeleteUser1Click);
+    for (QAction* open : {view_.OpenList2, view_.OpenList1})
+        g.on(open, &QAction::triggered, this, &TChatTab::OpenList1Click);
+
+    TLobbySession* s = &session_;
+    g.on(s, &TLobbySession::SocketConnect, this, &TChatTab::sckIRCSocketConnect);
+    g.on(s, &TLobbySession::SocketDisconnect, this, &TChatTab::sckIRCSocketDisconnect);
+    g.on(s, &TLobbySession::IRCMotd, this, &TChatTab::sckIRCIRCMotd);
+    g.on(s, &TLobbySession::BeforeJoin, this, &TChatTab::sckIRCBeforeJoin);
+    g.on(s, &TLobbySession::IRCNickInUse, this, &TChatTab::sckIRCIRCNickInUse);
+    g.on(s, &TLobbySession::IRCCannotJoin, this, &TChatTab::sckIRCIRCCannotJoin);
+    g.on(s, &TLobbySession::UserTopic, this, &TChatTab::sckIRCUserTopic);
+    g.on(s, &TLobbySession::MessageChannel, this, &TChatTab::sckIRCMessageChannel);
+    g.on(s, &TLobbySession::MessageAction, this, &TChatTab::sckIRCMessageAction);
+    g.on(s, &TLobbySession::MessagePrivate, this, &TChatTab::sckIRCMessagePrivate);
+    g.on(s, &TLobbySession::BeforePrivateMessage, this, &TChatTab::sckIRCBeforePrivateMessage);
+    g.on(s, &TLobbySession::UserJoin, this, &TChatTab::sckIRCUserJoin);
+    g.on(s, &TLobbySession::UserPart, this, &TChatTab::sckIRCUserPart);
+    g.on(s, &TLobbySession::UserQuit, this, &TChatTab::sckIRCUserQuit);
+    g.on(s, &TLobbySession::UserKick, this, &TChatTab::sckIRCUserKick);
+    g.on(s, &TLobbySession::UserNickChange, this, &TChatTab::sckIRCUserNickChange);
+    g.on(s, &TLobbySession::IRCMode, this, &TChatTab::sckIRCIRCMode);
+    g.on(s, &TLobbySession::IRCNames, this, &TChatTab::sckIRCIRCNames);
+    g.on(s, &TLobbySession::IRCWho, this, &TChatTab::sckIRCIRCWho);
+    g.on(s, &TLobbySession::ServerQuote, this, &TChatTab::learnOwnUserHost);
+}
+
+// ---- the display -----------------------------------------------------------------------------------
+
+void TChatTab::AddDisplayLine(const QString& Text)
+{
+    if (session_.closing()) return;
+    display_.addLine(Text);
+}
+
+void TChatTab::flushDisplay()
+{
+    display_.flush();
+}
+
+void TChatTab::tabChatShow()
+{
+    display_.scrollCaretIntoView();
+}
+
+// ---- the connection cycle ----------------------------------------------------------------------------
+
+void TChatTab::Connect1Click()
+{
+    if (session_.irc().IsConnected()) {
+        session_.irc().Quit(ToBytes(view_.edtQuitMsg->text()));
+        return;
+    }
+    // The selected entry, not text typed into the box and not yet taken; with no server selected (a
+    // stored index outside the list) the first entry is taken.
+    const QString text = view_.cmbbxServer->itemText(std::max(view_.cmbbxServer->currentIndex(), 0));
+    if (text.trimmed().isEmpty()) {
+        dialogs_.error(view_.window,
+                       QStringLiteral("No chat server is set; add one on the Configuration tab."));
+        return;
+    }
+    // An entry may carry its own port ("host:port"); it lasts while such entries are used, and a plain
+    // entry goes back to the port the window had.
+    const std::optional<ServerEntry> entry = ParseServerEntry(text);
+    if (entry && !entry->port.isEmpty()) {
+        if (!plainPort_) plainPort_ = session_.irc().IrcOptions.ServerPort;
+        session_.irc().IrcOptions.ServerPort = ToBytes(entry->port);
+    } else if (plainPort_) {
+        session_.irc().IrcOptions.ServerPort = *std::exchange(plainPort_, std::nullopt);
+    }
+    session_.irc().IrcOptions.MyNick = session_.state().ProgConfig.Nickname;
+    session_.irc().IrcOptions.ServerHost = ToBytes(entry ? entry->host : text);
+    session_.irc().Connect();
+}
+
+void TChatTab::sckIRCSocketConnect()
+{
+    nicks_.clear();
+    display_.clear();
+    clients_.clear();
+    recomputeCounter(); // no client is selected any more
+    names_.reset();
+    nickFallback_.reset(session_.state().ProgConfig.Nickname, session_.state().ProgConfig.AltNick);
+    nickRefusals_ = 0;
+    nickGivenUp_ = false;
+    ownUserHost_.clear();
+    AddDisplayLine(QStringLiteral("*** Connecting.."));
+    view_.Connect1->setText(QStringLiteral("Disconnect"));
+}
+
+void TChatTab::sckIRCSocketDisconnect()
+{
+    AddDisplayLine(QStringLiteral("*** Disconnected."));
+    session_.irc().Channels.Clear();
+    view_.Connect1->setText(QStringLiteral("Connect"));
+}
+
+void TChatTab::sckIRCIRCMotd(const std::string& /*Line*/, bool EndOfMotd)
+{
+    if (!EndOfMotd) return;
+    AddDisplayLine(QStringLiteral("*** Connected."));
+    session_.irc().Join(std::string(LobbyChannel));
+}
+
+void TChatTab::sckIRCBeforeJoin(const std::string& /*Channelname*/)
+{
+    display_.clear();
+}
+
+void TChatTab::sckIRCIRCNickInUse(const std::string& Nickname)
+{
+    // During registration the component names the configured nickname for every refusal, so the
+    // nickname refused is the one we tried last.
+    const std::string refused = nickRefusals_++ == 0 ? Nickname : nickFallback_.lastTried();
+    const auto next = nickFallback_.next();
+    if (!next) {
+        if (!nickGivenUp_) AddDisplayLine(QString::fromLatin1(NoNicknameLine));
+        nickGivenUp_ = true;
+        return;
+    }
+    AddDisplayLine(W(refused) + QStringLiteral(" in use, using alternate ") + W(*next));
+    session_.irc().NickChange(*next);
+}
+
+void TChatTab::sckIRCIRCCannotJoin(const std::string& /*Servername*/, const std::string& /*Channel*/,
+                                   const std::string& /*Nick*/, const std::string& Reason)
+{
+    AddDisplayLine(QStringLiteral("*** Cannot join channel, reason: ") + W(Reason));
+}
+
+void TChatTab::learnOwnUserHost(const std::string& Line)
+{
+    // Our own JOIN shows the prefix the server relays our lines with; long lines are split to fit it.
+    const std::string& me = session_.irc().IrcOptions.MyNick;
+    if (Line.size() < me.size() + 8 || Line[0] != ':' || Line.compare(1, me.size(), me) != 0 ||
+        Line[1 + me.size()] != '!')
+        return;
+    const std::size_t space = Line.find(' ');
+    if (space == std::string::npos || Line.compare(space, 6, " JOIN ") != 0) return;
+    ownUserHost_ = Line.substr(2 + me.size(), space - 2 - me.size());
+}
+
+// ---- lines from others ---------------------------------------------------------------------------------
+
+bool TChatTab::ignored(const std::string& nick) const
+{
+    return IsIgnored(session_.state().IgnoreList, nick);
+}
+
+void TChatTab::sckIRCUserTopic(const std::string& /*ChannelName*/, const std::string& /*Nickname*/,
+                               const std::string& Topic)
+{
+    AddDisplayLine(QStringLiteral("* Topic: ") + W(Topic));
+}
+
+void TChatTab::sckIRCMessageChannel(const std::string& /*Channelname*/, const std::string& Content,
+                                    const std::string& Nickname, const std::string& /*Ident*/,
+                                    const std::string& /*Mask*/)
+{
+    if (!session_.irc().IsConnected() || ignored(Nickname)) return;
+    AddDisplayLine(u'<' + W(Nickname) + QStringLiteral("> ") + W(Content));
+}
+
+void TChatTab::sckIRCMessageAction(const std::string& NickName, const std::string& Content,
+                                   const std::string& Destination)
+{
+    if (!session_.irc().IsConnected() || ignored(NickName)) return;
+    const QString lead = SameText(Destination, session_.irc().IrcOptions.MyNick) ? QStringLiteral("PM * ")
+                                                                                 : QStringLiteral("* ");
+    AddDisplayLine(lead + W(NickName) + u' ' + W(Content));
+}
+
+void TChatTab::sckIRCMessagePrivate(const std::string& Nickname, const std::string& /*Ident*/,
+                                    const std::string& /*Mask*/, const std::string& Content)
+{
+    if (!session_.irc().IsConnected() || ignored(Nickname)) return;
+    AddDisplayLine(QStringLiteral("PM <") + W(Nickname) + QStringLiteral("> ") + W(Content));
+}
+
+void TChatTab::sckIRCBeforePrivateMessage(const std::string& Destination, const std::string& Content)
+{
+    if (session_.irc().IsConnected() && !SameText(Destination, LobbyChannel))
+        AddDisplayLine(QStringLiteral("PM <") + W(Destination) + QStringLiteral("> ") + W(Content));
+}
+
+// ---- the lists -----------------------------------------------------------------------------------------
+
+void TChatTab::sckIRCUserJoin(const std::string& Nickname, const std::string& /*Hostname*/,
+                              const std::string& /*ChannelName*/)
+{
+    const QString nick = W(Nickname);
+    nicks_.insertSorted(nick);
+    AddDisplayLine(QStringLiteral("* ") + nick + QStringLiteral(" has joined"));
+}
+
+void TChatTab::userLeft(const std::string& Nickname, const QString& line)
+{
+    ApplyLeave(nicks_, clients_, W(Nickname));
+    AddDisplayLine(line);
+    recomputeCounter();
+}
+
+void TChatTab::sckIRCUserPart(const std::string& Nickname, const std::string& /*Hostname*/,
+                              const std::string& /*Channelname*/, const std::string& Reason)
+{
+    if (!session_.irc().IsConnected()) return;
+    userLeft(Nickname,
+             QStringLiteral("* ") + W(Nickname) + QStringLiteral(" has parted (") + W(Reason) + u')');
+}
+
+void TChatTab::sckIRCUserQuit(const std::string& Nickname, const std::string& /*User*/,
+                              const std::string& /*Host*/, const std::string& Reason)
+{
+    if (!session_.irc().IsConnected()) return;
+    userLeft(Nickname, QStringLiteral("* ") + W(Nickname) + QStringLiteral(" has Quit (") + W(Reason) + u')');
+}
+
+void TChatTab::sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker,
+                              const std::string& /*ChannelName*/, const std::string& Reason)
+{
+    if (!session_.irc().IsConnected()) return;
+    userLeft(KickedUser, QStringLiteral("* ") + W(KickedUser) + QStringLiteral(" was kicked by ") +
+                             W(Kicker) + QStringLiteral(" (") + W(Reason) + u')');
+}
+
+void TChatTab::sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick)
+{
+    if (!session_.irc().IsConnected()) return;
+    const QString from = W(Oldnick), to = W(Newnick);
+    ApplyNickChange(nicks_, clients_, from, to);
+    recomputeCounter(); // a renamed client is no longer selected
+    AddDisplayLine(QStringLiteral("* ") + from + QStringLiteral(" is now known as ") + to);
+}
+
+void TChatTab::sckIRCIRCMode(const std::string& Nickname, const std::string& /*Destination*/,
+                             const std::string& Mode, const std::string& Parameter)
+{
+    AddDisplayLine(QStringLiteral("* ") + W(Nickname) + QStringLiteral(" sets mode ") + W(Parameter) + u' ' +
+                   W(Mode));
+    ApplyMode(nicks_, W(Parameter), W(Mode));
+}
+
+void TChatTab::sckIRCIRCNames(const std::string& Commanicks, const std::string& ChannelName, bool endofnames)
+{
+    if (!endofnames) {
+        // Each name is decoded on its own: one older peer's name must not garble the others of its line.
+        QString names;
+        std::string_view rest = Commanicks;
+        for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;
+             rest.remove_prefix(comma + 1))
+            names += FromWire(rest.substr(0, comma)) + u',';
+        names += FromWire(rest);
+        names_.add(W(ChannelName), names);
+        return;
+    }
+    if (auto listing = names_.finish(W(ChannelName))) nicks_.assign(std::move(*listing));
+}
+
+void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::string& Nickname,
+                            const std::string& Username, const std::string& Hostname, const std::string& Name,
+                            const std::string& /*Servername*/, const std::string& /*status*/,
+                            const std::string& /*other*/, bool EndOfWho)
+{
+    if (EndOfWho) return;
+    if (Nickname == session_.irc().IrcOptions.MyNick && !Username.empty() && !Hostname.empty())
+        ownUserHost_ = Username + '@' + Hostname;
+    ApplyWho(nicks_, clients_, W(Nickname), W(Name), W(session_.irc().IrcOptions.MyNick));
+}
+
+void TChatTab::btnRepopClick()
+{
+    if (!session_.irc().IsConnected() || nicks_.count() == 0) return;
+    clients_.clear();
+    recomputeCounter();
+    // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
+    // past a few hundred nicknames disconnected. The replies carry the same realnames.
+    session_.irc().Who(std::string(LobbyChannel));
+}
+
+int TChatTab::selectedClientCount() const
+{
+    return static_cast<int>(view_.lstKRClients->selectionModel()->selectedRows().size());
+}
+
+void TChatTab::recomputeCounter()
+{
+    view_.edtMaxPlayers->setText(CounterText(selectedClientCount()));
+}
+
+void TChatTab::lstKRClientsClick()
+{
+    if (selectedClientCount() > MaxSelectedClients) {
+        if (QListWidgetItem* current = view_.lstKRClients->currentItem()) current->setSelected(false);
+    }
+    recomputeCounter();
+}
+
+void TChatTab::edtMaxPlayersChange()
+{
+    QPalette palette = view_.edtMaxPlayers->palette();
+    palette.setColor(QPalette::Text,
+                     CounterIsBlue(view_.edtMaxPlayers->text()) ? QColor(Qt::blue) : QColor(Qt::black));
+    view_.edtMaxPlayers->setPalette(palette);
+}
+
+void TChatTab::lstNicknamesClick() {}
+
+// ---- the input line ----------------------------------------------------------------------------------
+
+void TChatTab::edtInputKeyDown(int Key, Qt::KeyboardModifiers /*Shift*/)
+{
+    if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
+    const QString text = view_.edtInput->text();
+    if (text.isEmpty()) return;
+    const TChatInputState st{session_.irc().IsConnected(), session_.irc().IrcOptions.MyNick, ownUserHost_};
+    for (const TChatAction& a : PlanInput(ToBytes(text), st)) {
+        switch (a.kind) {
+        case TChatActionKind::Show:
+            AddDisplayLine(QString::fromUtf8(a.text.data(), qsizetype(a.text.size())));
+            break;
+        case TChatActionKind::Say:
+            session_.irc().PrivateMessage(a.target, a.text);
+            break;
+        case TChatActionKind::Act:
+            session_.irc().Action(a.target, a.text);
+            break;
+        case TChatActionKind::Clear:
+            display_.clear();
+            break;
+        case TChatActionKind::Quit:
+            session_.irc().Quit(ToBytes(view_.edtQuitMsg->text()));
+            break;
+        case TChatActionKind::Connect:
+            Connect1Click();
+            break;
+        }
+    }
+    view_.edtInput->clear();
+}
+
+// ---- the ignore list -----------------------------------------------------------------------------------
+
+QString TChatTab::currentNickEntry() const
+{
+    const QListWidgetItem* item = view_.lstNicknames->currentItem();
+    return item ? StripNickPrefix(item->text()) : QString();
+}
+
+void TChatTab::AddUser1Click()
+{
+    if (!session_.irc().IsConnected() || !view_.lstNicknames->currentItem()) return;
+    AddIgnored(session_.state().IgnoreList, ToBytes(currentNickEntry()));
+}
+
+void TChatTab::DeleteUser1Click()
+{
+    if (!session_.irc().IsConnected() || !view_.lstNicknames->currentItem()) return;
+    RemoveIgnored(session_.state().IgnoreList, ToBytes(currentNickEntry()));
+}
+
+void TChatTab::OpenList1Click()
+{
+    frmIgnore->show();
+    frmIgnore->raise();
+}
+
+QStringList TChatTab::SelectedClients() const
+{
+    QStringList selected;
+    for (int i = 0; i < view_.lstKRClients->count(); ++i)
+        if (view_.lstKRClients->item(i)->isSelected()) selected.append(view_.lstKRClients->item(i)->text());
+    return selected;
+}
+
+std::vector<std::string> TChatTab::selectedClients() const
+{
+    std::vector<std::string> selected;
+    for (const QString& entry : SelectedClients())
+        selected.push_back(ToBytes(entry));
+    return selected;
+}
+
+std::vector<std::string> TChatTab::nicknames() const
+{
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(view_.lstNicknames->count()));
+    for (int i = 0; i < view_.lstNicknames->count(); ++i)
+        entries.push_back(ToBytes(view_.lstNicknames->item(i)->text()));
+    return entries;
+}
+
+std::string TChatTab::currentClient() const
+{
+    const QListWidgetItem* item = view_.lstKRClients->currentItem();
+    return item != nullptr && view_.lstKRClients->currentRow() >= 0 ? ToBytes(StripNickPrefix(item->text()))
+                                                                    : std::string();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The chat tab: the connection cycle, the chat display, the nickname and client lists, the input line
+// and the ignore list. Its handlers are thin: they turn session events and the user's actions into
+// display lines and list changes; the decisions are in ChatCommands and NickRules. It offers the
+// other subsystems a roster (LobbyRoster) and sees nothing of the main window but its view.
+
+#include "chat/ChatDisplay.h"
+#include "chat/ListWidgetStore.h"
+#include "chat/NickRules.h"
+#include "session/LobbyRoster.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+class Dialogs;
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TLobbySession;
+class TfrmIgnore;
+
+// The controls the chat tab works with, by their names on the form.
+struct ChatView {
+    QWidget* window; // the ignore list dialog's parent
+    QTabWidget* pcMain;
+    QWidget* tabChat;
+    QPlainTextEdit* richedtDisplay;
+    QListWidget* lstNicknames;
+    QListWidget* lstKRClients;
+    QLineEdit* edtMaxPlayers;
+    QPushButton* btnRepop;
+    QLineEdit* edtInput;
+    QComboBox* cmbbxServer; // Configuration tab: the server Connect uses
+    QLineEdit* edtQuitMsg;  // Configuration tab: the text QUIT sends
+    QAction* Connect1;
+    QAction* Add1; // Player > Ignore List
+    QAction* Delete1;
+    QAction* OpenList2;
+    QAction* AddUser1; // the nickname list's popup
+    QAction* DeleteUser1;
+    QAction* OpenList1;
+};
+
+class TChatTab : public QObject, public LobbyRoster {
+    Q_OBJECT
+public:
+    TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObject* parent = nullptr);
+
+    // LobbyRoster
+    std::string ownUserHost() const override { return ownUserHost_; }
+    std::vector<std::string> selectedClients() const override;
+    std::vector<std::string> nicknames() const override;
+    std::string currentClient() const override;
+    // One time-stamped line at the end of the chat display, shown at the end of the current pass.
+    void AddDisplayLine(const QString& Text) override;
+
+    // Shows the display lines still waiting for the end of the pass.
+    void flushDisplay();
+    // The client list's selected entries, in list order.
+    QStringList SelectedClients() const;
+    TfrmIgnore* ignoreDialog() const { return frmIgnore; }
+
+    void Connect1Click();
+    void tabChatShow();
+    void sckIRCSocketConnect();
+    void sckIRCSocketDisconnect();
+    void sckIRCIRCMotd(const std::string& Line, bool EndOfMotd);
+    void sckIRCBeforeJoin(const std::string& Channelname);
+    void sckIRCIRCNickInUse(const std::string& Nickname);
+    void sckIRCIRCCannotJoin(const std::string& Servername, const std::string& Channel,
+                             const std::string& Nick, const std::string& Reason);
+    void sckIRCUserTopic(const std::string& ChannelName, const std::string& Nickname,
+                         const std::string& Topic);
+    void sckIRCMessageChannel(const std::string& Channelname, const std::string& Content,
+                              const std::string& Nickname, const std::string& Ident, const std::string& Mask);
+    void sckIRCMessageAction(const std::string& NickName, const std::string& Content,
+                             const std::string& Destination);
+    void sckIRCMessagePrivate(const std::string& Nickname, const std::string& Ident, const std::string& Mask,
+                              const std::string& Content);
+    void sckIRCBeforePrivateMessage(const std::string& Destination, const std::string& Content);
+    void sckIRCUserJoin(const std::string& Nickname, const std::string& Hostname,
+                        const std::string& ChannelName);
+    void sckIRCUserPart(const std::string& Nickname, const std::string& Hostname,
+                        const std::string& Channelname, const std::string& Reason);
+    void sckIRCUserQuit(const std::string& Nickname, const std::string& User, const std::string& Host,
+                        const std::string& Reason);
+    void sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker,
+                        const std::string& ChannelName, const std::string& Reason);
+    void sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick);
+    void sckIRCIRCMode(const std::string& Nickname, const std::string& Destination, const std::string& Mode,
+                       const std::string& Parameter);
+    void sckIRCIRCNames(const std::string& Commanicks, const std::string& ChannelName, bool endofnames);
+    void sckIRCIRCWho(const std::string& ChannelName, const std::string& Nickname,
+                      const std::string& Username, const std::string& Hostname, const std::string& Name,
+                      const std::string& Servername, const std::string& status, const std::string& other,
+                      bool EndOfWho);
+    void btnRepopClick();
+    void lstKRClientsClick();
+    void edtMaxPlayersChange();
+    void lstNicknamesClick();
+    void edtInputKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void AddUser1Click();
+    void DeleteUser1Click();
+    void OpenList1Click();
+
+private:
+    void bind();
+    void learnOwnUserHost(const std::string& Line);
+    void userLeft(const std::string& Nickname, const QString& line);
+    void recomputeCounter();
+    int selectedClientCount() const;
+    bool ignored(const std::string& nick) const;
+    QString currentNickEntry() const;
+
+    ChatView view_;
+    TLobbySession& session_;
+    Dialogs& dialogs_;
+    TChatDisplay display_;
+    TListWidgetStore nicks_;
+    TListWidgetStore clients_;
+    TNamesGatherer names_;
+    TNickFallback nickFallback_;
+    int nickRefusals_ = 0;
+    bool nickGivenUp_ = false;
+    std::string ownUserHost_; // "user@host" from our own JOIN; empty while unknown
+    // The window's port while a server entry with its own port is in use.
+    std::optional<std::string> plainPort_;
+    TfrmIgnore* frmIgnore = nullptr; // created hidden, a child window of the main window
+};

@@ -1,0 +1,331 @@
+// The Host Game tab's handlers.
+#include "game/HostTab.h"
+
+#include "game/CommandLine.h"
+#include "game/GameLaunch.h"
+#include "game/HostAddress.h"
+#include "game/HostPlan.h"
+#include "game/Krc.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/GameLauncher.h"
+#include "platform/HandlerGuard.h"
+#include "platform/KeyDown.h"
+#include "platform/PrivateProfile.h"
+#include "platform/RadioGroup.h"
+#include "platform/ShortPath.h"
+#include "platform/TextBytes.h"
+#include "session/LobbyRoster.h"
+#include "session/LobbySession.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTypedAddressLength = 15;
+const QString kPwadFilter = QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*");
+const QString kKrcFilter = QStringLiteral("Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*");
+
+QString DoesNotExist(const QString& path)
+{
+    return QStringLiteral("File: %1 does not exist").arg(path);
+}
+
+bool IsFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// A list entry is a full path: the game runs in ChocDoomPath, where a relative one names nothing.
+QString PwadEntry(const QString& typed)
+{
+    return FromBytes(ShortPath(ToBytes(QFileInfo(typed).absoluteFilePath())));
+}
+
+// The address field takes 15 typed characters, but what the program puts there (the Get Addr reply, a
+// loaded file) is kept whole; QLineEdit's maximum would cut it.
+void SetAddressText(QLineEdit& field, const QString& text)
+{
+    field.setMaxLength(std::max<int>(kTypedAddressLength, static_cast<int>(text.size())));
+    field.setText(text);
+}
+
+QListWidgetItem* SelectedItem(const QListWidget& list)
+{
+    const auto selected = list.selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+} // namespace
+
+THostTab::THostTab(HostView view, TLobbySession& session, const LobbyRoster& roster, Dialogs& dialogs,
+                   GameLauncher& launcher, QObject* parent)
+    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs), launcher_(launcher)
+{
+    bind();
+}
+
+void THostTab::bind()
+{
+    THandlerGuard& g = session_.guard();
+    g.on(view_.btnStart, &QPushButton::clicked, this, &THostTab::btnStartClick);
+    g.on(view_.btnAddPWAD, &QPushButton::clicked, this, &THostTab::btnAddPWADClick);
+    g.on(view_.btnRepPWAD, &QPushButton::clicked, this, &THostTab::btnRepPWADClick);
+    g.on(view_.btnDelPWAD, &QPushButton::clicked, this, &THostTab::btnDelPWADClick);
+    g.on(view_.btnPWADBrowse, &QPushButton::clicked, this, &THostTab::btnPWADBrowseClick);
+    g.on(view_.lstPWADs, &QListWidget::clicked, this, &THostTab::lstPWADsClick);
+    g.on(view_.btnGetIP, &QPushButton::clicked, this, &THostTab::btnGetIPClick);
+    g.on(view_.btnSaveConfig, &QPushButton::clicked, this, &THostTab::btnSaveConfigClick);
+    g.on(view_.btnLoadConfig, &QPushButton::clicked, this, &THostTab::btnLoadConfigClick);
+    g.on(view_.btnConfigBrowse, &QPushButton::clicked, this, &THostTab::btnConfigBrowseClick);
+    g.on(view_.pcMain, &QTabWidget::currentChanged, this, [this] {
+        if (view_.pcMain->currentWidget() == view_.tabStart) tabStartShow();
+    });
+
+    // toggled, not clicked: clearing a box from code must disable its field as well.
+    g.on(view_.chkHostRecordDemo, &QCheckBox::toggled, this, &THostTab::chkHostRecordDemoClick);
+    g.on(view_.chkClientRecordDemo, &QCheckBox::toggled, this, &THostTab::chkClientRecordDemoClick);
+    chkHostRecordDemoClick();
+    chkClientRecordDemoClick();
+
+    // "&Start Game" is the window's default button: Enter on any control of the tab that is not a
+    // button (a field, a box, a radio item, the PWAD list) starts the game.
+    view_.btnStart->setDefault(true);
+    QList<QWidget*> controls;
+    for (QWidget* w : view_.tabStart->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+            qobject_cast<QListWidget*>(w))
+            controls << w;
+    for (QWidget* control : controls)
+        OnKeyDown(control, g, [this](int key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) btnStartClick();
+        });
+
+    g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
+}
+
+HostTabValues THostTab::hostTabFromControls() const
+{
+    HostTabValues v;
+    v.ipAddr = ToBytes(view_.edtIPAddr->text());
+    v.portNum = ToBytes(view_.edtPortNum->text());
+    v.mapName = ToBytes(view_.edtMapName->text());
+    v.fragLimit = ToBytes(view_.edtFragLimit->text());
+    v.timeLimit = ToBytes(view_.edtTimeLimit->text());
+    v.gameMode = ItemIndex(*view_.grpGameModeGroup);
+    v.gameType = ItemIndex(*view_.grpGameTypeGroup);
+    v.skill = ItemIndex(*view_.grpSkillGroup);
+    v.game = ItemIndex(*view_.grpGameGroup);
+    v.dupAmount = ItemIndex(*view_.grpDupAmountGroup);
+    v.noMonsters = view_.chkNoMonsters->isChecked();
+    v.itemRespawn = view_.chkItemRespawn->isChecked();
+    v.extraTic = view_.chkExtraTic->isChecked();
+    v.dedicated = view_.chkDedicated->isChecked();
+    v.oldsync = view_.chkOldsync->isChecked();
+    v.commandLine = ToBytes(view_.edtCommandLine->text());
+    for (int i = 0; i < view_.lstPWADs->count(); ++i)
+        v.pwads.push_back(ToBytes(view_.lstPWADs->item(i)->text()));
+    return v;
+}
+
+void THostTab::applyHostTab(const HostTabValues& v)
+{
+    SetAddressText(*view_.edtIPAddr, FromBytes(v.ipAddr));
+    view_.edtPortNum->setText(FromBytes(v.portNum));
+    view_.edtMapName->setText(FromBytes(v.mapName));
+    view_.edtFragLimit->setText(FromBytes(v.fragLimit));
+    view_.edtTimeLimit->setText(FromBytes(v.timeLimit));
+    view_.chkNoMonsters->setChecked(v.noMonsters);
+    view_.chkItemRespawn->setChecked(v.itemRespawn);
+    SetItemIndex(*view_.grpGameModeGroup, v.gameMode);
+    SetItemIndex(*view_.grpGameTypeGroup, v.gameType);
+    SetItemIndex(*view_.grpSkillGroup, v.skill);
+    SetItemIndex(*view_.grpGameGroup, v.game);
+    view_.chkDedicated->setChecked(v.dedicated);
+    view_.chkExtraTic->setChecked(v.extraTic);
+    view_.chkOldsync->setChecked(v.oldsync);
+    SetItemIndex(*view_.grpDupAmountGroup, v.dupAmount);
+    view_.edtCommandLine->setText(FromBytes(v.commandLine));
+    view_.lstPWADs->clear();
+    for (const auto& entry : v.pwads)
+        view_.lstPWADs->addItem(FromBytes(entry));
+}
+
+HostSetup THostTab::hostSetupFromControls() const
+{
+    HostSetup setup;
+    setup.tab = hostTabFromControls();
+    setup.recordDemo = view_.chkHostRecordDemo->isChecked();
+    setup.demoFileName =
+        DemoFilePath(ToBytes(view_.lbledtHostDemoFilename->text()),
+                     GameFolderTakesFiles(FromBytes(session_.state().ProgConfig.ChocDoomPath)),
+                     ToBytes(session_.settingsFolder()));
+    setup.doom191Demo = view_.chkDoom191demo->isChecked();
+    setup.selectedClients = roster_.selectedClients();
+    setup.nicknames = roster_.nicknames();
+    return setup;
+}
+
+void THostTab::btnStartClick()
+{
+    HostContext context;
+    context.connected = session_.irc().IsConnected();
+    context.myNick = session_.irc().IrcOptions.MyNick;
+    // Our prefix as the server relays our lines: from our own JOIN (kept by the chat tab), else from
+    // our last USERHOST reply while it is still ours (same server, same nickname).
+    if (const std::string userHost = roster_.ownUserHost(); !userHost.empty())
+        context.ownPrefix = context.myNick + "!" + userHost;
+    else if (hostOwnServer_ == session_.irc().GetCurrentServer() &&
+             FromBytes(hostOwnPrefix_)
+                 .startsWith(FromBytes(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
+        context.ownPrefix = hostOwnPrefix_;
+    context.config = session_.state().ProgConfig;
+
+    const HostPlan plan = PlanHostGame(hostSetupFromControls(), context);
+    if (plan.refusal) {
+        dialogs_.error(view_.window, FromBytes(*plan.refusal));
+        return;
+    }
+    for (const auto& notice : plan.notices)
+        session_.irc().Notice(notice.to, notice.text);
+    // A game that cannot start at all is not reported; one that stops at once is, by the launcher.
+    if (!DebugMode) launcher_.start(ToGameLaunch(plan.game));
+    resetHostDemoOptions();
+}
+
+void THostTab::resetHostDemoOptions()
+{
+    view_.chkHostRecordDemo->setChecked(false);
+    view_.lbledtHostDemoFilename->clear();
+}
+
+void THostTab::btnAddPWADClick()
+{
+    const QString text = view_.edtPWADPath->text();
+    for (int i = 0; i < view_.lstPWADs->count(); ++i)
+        if (view_.lstPWADs->item(i)->text().compare(text, Qt::CaseInsensitive) == 0) return;
+    if (text.isEmpty()) return;
+    if (!IsFile(text)) {
+        dialogs_.error(view_.window, DoesNotExist(text));
+        return;
+    }
+    const QString shortPath = PwadEntry(text);
+    if (!shortPath.isEmpty()) view_.lstPWADs->addItem(shortPath);
+}
+
+void THostTab::btnRepPWADClick()
+{
+    QListWidgetItem* item = SelectedItem(*view_.lstPWADs);
+    const QString text = view_.edtPWADPath->text();
+    if (!item || text.isEmpty()) return;
+    if (!IsFile(text)) {
+        dialogs_.error(view_.window, DoesNotExist(text));
+        return;
+    }
+    const QString shortPath = PwadEntry(text);
+    if (!shortPath.isEmpty()) item->setText(shortPath);
+}
+
+void THostTab::btnDelPWADClick()
+{
+    if (QListWidgetItem* item = SelectedItem(*view_.lstPWADs)) delete item;
+}
+
+void THostTab::lstPWADsClick()
+{
+    if (QListWidgetItem* item = SelectedItem(*view_.lstPWADs)) view_.edtPWADPath->setText(item->text());
+}
+
+void THostTab::btnPWADBrowseClick()
+{
+    if (view_.lstPWADSearch->count() > 0) dlgPWADsInitialDir_ = view_.lstPWADSearch->item(0)->text();
+    const auto file = dialogs_.openFile(view_.window, QStringLiteral("Select WAD File(s)"),
+                                        dlgPWADsInitialDir_, kPwadFilter);
+    if (file && !file->isEmpty()) view_.edtPWADPath->setText(*file);
+}
+
+void THostTab::tabStartShow()
+{
+    if (view_.lstPWADSearch->count() == 0) dlgPWADsInitialDir_.clear();
+}
+
+void THostTab::btnGetIPClick()
+{
+    session_.irc().Quote("USERHOST " + session_.irc().IrcOptions.MyNick);
+}
+
+void THostTab::sckIRCServerQuote(const std::string& Command)
+{
+    const TVortex& Sender = session_.irc();
+    if (const auto address = UserhostReplyAddress(Command))
+        SetAddressText(*view_.edtIPAddr, FromBytes(*address));
+    const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick);
+    if (!prefix.empty()) {
+        hostOwnPrefix_ = prefix;
+        hostOwnServer_ = Sender.GetCurrentServer();
+    }
+}
+
+void THostTab::chkClientRecordDemoClick()
+{
+    view_.lbledtClientDemoFilename->setEnabled(view_.chkClientRecordDemo->isChecked());
+}
+
+void THostTab::chkHostRecordDemoClick()
+{
+    view_.lbledtHostDemoFilename->setEnabled(view_.chkHostRecordDemo->isChecked());
+}
+
+QString THostTab::krcPath(const QString& typed) const
+{
+    // A bare name means a file in the folder the dialogs start in, never the process's current folder.
+    return QDir(session_.settingsFolder()).absoluteFilePath(typed);
+}
+
+void THostTab::btnSaveConfigClick()
+{
+    const QString folder = session_.settingsFolder() + QStringLiteral("host_configs");
+    if (view_.edtConfigPath->text().isEmpty()) {
+        if (auto chosen =
+                dialogs_.saveFile(view_.window, QStringLiteral("Save Kestrune Server Configuration File"),
+                                  folder, kKrcFilter)) {
+            if (!chosen->isEmpty() && QFileInfo(*chosen).suffix().isEmpty())
+                *chosen += QStringLiteral(".krc");
+            view_.edtConfigPath->setText(*chosen);
+        }
+    }
+    if (view_.edtConfigPath->text().isEmpty()) return;
+    PrivateProfile file(ToBytes(krcPath(view_.edtConfigPath->text())));
+    SaveKrc(file, hostTabFromControls());
+}
+
+void THostTab::btnLoadConfigClick()
+{
+    const QString typed = view_.edtConfigPath->text();
+    if (typed.isEmpty()) return;
+    const QString path = krcPath(typed);
+    if (!IsFile(path)) {
+        dialogs_.error(view_.window, DoesNotExist(typed));
+        return;
+    }
+    applyHostTab(LoadKrc(PrivateProfile(ToBytes(path))));
+}
+
+void THostTab::btnConfigBrowseClick()
+{
+    const auto chosen =
+        dialogs_.openFile(view_.window, QStringLiteral("Open Kestrune Server Configuration File"),
+                          session_.settingsFolder() + QStringLiteral("krc"), kKrcFilter);
+    if (!chosen || chosen->isEmpty()) return;
+    view_.edtConfigPath->setText(*chosen);
+    btnLoadConfigClick();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The GetWAD menu: download a WAD into the first PWAD folder, or open the library's own setup.
+
+#include <QObject>
+
+class Dialogs;
+class GetWadBinding;
+class QAction;
+class QListWidget;
+class QWidget;
+class THandlerGuard;
+
+struct GetWadMenuView {
+    QWidget* window; // parent of the boxes and the library's windows
+    QAction* FetchWAD1;
+    QAction* Setup1;
+    QListWidget* lstPWADSearch; // Configuration tab: the first folder takes the download
+};
+
+class TGetWadMenu : public QObject {
+    Q_OBJECT
+public:
+    TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
+                QObject* parent = nullptr);
+
+    void FetchWAD1Click();
+    void Setup1Click();
+
+private:
+    GetWadMenuView view_;
+    Dialogs& dialogs_;
+    GetWadBinding& getWad_;
+};

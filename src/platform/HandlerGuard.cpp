@@ -1,0 +1,25 @@
+#include "platform/HandlerGuard.h"
+
+#include "platform/Dialogs.h"
+
+#include <exception>
+
+void THandlerGuard::run(const std::function<void()>& handler) noexcept
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(QStringLiteral("Unknown error"));
+    }
+}
+
+void THandlerGuard::report(const QString& text) noexcept
+{
+    try {
+        dialogs_.error(parent_, text);
+    } catch (...) {
+        qWarning("%s", qUtf8Printable(text));
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The windows' one error path: an error that escapes a handler (of a control, a menu item or a
+// session event) is shown once in the standard error box and the program goes on. Every handler runs
+// through a guard, so no exception reaches Qt's event loop or the IRC engine beneath the session.
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <type_traits>
+
+class Dialogs;
+
+class THandlerGuard {
+public:
+    // parent: the window the error box belongs to.
+    THandlerGuard(Dialogs& dialogs, QWidget* parent) : dialogs_(dialogs), parent_(parent) {}
+    THandlerGuard(const THandlerGuard&) = delete;
+    THandlerGuard& operator=(const THandlerGuard&) = delete;
+
+    void run(const std::function<void()>& handler) noexcept;
+    void report(const QString& text) noexcept;
+
+    // connect() through run(): the handler is a member function of receiver (taking the signal's
+    // arguments or none) or a callable (taking them or none). It goes with receiver.
+    template <typename Sender, typename Signal, typename Receiver, typename Handler>
+    QMetaObject::Connection on(Sender* sender, Signal signal, Receiver* receiver, Handler handler)
+    {
+        return QObject::connect(sender, signal, receiver, [this, receiver, handler](auto&&... args) {
+            run([&] { invoke(receiver, handler, args...); });
+        });
+    }
+
+private:
+    template <typename Receiver, typename Handler, typename... Args>
+    static void invoke(Receiver* receiver, const Handler& handler, Args&... args)
+    {
+        if constexpr (std::is_invocable_v<const Handler&, Receiver*, Args&...>)
+            std::invoke(handler, receiver, args...);
+        else if constexpr (std::is_invocable_v<const Handler&, Receiver*>)
+            std::invoke(handler, receiver);
+        else if constexpr (std::is_invocable_v<const Handler&, Args&...>)
+            std::invoke(handler, args...);
+        else
+            std::invoke(handler);
+    }
+
+    Dialogs& dialogs_;
+    QPointer<QWidget> parent_;
+};

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Each folder of src/ includes only the folders it may use, so the folders form no circle and a
+subsystem cannot reach into the main window. Exits non-zero, naming each offending include."""
+import pathlib
+import re
+import sys
+
+# What each folder may include besides itself; mirrors the libraries' links in each CMakeLists.txt.
+ALLOWED = {
+    "lobby": set(),
+    "irc": set(),
+    "platform": set(),
+    "session": {"irc", "lobby", "platform"},
+    "getwad": {"lobby", "platform"},
+    "chat": {"session", "irc", "lobby", "platform"},
+    "game": {"session", "getwad", "irc", "lobby", "platform"},
+    "settings": {"session", "irc", "lobby", "platform"},
+    "app": {"chat", "game", "getwad", "irc", "lobby", "platform", "session", "settings"},
+}
+# Folders whose code is protocol code: standard library only (the IRC engine's Qt adapter aside).
+NO_QT = {"lobby": set(), "irc": {"VortexSocket.h", "VortexSocket.cpp"}}
+MAIN_WINDOW = re.compile(r'#include\s*[<"](app/Main\.h|ui_Main\.h)[>"]')
+OWN = re.compile(r'#include\s*"([a-z]+)/')
+QT = re.compile(r"#include\s*<Q")
+
+
+def circle(allowed):
+    """A folder that reaches itself through the table, or None."""
+    def reaches(start, node, seen):
+        for nxt in allowed.get(node, ()):
+            if nxt == start or (nxt not in seen and reaches(start, nxt, seen | {nxt})):
+                return True
+        return False
+    return next((f for f in allowed if reaches(f, f, {f})), None)
+
+
+def problems(src: pathlib.Path):
+    if (c := circle(ALLOWED)) is not None:
+        yield f"tests/layout/check_layers.py: {c} depends on itself through the table"
+    for folder in sorted(p for p in src.iterdir() if p.is_dir()):
+        name = folder.name
+        if name not in ALLOWED:
+            yield f"{folder}: a folder with no entry in tests/layout/check_layers.py"
+            continue
+        for file in sorted(folder.rglob("*")):
+            if file.suffix not in (".h", ".cpp"):
+                continue
+            for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
+                where = f"{file}:{number}: {line.strip()}"
+                if name != "app" and MAIN_WINDOW.search(line):
+                    yield f"{where}: only src/app includes the main window's headers"
+                match = OWN.search(line)
+                if match and match.group(1) != name and match.group(1) not in ALLOWED[name]:
+                    yield f"{where}: {name} may not use {match.group(1)}"
+                if name in NO_QT and file.name not in NO_QT[name] and QT.search(line):
+                    yield f"{where}: protocol code uses no Qt"
+
+
+def main() -> int:
+    src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
+    found = list(problems(src))
+    for p in found:
+        print(p)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
