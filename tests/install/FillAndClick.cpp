@@ -69,8 +69,8 @@ void FillAndClick(QMainWindow* window)
 
 void Start()
 {
-    auto* clock = new QElapsedTimer;
-    clock->start();
+    QElapsedTimer clock;
+    clock.start();
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, [clock] {
         static bool acted = false;
@@ -81,7 +81,7 @@ void Start()
         QMainWindow* window = ShownMainWindow();
         const QString getwad = MappedGetWad();
         if (window == nullptr || getwad.isEmpty()) {
-            if (clock->elapsed() > 30000) Leave(4, QStringLiteral("no window or no GetWAD library"));
+            if (clock.elapsed() > 30000) Leave(4, QStringLiteral("no window or no GetWAD library"));
             return;
         }
         acted = true;
