@@ -8,6 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libssl-dev libarchive-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    g++-mingw-w64-x86-64-posix wine wine64
     clang libclang-rt-dev
     ngircd ii
     chocolate-doom freedoom
