@@ -146,6 +146,10 @@ const ControlCase kControls[] = {
     {"grpGameType", "Game Type:", nullptr},
     {"grpGame", "Game:", nullptr},
     {"grpGameItem3", "Final DooM: TNT ", nullptr},
+    {"grpGameItem4", "FreeDoom (freedoom.wad)", nullptr},
+    {"grpGameItem5", "FreeDoom: Phase 1 (freedoom1.wad)", nullptr},
+    {"grpGameItem6", "FreeDoom: Phase 2 (freedoom2.wad)", nullptr},
+    {"grpGameItem7", "FreeDM (freedm.wad)", nullptr},
     {"grpSkill", "Skill Level:", nullptr},
     {"edtMapName", "01", "Map number, eg 10 for MAP 10"},
     {"edtIPAddr", "", "Address for other clients to connect to, can be an IP or hostname", 15},
@@ -227,7 +231,7 @@ TEST(Controls, BuiltInStateOfListsAndGroups)
         int items;
     };
     for (const Group& g :
-         {Group{ui.grpGameModeGroup, 2}, Group{ui.grpGameTypeGroup, 2}, Group{ui.grpGameGroup, 5},
+         {Group{ui.grpGameModeGroup, 2}, Group{ui.grpGameTypeGroup, 2}, Group{ui.grpGameGroup, 8},
           Group{ui.grpSkillGroup, 5}, Group{ui.grpDupAmountGroup, 9}}) {
         EXPECT_EQ(g.group->buttons().size(), g.items);
         EXPECT_EQ(ItemIndex(*g.group), 0);

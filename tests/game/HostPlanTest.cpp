@@ -90,7 +90,7 @@ TEST(PlanHostGame, Refusals)
         {"no address", [](HostSetup& s, HostContext&) { s.tab.ipAddr.clear(); }, kRefuseNoAddress},
         {"no port", [](HostSetup& s, HostContext&) { s.tab.portNum.clear(); }, kRefuseNoAddress},
         {"no game selected", [](HostSetup& s, HostContext&) { s.tab.game = -1; }, kRefuseNoGame},
-        {"a game index beyond the table", [](HostSetup& s, HostContext&) { s.tab.game = 5; }, kRefuseNoGame},
+        {"a game index beyond the table", [](HostSetup& s, HostContext&) { s.tab.game = 8; }, kRefuseNoGame},
         {"single-player without a game",
          [](HostSetup& s, HostContext& c) {
              s.tab.gameMode = 0;
@@ -119,6 +119,33 @@ TEST(PlanHostGame, Refusals)
         EXPECT_EQ(plan.refusal.value_or("(started)"), c.refusal) << c.name;
         EXPECT_TRUE(plan.notices.empty()) << c.name;
         EXPECT_TRUE(plan.game.program.empty()) << c.name;
+    }
+}
+
+// The games appended after FreeDoom (freedoom.wad) go out by their file names, which is all a peer,
+// an older one too, looks at; the earlier indexes keep their files.
+TEST(PlanHostGame, EachGameSendsAndStartsItsOwnIwad)
+{
+    const std::pair<std::int32_t, const char*> games[] = {
+        {0, "doom.wad"},     {1, "doom2.wad"},     {2, "plutonia.wad"},  {3, "tnt.wad"},
+        {4, "freedoom.wad"}, {5, "freedoom1.wad"}, {6, "freedoom2.wad"}, {7, "freedm.wad"},
+    };
+    for (const auto& [index, file] : games) {
+        HostSetup setup = Multiplayer();
+        setup.tab.game = index;
+        HostContext context = Context();
+        context.checksum = Sums{
+            {{In("/iwads", file), std::string("SUM-") + file}, {In("/games", "chocolate-doom"), "ESUM"}}};
+        const HostPlan plan = PlanHostGame(setup, context);
+        ASSERT_FALSE(plan.refusal) << file << ": " << *plan.refusal;
+        ASSERT_EQ(plan.notices.size(), 1u);
+        TGameInfo decoded;
+        DecodeGameRequest(plan.notices[0].text, decoded);
+        EXPECT_EQ(decoded.IWAD, file);
+        EXPECT_EQ(decoded.IWADChecksum, std::string("SUM-") + file);
+        ASSERT_GE(plan.game.arguments.size(), 2u);
+        EXPECT_EQ(plan.game.arguments[0], "-iwad");
+        EXPECT_EQ(plan.game.arguments[1], In("/iwads", file));
     }
 }
 
