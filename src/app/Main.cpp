@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "chat/ChatTab.h"
+#include "game/GamePresence.h"
 #include "game/HostTab.h"
 #include "game/JoinHandler.h"
 #include "getwad/GetWadMenu.h"
@@ -12,6 +13,7 @@
 #include "platform/KeyDown.h"
 #include "platform/RadioGroup.h"
 #include "platform/TextBytes.h"
+#include "platform/WindowPlacement.h"
 #include "session/LobbySession.h"
 #include "settings/SettingsPage.h"
 #include "ui_Main.h"
@@ -20,7 +22,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -100,6 +104,7 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
 
     qApp->installEventFilter(this);
     FormCreate();
+    placeOnScreen();
 }
 
 TfrmMain::~TfrmMain()
@@ -188,6 +193,14 @@ void TfrmMain::createSubsystems()
                                                     f.chkClientRecordDemo, f.lbledtClientDemoFilename,
                                                     f.chkDoom191demo, f.Lookup1, LookupPlayer1},
                                            s, *chat_, d, deps_.launcher, deps_.getWad);
+    gamePresence_ = std::make_unique<TGamePresence>(
+        GamePresenceView{f.pcMain,
+                         f.tabStart,
+                         f.grpGameGroup,
+                         {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
+                          f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7},
+                         f.edtIWADPath},
+        s, LocalFiles());
     getWadMenu_ = std::make_unique<TGetWadMenu>(GetWadMenuView{this, f.FetchWAD1, f.Setup1, f.lstPWADSearch},
                                                 *guard_, d, deps_.getWad);
 }
@@ -288,52 +301,74 @@ void TfrmMain::FormCreate()
     }
 
     const Ui::TfrmMain& f = *ui;
-    settings_ = std::make_unique<TSettingsPage>(SettingsView{this,
-                                                             f.pcMain,
-                                                             f.tabConfigure,
-                                                             f.pcConfig,
-                                                             f.edtNick,
-                                                             f.edtAltNick,
-                                                             f.cmbbxServer,
-                                                             f.edtQuitMsg,
-                                                             f.edtLocation,
-                                                             f.edtEmailAddr,
-                                                             f.edtWebAddr,
-                                                             f.edtAddInfo,
-                                                             f.btnDispColour,
-                                                             f.btnDispFont,
-                                                             f.btnNickColour,
-                                                             f.btnNickFont,
-                                                             f.btnTextBGColour,
-                                                             f.btnTextFont,
-                                                             f.chkLockWindowSize,
-                                                             f.chkLockWindowPosition,
-                                                             f.chkFlashOnGame,
-                                                             f.chkBeepOnGame,
-                                                             f.chkMinToTray,
-                                                             f.chkAlertOnHighlight,
-                                                             f.chkChatLog,
-                                                             f.edtChatLines,
-                                                             f.edtChocDoomExe,
-                                                             f.edtChocDoomPath,
-                                                             f.btnChocDoomDirSelect,
-                                                             f.edtIWADPath,
-                                                             f.btnIWADPathSelect,
-                                                             f.lstPWADSearch,
-                                                             f.btnAddPWADPath,
-                                                             f.btnDelPWADPath,
-                                                             f.chkDoom191demo,
-                                                             f.btnTSOConfig,
-                                                             f.btnSaveMainConfig,
-                                                             f.richedtDisplay,
-                                                             f.lstNicknames,
-                                                             f.edtInput},
-                                                *session_, deps_.dialogs);
+    settings_ = std::make_unique<TSettingsPage>(
+        SettingsView{this,
+                     f.pcMain,
+                     f.tabConfigure,
+                     f.pcConfig,
+                     f.edtNick,
+                     f.edtAltNick,
+                     f.cmbbxServer,
+                     f.edtQuitMsg,
+                     f.edtLocation,
+                     f.edtEmailAddr,
+                     f.edtWebAddr,
+                     f.edtAddInfo,
+                     f.btnDispColour,
+                     f.btnDispFont,
+                     f.btnNickColour,
+                     f.btnNickFont,
+                     f.btnTextBGColour,
+                     f.btnTextFont,
+                     f.chkLockWindowSize,
+                     f.chkLockWindowPosition,
+                     f.chkFlashOnGame,
+                     f.chkBeepOnGame,
+                     f.chkMinToTray,
+                     f.chkAlertOnHighlight,
+                     f.chkChatLog,
+                     f.edtChatLines,
+                     f.edtChocDoomExe,
+                     f.edtChocDoomPath,
+                     f.btnChocDoomDirSelect,
+                     f.edtIWADPath,
+                     f.btnIWADPathSelect,
+                     f.lstPWADSearch,
+                     f.btnAddPWADPath,
+                     f.btnDelPWADPath,
+                     f.lblGameSearch,
+                     f.chkDoom191demo,
+                     f.btnTSOConfig,
+                     f.btnSaveMainConfig,
+                     f.richedtDisplay,
+                     f.lstNicknames,
+                     f.edtInput},
+        *session_, deps_.dialogs, deps_.gameSearch.value_or(PlacesFrom(CurrentGameEnvironment())));
     settings_->LoadSettingsAtStart();
 
     AboutBox = new TAboutBox(this);
     createSubsystems();
     session_->irc().Loaded();
+}
+
+// The designed position is for a large screen: on a smaller one the window would open partly off it.
+// A position from the settings' lock is the user's own and stays as stored.
+void TfrmMain::placeOnScreen()
+{
+    // The size the window opens at: the form's, grown to what its controls need.
+    if (layout() != nullptr) layout()->activate();
+    if (ui->chkLockWindowPosition->isChecked()) return;
+    const QRect frame = frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QSize border = frame.size() - size();
+    const QSize minimum = ui->chkLockWindowSize->isChecked()
+                              ? frame.size()
+                              : minimumSizeHint().expandedTo(minimumSize()) + border;
+    const QRect placed = PlaceInside(frame, screen->availableGeometry(), minimum);
+    if (placed.size() != frame.size()) resize(placed.size() - border);
+    move(placed.topLeft());
 }
 
 void TfrmMain::FormActivate()

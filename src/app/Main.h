@@ -5,9 +5,12 @@
 // window locks, Enter, close, the tray, the Help menu. A new handler belongs in the object that owns
 // its control, not here.
 
+#include "platform/GameSearch.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfrmMain;
@@ -20,6 +23,7 @@ class QMenu;
 class QSystemTrayIcon;
 class TAboutBox;
 class TChatTab;
+class TGamePresence;
 class TGetWadMenu;
 class THandlerGuard;
 class THostTab;
@@ -36,6 +40,8 @@ struct TfrmMainDeps {
     GameLauncher& launcher;
     GetWadBinding& getWad;
     VortexLink* link = nullptr; // the IRC transport; null: a socket of the session's own
+    // Where the first start looks for the game; none: this machine's PATH and game folders.
+    std::optional<GameSearchPlaces> gameSearch = std::nullopt;
 };
 
 class TfrmMain : public QMainWindow {
@@ -94,6 +100,7 @@ private:
     void createPopupMenus();
     void createSubsystems();
     void createTray();
+    void placeOnScreen();
     void minimiseToTray();
     void restoreFromTray();
     bool inThisWindow(QObject* object) const;
@@ -108,6 +115,7 @@ private:
     std::unique_ptr<THostTab> host_;
     std::unique_ptr<TJoinHandler> join_;
     std::unique_ptr<TGetWadMenu> getWadMenu_;
+    std::unique_ptr<TGamePresence> gamePresence_;
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool closing_ = false;
 };

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -52,9 +53,11 @@ constexpr char ChatLogKey[] = "Chat_Log";
 
 } // namespace
 
-TSettingsPage::TSettingsPage(SettingsView view, TLobbySession& session, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), view_(view), session_(session), dialogs_(dialogs)
+TSettingsPage::TSettingsPage(SettingsView view, TLobbySession& session, Dialogs& dialogs,
+                             GameSearchPlaces gamePlaces, QObject* parent)
+    : QObject(parent), view_(view), session_(session), dialogs_(dialogs), gamePlaces_(std::move(gamePlaces))
 {
+    view_.lblGameSearch->hide();
     // Built-in values that come from the build.
     view_.cmbbxServer->addItem(QStringLiteral(KESTRUNE_DEFAULT_SERVER));
     view_.cmbbxServer->setCurrentIndex(0);
@@ -120,18 +123,23 @@ void TSettingsPage::LoadProgConfig()
     c.ServerIndex = ini.readInteger(MainSection, "Server", 0);
     c.ChocDoomExe = ini.readString(PathsSection, "ChocDoomExe", std::string(DefaultChocDoomExe));
     const std::string folder = ToBytes(session_.programFolder());
-    c.ChocDoomPath = ShortPath(ini.readString(PathsSection, "ChocDoomPath", folder));
-    c.IWADPath = ShortPath(ini.readString(PathsSection, "IWADPath", folder));
+    // A folder that was never stored is what this machine has, never a saved choice replaced.
+    const auto stored = [&ini](const char* key) { return ini.valueExists(PathsSection, key); };
+    c.ChocDoomPath = ShortPath(
+        ini.readString(PathsSection, "ChocDoomPath",
+                       stored("ChocDoomPath") ? folder : foundOr(foundGame().programFolder, folder)));
+    c.IWADPath = ShortPath(ini.readString(
+        PathsSection, "IWADPath", stored("IWADPath") ? folder : foundOr(foundGame().iwadFolder, folder)));
     // The whole value first, as one path: the program folder given as the default, or one folder
     // written unquoted, may hold a blank that would cut it as a list. Otherwise each directory on its
     // own, so that every one of several survives a restart; one that is gone drops out instead of
     // leaving an empty entry.
-    const std::string stored = ini.readString(PathsSection, "PWADPath", folder);
+    const std::string pwadPath = ini.readString(PathsSection, "PWADPath", folder);
     TStringList directories;
-    if (std::string whole = ShortPath(stored); !whole.empty()) {
+    if (std::string whole = ShortPath(pwadPath); !whole.empty()) {
         directories.push_back(std::move(whole));
     } else {
-        for (const std::string& entry : TextToList(stored, ';')) {
+        for (const std::string& entry : TextToList(pwadPath, ';')) {
             std::string shortForm = ShortPath(entry);
             if (!shortForm.empty()) directories.push_back(std::move(shortForm));
         }
@@ -141,15 +149,37 @@ void TSettingsPage::LoadProgConfig()
     session_.state().IgnoreList = TextToList(c.IgnoredUsers, ' ');
 }
 
+const FoundGame& TSettingsPage::foundGame()
+{
+    if (!foundGame_) {
+        const std::vector<std::string_view> iwads(IWADFiles.begin(), IWADFiles.end());
+        foundGame_ = FindGame(gamePlaces_, std::string(DefaultChocDoomExe), iwads, LocalFiles());
+    }
+    return *foundGame_;
+}
+
+std::string TSettingsPage::foundOr(const std::string& found, const std::string& fallback)
+{
+    showGameSearch();
+    return found.empty() ? fallback : found;
+}
+
+void TSettingsPage::showGameSearch()
+{
+    view_.lblGameSearch->setText(GameSearchReport(foundGame(), gamePlaces_));
+    view_.lblGameSearch->show();
+}
+
 void TSettingsPage::LoadSettingsAtStart()
 {
     if (!QFileInfo::exists(session_.settingsFileName())) {
         OpenSettingsFile();
-        const QString folder = ShortForm(session_.programFolder());
-        view_.edtChocDoomPath->setText(folder);
-        view_.edtIWADPath->setText(folder);
+        const std::string programFolder = ToBytes(session_.programFolder());
+        const FoundGame& found = foundGame();
+        view_.edtChocDoomPath->setText(FromBytes(ShortPath(foundOr(found.programFolder, programFolder))));
+        view_.edtIWADPath->setText(FromBytes(ShortPath(foundOr(found.iwadFolder, programFolder))));
         view_.lstPWADSearch->clear();
-        view_.lstPWADSearch->addItem(folder);
+        view_.lstPWADSearch->addItem(ShortForm(session_.programFolder()));
         view_.pcMain->setCurrentWidget(view_.tabConfigure);
         view_.pcConfig->setCurrentIndex(0);
         return;

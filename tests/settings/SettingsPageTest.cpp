@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -31,6 +32,7 @@ struct LooseSettingsPage {
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
         chkAlertOnHighlight, chkChatLog, chkDoom191demo;
     QSpinBox edtChatLines;
+    QLabel lblGameSearch;
     QListWidget lstPWADSearch, lstNicknames;
     QPlainTextEdit richedtDisplay;
     std::unique_ptr<TSettingsPage> page;
@@ -76,6 +78,7 @@ struct LooseSettingsPage {
                                                             &lstPWADSearch,
                                                             &btnAddPWADPath,
                                                             &btnDelPWADPath,
+                                                            &lblGameSearch,
                                                             &chkDoom191demo,
                                                             &btnTSOConfig,
                                                             &btnSaveMainConfig,

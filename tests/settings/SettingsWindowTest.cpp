@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QPalette>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,7 +37,11 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     TfrmMain& w = t.open();
     EXPECT_EQ(t.ui().pcMain->currentWidget(), t.ui().tabConfigure);
     EXPECT_EQ(t.ui().pcConfig->currentIndex(), 0);
-    EXPECT_EQ(w.geometry(), QRect(670, 274, 707, 521)); // as designed
+    // The designed size, grown to what the controls need; the designed position only where the
+    // whole window fits on the screen (tests/app/WindowOnScreenTest.cpp tries screens of several sizes).
+    EXPECT_EQ(w.width(), 707);
+    EXPECT_GE(w.height(), 521);
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
     EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
     EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()});
@@ -435,19 +440,22 @@ TEST(Locks, StartAndResizeBounds)
         QSize afterResize;
         QPoint afterMove;
     };
+    // (-1,-1) as the start position: not locked, so placed inside the screen. Without a size lock the
+    // window opens at the designed size grown to what its controls need (the Game list's eight games).
+    const QSize opens = TestWindow().open().size();
     const Case cases[] = {
-        {"Lock_Window_Size=1\n", {734, 712}, {670, 274}, {1000, 752}, {-1, -1}},
+        {"Lock_Window_Size=1\n", {734, 712}, {-1, -1}, {1000, 752}, {-1, -1}},
         {"Lock_Window_Size=1\nWindow_Width=800\nWindow_Height=600\n",
          {800, 600},
-         {670, 274},
+         {-1, -1},
          {800, 600},
          {-1, -1}},
-        {"Lock_Window_Size=0\n", {707, 521}, {670, 274}, {640, 560}, {-1, -1}},
-        {"Lock_Window_Position=1\n", {707, 521}, {328, 137}, {640, 560}, {295, 161}},
+        {"Lock_Window_Size=0\n", opens, {-1, -1}, {760, 600}, {-1, -1}},
+        {"Lock_Window_Position=1\n", opens, {328, 137}, {760, 600}, {295, 161}},
         {"Lock_Window_Position=1\nWindow_PosX=100\nWindow_PosY=200\n",
-         {707, 521},
+         opens,
          {200, 100},
-         {640, 560},
+         {760, 600},
          {200, 100}},
     };
     for (const Case& c : cases) {
@@ -458,11 +466,13 @@ TEST(Locks, StartAndResizeBounds)
         EXPECT_EQ(w.size(), c.atStart);
         if (c.startAt.x() >= 0) {
             EXPECT_EQ(w.pos(), c.startAt);
+        } else {
+            EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry().topLeft()));
         }
         w.show();
         EXPECT_EQ(w.size(), c.atStart); // being shown is no resize
         w.move(10, 20);
-        w.resize(640, 560);
+        w.resize(760, 600);
         QCoreApplication::processEvents();
         EXPECT_EQ(w.size(), c.afterResize);
         if (c.afterMove.x() >= 0) {
@@ -477,11 +487,11 @@ TEST(Locks, ActFromTheFirstResizeAfterTickingWithoutASave)
     t.writeIni("[Main]\nWindow_Width=900\nWindow_Height=700\n");
     TfrmMain& w = t.open();
     w.show();
-    w.resize(640, 560);
+    w.resize(760, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.size(), QSize(640, 560));
+    EXPECT_EQ(w.size(), QSize(760, 600));
     t.ui().chkLockWindowSize->setChecked(true);
-    w.resize(650, 570);
+    w.resize(770, 610);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(900, 700));
 }

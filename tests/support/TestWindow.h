@@ -51,6 +51,9 @@ struct WindowParts {
     QString settingsFolder = {};
     GameLauncher* launcher = nullptr;
     GetWadBinding* getWad = nullptr;
+    // Where the first start looks for the game: nowhere unless a test lays out a machine, so the
+    // machine running the tests does not show through.
+    GameSearchPlaces gameSearch = {};
 };
 
 struct TestWindow {
@@ -84,11 +87,11 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        window = std::make_unique<TfrmMain>(
-            TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
-                         given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
-                         given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)});
+        window = std::make_unique<TfrmMain>(TfrmMainDeps{
+            given.programFolder.isEmpty() ? folder() : given.programFolder,
+            given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
+            given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+            given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad), nullptr, given.gameSearch});
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
