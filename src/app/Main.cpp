@@ -431,6 +431,16 @@ void TfrmMain::changeEvent(QEvent* event)
         guard_->run([this] { minimiseToTray(); });
 }
 
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Before the first show the window's frame (title bar, borders) is not known yet: look again with it.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        guard_->run([this] { placeOnScreen(); });
+    }
+}
+
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);

@@ -94,6 +94,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -118,4 +119,5 @@ private:
     std::unique_ptr<TGamePresence> gamePresence_;
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool closing_ = false;
+    bool shownOnce_ = false;
 };
