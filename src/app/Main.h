@@ -21,6 +21,7 @@ class GetWadBinding;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QUrl;
 class TAboutBox;
 class TChatTab;
 class TGamePresence;
@@ -101,6 +102,7 @@ private:
     void createPopupMenus();
     void createSubsystems();
     void createTray();
+    void openOrSay(const QUrl& url, const QString& what);
     void placeOnScreen();
     void minimiseToTray();
     void restoreFromTray();

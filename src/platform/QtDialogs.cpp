@@ -44,6 +44,8 @@ int Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const 
 {
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    // A path or an address in a box can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     return box.exec();
 }
 
@@ -171,9 +173,9 @@ std::optional<std::pair<QFont, QColor>> QtDialogs::chooseFontWithColour(QWidget*
     return std::pair{fonts->currentFont(), chosen};
 }
 
-void QtDialogs::openUrl(const QUrl& url)
+bool QtDialogs::openUrl(const QUrl& url)
 {
-    if (MayOpen(url)) QDesktopServices::openUrl(url);
+    return MayOpen(url) && QDesktopServices::openUrl(url);
 }
 
 QString QtDialogs::QtFilter(const QString& filter)
@@ -191,7 +193,9 @@ bool QtDialogs::MayOpen(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
     if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
-    if (scheme == QLatin1String("file"))
-        return QFileInfo(url.toLocalFile()).fileName() == QLatin1String("changelog.txt");
+    if (scheme == QLatin1String("file")) {
+        const QString name = QFileInfo(url.toLocalFile()).fileName();
+        return name == QLatin1String("changelog.txt") || name == QLatin1String("help.html");
+    }
     return false;
 }

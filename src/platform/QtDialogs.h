@@ -19,10 +19,11 @@ public:
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     std::optional<std::pair<QFont, QColor>> chooseFontWithColour(QWidget* parent, const QFont& initial,
                                                                  const QColor& colour) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 
     // "WAD Files (*.wad)|*.wad|All Files (*.*)|*.*" as a Qt filter ("WAD Files (*.wad);;All Files (*.*)").
     static QString QtFilter(const QString& filter);
-    // Which addresses may be handed to the desktop: web and mail addresses, and the change log.
+    // Which addresses may be handed to the desktop: web and mail addresses, and the program's own
+    // documents (the change log, the help page).
     static bool MayOpen(const QUrl& url);
 };

@@ -429,19 +429,67 @@ TEST(Errors, AnEscapingErrorIsShownAndTheProgramGoesOn)
     EXPECT_EQ(after, 1);
 }
 
-TEST(Help, MenuOpensAddressesAndChangelogFromTheCurrentFolder)
+TEST(Help, MenuOpensTheShippedPagesAndTheAddresses)
 {
     TestWindow t;
     t.open();
+    // A build tree or a portable copy: the documents beside the program.
+    WriteFile(t.path("help.html").toStdString(), "<html></html>");
+    WriteFile(t.path("changelog.txt").toStdString(), "0.2\n");
     t.ui().KestruneWebsite1->trigger();
     t.ui().Website1->trigger();
     t.ui().Forum1->trigger();
     t.ui().Changelog1->trigger();
     ASSERT_EQ(t.dialogs.opened.size(), 4u);
-    EXPECT_EQ(t.dialogs.opened[0], QUrl(KESTRUNE_HELP_URL));
+    EXPECT_EQ(t.dialogs.opened[0], QUrl::fromLocalFile(t.path("help.html")));
     EXPECT_EQ(t.dialogs.opened[1], QUrl(KESTRUNE_WEBSITE_URL));
     EXPECT_EQ(t.dialogs.opened[2], QUrl(KESTRUNE_FORUM_URL));
-    EXPECT_EQ(t.dialogs.opened[3], QUrl::fromLocalFile(QDir::current().absoluteFilePath("changelog.txt")));
+    // Not the current folder's: that is wherever the program was started from.
+    EXPECT_EQ(t.dialogs.opened[3], QUrl::fromLocalFile(t.path("changelog.txt")));
+    EXPECT_TRUE(t.dialogs.errors().isEmpty());
+}
+
+TEST(Help, InstalledCopyFindsItsDocumentsFolderWithoutOneTheHelpGoesOnline)
+{
+    // An installed tree: <prefix>/bin/kestrune, the documents in <prefix>/share/doc/kestrune.
+    TestWindow t;
+    const QString bin = t.subfolder("prefix/bin") + '/';
+    const QString docs = QDir::cleanPath(QDir(bin).filePath(KESTRUNE_DOC_DIR));
+    t.open({.programFolder = bin});
+    t.ui().KestruneWebsite1->trigger();
+    t.ui().Changelog1->trigger();
+    ASSERT_EQ(t.dialogs.opened.size(), 1u);
+    EXPECT_EQ(t.dialogs.opened[0], QUrl(KESTRUNE_HELP_URL));
+    EXPECT_EQ(t.dialogs.errors(),
+              QStringList{
+                  "The change log changelog.txt is neither beside the program nor in its documents folder."});
+
+    WriteFile((docs + "/help.html").toStdString(), "<html></html>");
+    WriteFile((docs + "/changelog.txt").toStdString(), "0.2\n");
+    t.ui().KestruneWebsite1->trigger();
+    t.ui().Changelog1->trigger();
+    ASSERT_EQ(t.dialogs.opened.size(), 3u);
+    EXPECT_EQ(t.dialogs.opened[1], QUrl::fromLocalFile(docs + "/help.html"));
+    EXPECT_EQ(t.dialogs.opened[2], QUrl::fromLocalFile(docs + "/changelog.txt"));
+}
+
+TEST(Help, WithoutABrowserABoxGivesThePathOrAddress)
+{
+    TestWindow t;
+    t.open();
+    WriteFile(t.path("help.html").toStdString(), "<html></html>");
+    WriteFile(t.path("changelog.txt").toStdString(), "0.2\n");
+    t.dialogs.desktopOpens = false;
+    t.ui().KestruneWebsite1->trigger();
+    t.ui().Forum1->trigger();
+    t.ui().Changelog1->trigger();
+    EXPECT_EQ(
+        t.dialogs.errors(),
+        (QStringList{"No program could be started to show the help page. Open it by hand:\n" +
+                         QDir::toNativeSeparators(t.path("help.html")),
+                     "No program could be started to show the forum. Open it by hand:\n" KESTRUNE_FORUM_URL,
+                     "No program could be started to show the change log. Open it by hand:\n" +
+                         QDir::toNativeSeparators(t.path("changelog.txt"))}));
 }
 
 TEST(Help, AboutIsOneModelessBoxWithTheSharedTexts)

@@ -103,6 +103,8 @@ TEST(QtDialogsRules, OnlyWebMailAndTheChangeLogOpen)
         {QUrl("http://example.org"), true},
         {QUrl("mailto:alice@example.org"), true},
         {QUrl::fromLocalFile("/opt/kestrune/changelog.txt"), true},
+        {QUrl::fromLocalFile("/usr/share/doc/kestrune/help.html"), true},
+        {QUrl::fromLocalFile("/tmp/help.html.desktop"), false},
         {QUrl::fromLocalFile("/bin/sh"), false},
         {QUrl("file:///tmp/evil.desktop"), false},
         {QUrl("javascript:alert(1)"), false},
@@ -111,6 +113,9 @@ TEST(QtDialogsRules, OnlyWebMailAndTheChangeLogOpen)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QtDialogs::MayOpen(c.url), c.opens) << c.url.toString().toStdString();
+    // What may not be opened is reported as not opened, so the caller can say so.
+    QtDialogs dialogs;
+    EXPECT_FALSE(dialogs.openUrl(QUrl::fromLocalFile("/bin/sh")));
 }
 
 } // namespace
