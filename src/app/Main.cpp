@@ -71,8 +71,8 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     // top-level widget.
     move(670, 274);
     guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
-    session_ = std::make_unique<TLobbySession>(TSessionFolders{deps_.programFolder, deps_.settingsFolder},
-                                               *guard_, deps_.link);
+    session_ = std::make_unique<TLobbySession>(
+        TSessionFolders{deps_.programFolder, deps_.settingsFolder, deps_.settingsFile}, *guard_, deps_.link);
 
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
     for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup,
@@ -202,7 +202,7 @@ void TfrmMain::createSubsystems()
                          f.edtIWADPath},
         s, LocalFiles());
     getWadMenu_ = std::make_unique<TGetWadMenu>(GetWadMenuView{this, f.FetchWAD1, f.Setup1, f.lstPWADSearch},
-                                                *guard_, d, deps_.getWad);
+                                                *guard_, d, deps_.getWad, s.getWadSettingsFile());
 }
 
 void TfrmMain::createPopupMenus()

@@ -43,6 +43,8 @@ struct TfrmMainDeps {
     VortexLink* link = nullptr; // the IRC transport; null: a socket of the session's own
     // Where the first start looks for the game; none: this machine's PATH and game folders.
     std::optional<GameSearchPlaces> gameSearch = std::nullopt;
+    // The settings file from the command line (its folder is then the settings folder); empty: the usual.
+    QString settingsFile = {};
 };
 
 class TfrmMain : public QMainWindow {

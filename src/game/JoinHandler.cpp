@@ -94,7 +94,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
                                      QStringLiteral(", Would you like GETWAD to search for it?");
             if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Error)) return;
             const int saved = getWad_.fetch(view_.window, missing->fileName, missing->directory,
-                                            std::string(ProgName) + ".ini", std::string(GetWADSection));
+                                            session_.getWadSettingsFile(), std::string(GetWADSection));
             if (saved == 0) return;
             fetched.insert(missing->index);
             continue;

@@ -34,8 +34,9 @@ std::string SettingsFileBareName()
 } // namespace
 
 TGetWadMenu::TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
-                         QObject* parent)
-    : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad)
+                         std::string settingsFile, QObject* parent)
+    : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad),
+      settingsFile_(settingsFile.empty() ? SettingsFileBareName() : std::move(settingsFile))
 {
     guard.on(view_.FetchWAD1, &QAction::triggered, this, &TGetWadMenu::FetchWAD1Click);
     guard.on(view_.Setup1, &QAction::triggered, this, &TGetWadMenu::Setup1Click);
@@ -61,11 +62,10 @@ void TGetWadMenu::FetchWAD1Click()
     if (name.empty()) return;
     const QString folder = view_.lstPWADSearch->item(0)->text() + QDir::separator();
     // The library shows its own outcome.
-    getWad_.fetch(view_.window, name, folder.toStdString(), SettingsFileBareName(),
-                  std::string(GetWADSection));
+    getWad_.fetch(view_.window, name, folder.toStdString(), settingsFile_, std::string(GetWADSection));
 }
 
 void TGetWadMenu::Setup1Click()
 {
-    getWad_.setup(view_.window, SettingsFileBareName(), std::string(GetWADSection));
+    getWad_.setup(view_.window, settingsFile_, std::string(GetWADSection));
 }

@@ -579,3 +579,35 @@ TEST(Colours, StoredCodesMapToColours)
 }
 
 } // namespace
+
+// --settings FILE: that file is read and written, its folder keeps the game set-ups, and the GetWAD
+// library is handed the same file.
+TEST(CommandLineSettings, TheNamedFileAndItsFolderServeEverything)
+{
+    TestWindow t;
+    const QString folder = t.subfolder("lan");
+    const QString file = folder + "/party.ini";
+    WriteFile(file.toStdString(), "[Player_Information]\nNickname=lanalice\n");
+    TfrmMain& w = t.open({.settingsFile = file});
+    EXPECT_EQ(t.ui().edtNick->text(), "lanalice");
+    EXPECT_EQ(w.session().settingsFileName(), file);
+    EXPECT_EQ(w.session().settingsFolder(), folder + "/");
+
+    FillValid(t);
+    t.ui().btnSaveMainConfig->click();
+    EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
+    EXPECT_EQ(PrivateProfile(file.toStdString()).readString("Player_Information", "Nickname"), "alice");
+    EXPECT_FALSE(QFileInfo::exists(t.iniPath())); // the usual file is left alone
+
+    t.ui().btnSaveConfig->click(); // no set-up file yet: the dialog opens in host_configs beside it
+    ASSERT_FALSE(t.dialogs.saveCalls.empty());
+    EXPECT_EQ(t.dialogs.saveCalls.back().dir, folder + "/host_configs");
+
+    t.dialogs.inputs = {QStringLiteral("av.wad")};
+    t.ui().FetchWAD1->trigger();
+    ASSERT_EQ(t.getWad.fetches.size(), 1u);
+    EXPECT_EQ(t.getWad.fetches[0].iniFile, file.toStdString());
+    t.ui().Setup1->trigger();
+    ASSERT_EQ(t.getWad.setups.size(), 1u);
+    EXPECT_EQ(t.getWad.setups[0].iniFile, file.toStdString());
+}

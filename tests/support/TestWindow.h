@@ -54,6 +54,7 @@ struct WindowParts {
     // Where the first start looks for the game: nowhere unless a test lays out a machine, so the
     // machine running the tests does not show through.
     GameSearchPlaces gameSearch = {};
+    QString settingsFile = {}; // as --settings names it
 };
 
 struct TestWindow {
@@ -87,11 +88,12 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        window = std::make_unique<TfrmMain>(TfrmMainDeps{
-            given.programFolder.isEmpty() ? folder() : given.programFolder,
-            given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
-            given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-            given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad), nullptr, given.gameSearch});
+        window = std::make_unique<TfrmMain>(
+            TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
+                         given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
+                         given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad), nullptr,
+                         given.gameSearch, given.settingsFile});
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
