@@ -60,9 +60,15 @@ void TGetWadMenu::FetchWAD1Click()
         return;
     }
     if (name.empty()) return;
-    const QString folder = view_.lstPWADSearch->item(0)->text() + QDir::separator();
-    // The library shows its own outcome.
-    getWad_.fetch(view_.window, name, folder.toStdString(), settingsFile_, std::string(GetWADSection));
+    const QString first = view_.lstPWADSearch->item(0)->text();
+    const QString folder = first + QDir::separator();
+    // The library reports its own failures; only the menu knows where a download went.
+    if (getWad_.fetch(view_.window, name, folder.toStdString(), settingsFile_, std::string(GetWADSection)) !=
+        0)
+        dialogs_.message(view_.window, QStringLiteral("%1 was saved as %2")
+                                           .arg(QString::fromStdString(name),
+                                                QDir::toNativeSeparators(QDir::cleanPath(
+                                                    QDir(first).filePath(QString::fromStdString(name))))));
 }
 
 void TGetWadMenu::Setup1Click()

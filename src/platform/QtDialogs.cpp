@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -74,13 +77,34 @@ bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString&
                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+std::unique_ptr<QInputDialog> QtDialogs::InputBox(QWidget* parent, const QString& caption,
+                                                  const QString& prompt, const QString& value)
+{
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setWindowTitle(caption);
+    box->setLabelText(prompt);
+    box->setTextValue(value);
+    box->setInputMode(QInputDialog::TextInput);
+    // Title bars draw their text larger or bold, beside an icon and three buttons.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int title =
+        QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + 8 * QFontMetrics(titleFont).height();
+    // The box sizes itself to its layout, so the field is what is made wide enough.
+    if (auto* field = box->findChild<QLineEdit*>()) {
+        const QMargins margins = box->layout() != nullptr ? box->layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(
+            std::max(field->minimumSizeHint().width(), title - margins.left() - margins.right()));
+    }
+    return box;
+}
+
 std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                            const QString& value)
 {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    const auto box = InputBox(parent, caption, prompt, value);
+    if (box->exec() != QDialog::Accepted) return std::nullopt;
+    return box->textValue();
 }
 
 namespace {
