@@ -1,6 +1,7 @@
 // The program started with options, as a user types them: answers without a window, a clear message
 // and a non-zero status for a mistake, and --settings taken by the whole program.
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -77,8 +78,11 @@ TEST(CommandLine, SettingsFileAndItsFolderServeTheWholeProgram)
     const Finished run =
         Start(QStringLiteral(KESTRUNE_RUN_PROBE), {"-platform", "offscreen", "--settings", file}, true);
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    // The desktop entry installed is the one the window is matched with (its icon, its menu entry).
     EXPECT_EQ(run.out, "settings file: " + file + "\nsettings folder: " + dir.path() +
-                           "/\nGetWAD file: " + file + "\n");
+                           "/\nGetWAD file: " + file + "\ndesktop file: " KESTRUNE_APP_ID "\n");
+    EXPECT_TRUE(
+        QFileInfo::exists(KESTRUNE_BINARY_DIR "/data/" KESTRUNE_APP_ID ".desktop")); // what is installed
 
     // A relative name is taken from the folder the program is started in.
     QProcess relative;
