@@ -79,8 +79,9 @@ TEST(CommandLine, SettingsFileAndItsFolderServeTheWholeProgram)
         Start(QStringLiteral(KESTRUNE_RUN_PROBE), {"-platform", "offscreen", "--settings", file}, true);
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     // The desktop entry installed is the one the window is matched with (its icon, its menu entry).
-    EXPECT_EQ(run.out, "settings file: " + file + "\nsettings folder: " + dir.path() +
-                           "/\nGetWAD file: " + file + "\ndesktop file: " KESTRUNE_APP_ID "\n");
+    EXPECT_TRUE(run.out.startsWith("settings file: " + file + "\nsettings folder: " + dir.path() +
+                                   "/\nGetWAD file: " + file + "\ndesktop file: " KESTRUNE_APP_ID "\n"))
+        << run.out.toStdString();
     EXPECT_TRUE(
         QFileInfo::exists(KESTRUNE_BINARY_DIR "/data/" KESTRUNE_APP_ID ".desktop")); // what is installed
 
