@@ -2,6 +2,7 @@
 
 #include "lobby/Globals.h"
 #include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
 #include "platform/ShortPath.h"
@@ -134,7 +135,7 @@ void TSettingsPage::LoadProgConfig()
     // written unquoted, may hold a blank that would cut it as a list. Otherwise each directory on its
     // own, so that every one of several survives a restart; one that is gone drops out instead of
     // leaving an empty entry.
-    const std::string pwadPath = ini.readString(PathsSection, "PWADPath", folder);
+    const std::string pwadPath = ini.readString(PathsSection, "PWADPath", ToBytes(downloadFolder()));
     TStringList directories;
     if (std::string whole = ShortPath(pwadPath); !whole.empty()) {
         directories.push_back(std::move(whole));
@@ -147,6 +148,15 @@ void TSettingsPage::LoadProgConfig()
     c.PWADPath = ListToText(directories, ';');
     c.IgnoredUsers = ini.readString(MainSection, "Ignored_Users");
     session_.state().IgnoreList = TextToList(c.IgnoredUsers, ' ');
+}
+
+// The PWAD folder of a first start: the program folder of a portable copy, as always; an installed
+// program's folder belongs to the package manager (downloads would fail there, or as root land among
+// the system's programs), so it is the user's own settings folder instead.
+QString TSettingsPage::downloadFolder() const
+{
+    return ProgramFolderTakesSettings(session_.programFolder()) ? session_.programFolder()
+                                                                : session_.settingsFolder();
 }
 
 const FoundGame& TSettingsPage::foundGame()
@@ -179,7 +189,7 @@ void TSettingsPage::LoadSettingsAtStart()
         view_.edtChocDoomPath->setText(FromBytes(ShortPath(foundOr(found.programFolder, programFolder))));
         view_.edtIWADPath->setText(FromBytes(ShortPath(foundOr(found.iwadFolder, programFolder))));
         view_.lstPWADSearch->clear();
-        view_.lstPWADSearch->addItem(ShortForm(session_.programFolder()));
+        view_.lstPWADSearch->addItem(ShortForm(downloadFolder()));
         view_.pcMain->setCurrentWidget(view_.tabConfigure);
         view_.pcConfig->setCurrentIndex(0);
         return;

@@ -113,6 +113,7 @@ private:
     void saveServerList();
     // Searched once, on the first start or when a stored set-up lacks a folder.
     const FoundGame& foundGame();
+    QString downloadFolder() const;
     std::string foundOr(const std::string& found, const std::string& fallback);
     void showGameSearch();
 

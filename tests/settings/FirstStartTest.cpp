@@ -142,3 +142,25 @@ TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
 }
 
 } // namespace
+
+namespace {
+
+// An installed program's folder is not where downloads go: the user's settings folder is.
+TEST(FirstStart, AnInstalledProgramDownloadsIntoTheSettingsFolder)
+{
+    TestWindow t;
+    const QString bin = t.subfolder("prefix/bin") + '/';
+    ASSERT_TRUE(QDir(bin).mkpath(KESTRUNE_PRIVATE_LIBDIR)); // what makes the tree an installed one
+    const QString settings = t.subfolder("home/.config/Kestrune") + '/';
+    t.open({.programFolder = bin, .settingsFolder = settings});
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{settings});
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), bin); // nothing found on this made-up machine
+
+    // A stored file without a PWAD folder gets the same.
+    WriteFile((settings + "Kestrune.ini").toStdString(), "[Player_Information]\nNickname=ann\n");
+    TestWindow again;
+    again.open({.programFolder = bin, .settingsFolder = settings});
+    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{settings});
+}
+
+} // namespace
