@@ -7,7 +7,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 class Dialogs;
 class GameLauncher;
@@ -66,7 +70,7 @@ struct HostView {
 class THostTab : public QObject {
     Q_OBJECT
 public:
-    THostTab(HostView view, TLobbySession& session, const LobbyRoster& roster, Dialogs& dialogs,
+    THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
              GameLauncher& launcher, QObject* parent = nullptr);
 
     void btnStartClick();
@@ -83,6 +87,18 @@ public:
     void btnSaveConfigClick();
     void btnLoadConfigClick();
     void btnConfigBrowseClick();
+    void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
+
+    // This computer's addresses on its networks, for a game on the local network; tests set their own.
+    std::function<std::vector<std::string>()> LocalAddresses;
+    // The router's outside address once the port mapping learnt it; empty while unknown.
+    void setRouterAddress(const std::string& address) { routerAddress_ = address; }
+    // How long invited players have to answer before the host is told they did not.
+    int answerTimeoutMs = 120000;
+    // The last game started from the tab is still running.
+    bool gameRunning() const { return gameRunning_; }
+    // Invited players whose answer is still awaited, in lower case.
+    std::vector<std::string> awaitedAnswers() const;
 
 private:
     void bind();
@@ -90,14 +106,21 @@ private:
     void applyHostTab(const HostTabValues& values);
     HostSetup hostSetupFromControls() const;
     void resetHostDemoOptions();
+    void awaitAnswers(const std::vector<std::string>& players);
+    void answersTimedOut();
     QString krcPath(const QString& typed) const;
 
     HostView view_;
     TLobbySession& session_;
-    const LobbyRoster& roster_;
+    LobbyRoster& roster_;
     Dialogs& dialogs_;
     GameLauncher& launcher_;
     QString dlgPWADsInitialDir_; // the PWAD dialog's starting folder
     std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
     std::string hostOwnServer_;  // the server that reply came from
+    std::string routerAddress_;
+    bool gameRunning_ = false;
+    unsigned gameNumber_ = 0;                       // counts started games; a finish of an older one is stale
+    std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
+    QTimer answerTimer_;
 };

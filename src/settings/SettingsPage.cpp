@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
 #include "session/LobbySession.h"
@@ -139,6 +140,8 @@ void TSettingsPage::LoadProgConfig()
 
 void TSettingsPage::LoadSettingsAtStart()
 {
+    // A write that was killed half-way leaves its temporary file beside the settings file.
+    RemoveStaleWriteFiles(ToBytes(session_.settingsFileName()));
     if (!QFileInfo::exists(session_.settingsFileName())) {
         OpenSettingsFile();
         const QString folder = ShortForm(session_.programFolder());
