@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test; then builds everything again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests once more there. Tests that cross
-# the network run inside a private network namespace with only loopback when the machine allows one.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests once more there; then builds the
+# Qt-free core for Windows and runs its unit tests under wine (scripts/cross-windows.sh). Tests that
+# cross the network run inside a private network namespace with only loopback when the machine allows
+# one.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
@@ -11,18 +13,21 @@ export QT_QPA_PLATFORM=offscreen
 # A started game's process object outlives the program on purpose; nothing else may leak.
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp"
 
+isolated() {
+    if [[ $(id -u) -eq 0 ]] && unshare --net true 2>/dev/null; then
+        unshare --net sh -c 'ip link set lo up && exec "$@"' sh "$@"
+    elif unshare --user --map-root-user --net true 2>/dev/null; then
+        unshare --user --map-root-user --net sh -c 'ip link set lo up && exec "$@"' sh "$@"
+    else
+        echo "note: no private network namespace here; tests use loopback only" >&2
+        "$@"
+    fi
+}
+
 run_ctest() {
     local tree=$1
     shift
-    local ctest=(ctest --test-dir "$tree" --output-on-failure --timeout 600 -j "$(nproc)" "$@")
-    if [[ $(id -u) -eq 0 ]] && unshare --net true 2>/dev/null; then
-        unshare --net sh -c 'ip link set lo up && exec "$@"' sh "${ctest[@]}"
-    elif unshare --user --map-root-user --net true 2>/dev/null; then
-        unshare --user --map-root-user --net sh -c 'ip link set lo up && exec "$@"' sh "${ctest[@]}"
-    else
-        echo "note: no private network namespace here; tests use loopback only" >&2
-        "${ctest[@]}"
-    fi
+    isolated ctest --test-dir "$tree" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
 }
 
 status=0
@@ -30,4 +35,6 @@ run_ctest build || status=$?
 echo "== the same tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh --sanitize
 run_ctest build-sanitize || status=$?
+echo "== the Qt-free core built for Windows with MinGW-w64, its unit tests under wine"
+isolated scripts/cross-windows.sh || status=$?
 exit "$status"

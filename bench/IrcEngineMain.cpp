@@ -39,14 +39,22 @@ const char* const kRound[] = {
     ":alice!~alice@10.0.0.2 NOTICE me :krGReq: -iwad doom2.wad -players 2",
 };
 
+// Takes the engine's queued work after each report, as the socket does, and counts the bytes sent.
 struct NullLink : VortexLink {
     std::size_t bytes = 0;
-    void open(const VortexEndpoint&) override {}
-    void discard() override {}
-    void send(std::string_view b) override { bytes += b.size(); }
-    void close() override {}
-    void flush() override {}
-    std::string localAddress() override { return "127.0.0.1"; }
+    void outputWaiting() override { drain(); }
+    void drain()
+    {
+        if (!listener_->OutputDue()) return;
+        VortexRequest r;
+        while (listener_->TakeOutput(r, VortexClock::now()))
+            if (r.kind == VortexRequest::Kind::Send) bytes += r.line.size();
+    }
+    void receive(std::string_view line)
+    {
+        listener_->LinkLine(line);
+        drain();
+    }
 };
 
 // The handlers a window binds, doing no more than counting.
@@ -111,11 +119,12 @@ double engineRate(const std::string& bytes, std::size_t& events)
     irc.IrcOptions.MyNick = "me";
     bindCounters(irc, events);
     irc.Connect();
-    irc.LinkConnected();
+    irc.LinkConnected("127.0.0.1");
+    link.drain();
     VortexLineSplitter reg;
     reg.push(registration());
     for (auto l = reg.next(); !l.empty(); l = reg.next())
-        irc.LinkLine(l);
+        link.receive(l);
 
     VortexLineSplitter splitter;
     std::size_t lines = 0;
@@ -124,7 +133,7 @@ double engineRate(const std::string& bytes, std::size_t& events)
     for (std::size_t off = 0; off < bytes.size(); off += chunk) {
         splitter.push(std::string_view(bytes).substr(off, chunk));
         for (auto l = splitter.next(); !l.empty(); l = splitter.next()) {
-            irc.LinkLine(l);
+            link.receive(l);
             ++lines;
         }
     }

@@ -3,6 +3,7 @@
 #include "getwad/IdgamesSearch.h"
 #include "getwad/WadExtract.h"
 
+#include <QSet>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -26,8 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
     const SearchReply reply = ParseSearchReply(body);
-    for (const IdgamesFile& f : OrderCandidates(reply.files, QStringLiteral("scythe.wad"))) {
+    if (reply.files.size() > MaxSearchEntries) std::abort();
+    const std::vector<IdgamesFile> ordered = OrderCandidates(reply.files, QStringLiteral("scythe.wad"));
+    if (ordered.size() > reply.files.size()) std::abort();
+    QSet<QString> seen;
+    for (const IdgamesFile& f : ordered) {
         const QString path = f.archivePath();
+        // Each archive once, whatever the case of its spellings.
+        if (seen.contains(path.toCaseFolded())) std::abort();
+        seen.insert(path.toCaseFolded());
         if (path.startsWith(QLatin1Char('/')) || hasDotDotPart(path.toStdString()) ||
             path.contains(QLatin1Char('\\')))
             std::abort();

@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     constexpr qint64 cap = 1 << 20;
     std::atomic<bool> stop{false};
-    std::atomic<qint64> unpacked{0};
-    const ExtractOutcome o = ExtractWad(zip, QStringLiteral("x.wad"), target, cap, stop, unpacked);
+    qint64 unpacked = 0;
+    const ExtractOutcome o =
+        ExtractWad(zip, QStringLiteral("x.wad"), target, cap, stop, [&](qint64 n) { unpacked = n; });
+    if (unpacked > cap) std::abort();
     const QStringList left = QDir(outDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
     if (o.result == ExtractResult::Saved) {
         if (left != QStringList{QStringLiteral("x.wad")} || QFileInfo(target).size() > cap ||

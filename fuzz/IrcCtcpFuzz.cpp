@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     irc.CtcpOptions.TimeReply = (data[0] & 4) != 0 ? "kestrune" : "";
     irc.IrcOptions.MyNick = "bob";
     irc.Connect();
-    irc.LinkConnected();
-    irc.LinkLine(":srv 376 bob :end\r\n");
+    link.connected();
+    link.receive(":srv 376 bob :end\r\n");
     std::size_t events = 0;
     irc.OnDccFileGet = [&](TVortex&, const std::string&, const std::string&, const std::string& address,
                            const std::string&, const std::string&) {
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string target = (data[0] & 8) != 0 ? "#room" : "bob";
-    irc.LinkLine(":alice!~a@h PRIVMSG " + target + " :\x01" + body + "\x01\r\n");
+    link.receive(":alice!~a@h PRIVMSG " + target + " :\x01" + body + "\x01\r\n");
     (void)events;
     return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the IRC fuzz targets share: a link that checks every line the engine puts on the wire, and an
+// What the IRC fuzz targets share: a link that checks every line the engine queues for the wire, and an
 // engine whose handlers call back into it the way the main window does.
 
 #include "irc/Vortex.h"
@@ -8,20 +8,51 @@
 #include <cstdint>
 #include <string_view>
 
+// Takes the engine's queued work after each report, as the socket does. The engine may call the link
+// only from outside a report.
 struct FuzzLink : VortexLink {
-    void open(const VortexEndpoint&) override {}
-    void discard() override {}
-    void close() override {}
-    void flush() override {}
-    std::string localAddress() override { return "127.0.0.1"; }
+    void outputWaiting() override
+    {
+        if (reporting_ > 0) __builtin_trap();
+        drain();
+    }
+    void connected()
+    {
+        report([&] { listener_->LinkConnected("127.0.0.1"); });
+    }
+    void receive(std::string_view line)
+    {
+        report([&] { listener_->LinkLine(line); });
+    }
+    void closed()
+    {
+        report([&] { listener_->LinkClosed(); });
+    }
+
+private:
+    template <typename Report> void report(Report&& deliver)
+    {
+        ++reporting_;
+        deliver();
+        --reporting_;
+        drain();
+    }
+    void drain()
+    {
+        VortexRequest r;
+        while (listener_->TakeOutput(r, VortexClock::now()))
+            if (r.kind == VortexRequest::Kind::Send) check(r.line);
+        if (listener_->OutputDue()) __builtin_trap(); // nothing is held back
+    }
     // Exactly one line of at most 510 bytes plus CR LF, whatever came in.
-    void send(std::string_view bytes) override
+    static void check(std::string_view bytes)
     {
         if (bytes.size() < 2 || bytes.size() > 512 || bytes.substr(bytes.size() - 2) != "\r\n")
             __builtin_trap();
         for (char c : bytes.substr(0, bytes.size() - 2))
             if (c == '\r' || c == '\n' || c == '\0') __builtin_trap();
     }
+    int reporting_ = 0;
 };
 
 inline void bindWindowLikeHandlers(TVortex& irc)
@@ -37,12 +68,12 @@ inline void bindWindowLikeHandlers(TVortex& irc)
 }
 
 // Feeds data to the engine one line per LF, the way the socket hands lines over.
-inline void feedLines(TVortex& irc, std::string_view data)
+inline void feedLines(FuzzLink& link, std::string_view data)
 {
     while (!data.empty()) {
         const auto lf = data.find('\n');
         const auto line = data.substr(0, lf == std::string_view::npos ? data.size() : lf + 1);
-        irc.LinkLine(line);
+        link.receive(line);
         data.remove_prefix(line.size());
     }
 }

@@ -16,18 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     irc.IrcOptions.MyNick = (data[0] & 4) != 0 ? "Bob" : "bob";
     bindWindowLikeHandlers(irc);
     irc.Connect();
-    irc.LinkConnected();
-    irc.LinkLine(":srv 001 bob :hi\r\n");
-    irc.LinkLine(":srv 376 bob :end\r\n");
+    link.connected();
+    link.receive(":srv 001 bob :hi\r\n");
+    link.receive(":srv 376 bob :end\r\n");
     static const char* const channels[] = {"#room", "#Room", "#kestrune", "#a"};
     static const char* const names[] = {"@op", "+voice", "plain", "bob", "@", "+", "alice", "Bob"};
     for (int c = 0; c < 4; ++c) {
         if ((data[1] >> c & 1) == 0) continue;
-        irc.LinkLine(std::string(":bob!~b@h JOIN :") + channels[c] + "\r\n");
+        link.receive(std::string(":bob!~b@h JOIN :") + channels[c] + "\r\n");
         std::string list;
         for (int n = 0; n < 8; ++n)
             if ((data[2] >> n & 1) != 0) list += std::string(names[n]) + " ";
-        irc.LinkLine(std::string(":srv 353 bob = ") + channels[c] + " :" + list + "\r\n");
+        link.receive(std::string(":srv 353 bob = ") + channels[c] + " :" + list + "\r\n");
     }
     VortexLineSplitter splitter;
     std::string_view rest(reinterpret_cast<const char*>(data) + 3, size - 3);
@@ -37,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest.remove_prefix(std::min(chunk, rest.size()));
         for (auto line = splitter.next(); !line.empty(); line = splitter.next()) {
             if (line.size() > VortexLineSplitter::MaxLine) __builtin_trap();
-            irc.LinkLine(line);
+            link.receive(line);
         }
         if (splitter.held() > VortexLineSplitter::MaxLine) __builtin_trap();
         chunk = chunk * 3 % 97 + 1;
     }
     for (const auto& entry : irc.Channels)
         if (irc.Channels.IndexOf(entry->Name) < 0) __builtin_trap();
-    irc.LinkClosed();
+    link.closed();
     return 0;
 }

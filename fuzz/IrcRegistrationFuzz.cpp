@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     irc.IrcOptions.MyNick = "kestrune";
     bindWindowLikeHandlers(irc);
     irc.Connect();
-    irc.LinkConnected();
-    feedLines(irc, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+    link.connected();
+    feedLines(link, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     irc.Disconnect(false, "");
     return 0;
 }

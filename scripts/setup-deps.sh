@@ -8,10 +8,14 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libssl-dev libarchive-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    g++-mingw-w64-x86-64-posix wine wine64
     clang libclang-rt-dev
     ngircd ii
     chocolate-doom freedoom
     xvfb xauth iproute2 util-linux procps python3 ccache
+    # port mapping through the home router, and the tests' router daemon and reference clients
+    libminiupnpc-dev libnatpmp-dev
+    miniupnpd-nftables nftables miniupnpc natpmpc
 )
 
 missing=()

@@ -47,7 +47,8 @@ bool EntryMatches(std::string_view path, const QString& wantedName)
 }
 
 ExtractOutcome ExtractWad(const QString& zipPath, const QString& wantedName, const QString& targetFile,
-                          qint64 maxBytes, const std::atomic<bool>& cancel, std::atomic<qint64>& unpacked)
+                          qint64 maxBytes, const std::atomic<bool>& cancel,
+                          const std::function<void(qint64 unpacked)>& unpacked)
 {
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
     archive_read_support_format_zip(a.get());
@@ -113,7 +114,7 @@ ExtractOutcome ExtractWad(const QString& zipPath, const QString& wantedName, con
                 out.cancelWriting();
                 return {ExtractResult::WriteFailed, out.errorString()};
             }
-            unpacked += n;
+            if (unpacked) unpacked(total);
         }
         if (entryResult == ExtractResult::Saved && total == 0) entryResult = ExtractResult::NotAWad;
         if (entryResult != ExtractResult::Saved) {

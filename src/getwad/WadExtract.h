@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <string_view>
 
 enum class ExtractResult { Saved, NotInArchive, TooLarge, NotAWad, BadArchive, WriteFailed, Cancelled };
@@ -19,6 +20,8 @@ bool EntryMatches(std::string_view entryPath, const QString& wantedName);
 
 // Writes the first matching regular-file entry to targetFile through a temporary file in the same
 // folder, renamed only when complete. Entries bigger than maxBytes, empty ones, and (for .wad names)
-// ones without a WAD header are passed over. `unpacked` counts bytes for the progress display.
+// ones without a WAD header are passed over. `unpacked` hears the bytes written so far, after every
+// block, for the progress display. `cancel` is looked at between blocks.
 ExtractOutcome ExtractWad(const QString& zipPath, const QString& wantedName, const QString& targetFile,
-                          qint64 maxBytes, const std::atomic<bool>& cancel, std::atomic<qint64>& unpacked);
+                          qint64 maxBytes, const std::atomic<bool>& cancel,
+                          const std::function<void(qint64 unpacked)>& unpacked = {});

@@ -1,357 +1,52 @@
 #include "getwad/WadFetch.h"
 
 #include "getwad/FetchProgressDialog.h"
+#include "getwad/WadFetchJob.h"
 
-#include <QDir>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-namespace {
-
-constexpr qint64 MaxSearchReplyBytes = 4 * 1024 * 1024;
-// A search can list about a hundred zips; only the best few are downloaded.
-constexpr std::size_t MaxCandidatesPerSearch = 6;
-
-QString hostOf(const QUrl& url)
-{
-    return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
-}
-
-bool isZipStart(const QByteArray& head)
-{
-    return head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06");
-}
-
-} // namespace
+#include <QEventLoop>
+#include <QThread>
+#include <memory>
 
 WadFetch::WadFetch(QString wadName, QString target, GetWadSettings settings, FetchProgressDialog& ui)
     : wadName_(std::move(wadName)), target_(std::move(target)), s_(std::move(settings)), ui_(ui)
 {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &WadFetch::requestTimedOut);
-    poll_.setInterval(100);
-    connect(&poll_, &QTimer::timeout, this, &WadFetch::extractPoll);
     connect(&ui_, &FetchProgressDialog::cancelRequested, this, &WadFetch::cancel);
-    net_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
-
-WadFetch::~WadFetch()
-{
-    stop_ = true;
-    if (worker_.joinable()) worker_.join();
-    dropReply();
 }
 
 bool WadFetch::run()
 {
-    QTimer::singleShot(0, this, &WadFetch::start);
-    loop_.exec();
+    const std::unique_ptr<QThread> thread(QThread::create([this] { work(); }));
+    thread->setObjectName(QStringLiteral("GetWAD"));
+    QEventLoop loop;
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    // The loop also ends when the application quits; the job is then stopped rather than awaited.
+    if (!thread->isFinished()) cancel();
+    thread->wait();
     return saved_;
 }
 
 void WadFetch::cancel()
 {
-    // Queued, so a Cancel pressed from inside a progress update never pulls the reply out from under
-    // the handler that is running.
-    QMetaObject::invokeMethod(this, &WadFetch::stopCancelled, Qt::QueuedConnection);
-}
-
-void WadFetch::stopCancelled()
-{
-    if (done_ || cancelled_) return;
-    cancelled_ = true;
     stop_ = true;
-    dropReply();
-    if (worker_.joinable()) return; // extractPoll finishes once the worker has let go of the file
-    finish(false, {});
+    emit cancelRequested();
 }
 
-void WadFetch::start()
+void WadFetch::work()
 {
-    if (!IsWebAddress(s_.searchUrl))
-        return finish(false, QStringLiteral("The search address \"%1\" is not an http or https address. "
-                                            "Check the GetWAD setup.")
-                                 .arg(s_.searchUrl));
-    if (!FileNameQuery(wadName_).isEmpty()) searches_.push_back(SearchType::FileName);
-    // Zip names need not follow the WAD's; the upload's text file names the WAD itself.
-    searches_.push_back(SearchType::TextFile);
-    search();
-}
-
-QNetworkReply* WadFetch::get(const QUrl& url)
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(s_.idleTimeoutSec * 1000);
-    request.setMaximumRedirectsAllowed(5);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("GetWAD/1.0 (Kestrune)"));
-    reply_ = net_.get(request);
-    deadline_.start(s_.totalTimeoutSec * 1000);
-    return reply_;
-}
-
-void WadFetch::dropReply()
-{
-    deadline_.stop();
-    if (!reply_) return;
-    QNetworkReply* reply = reply_;
-    reply_ = nullptr;
-    reply->disconnect(this);
-    // Deleting the reply aborts it; aborting from inside its own signal makes Qt report it twice.
-    reply->deleteLater();
-}
-
-QString WadFetch::replyProblem(QNetworkReply& reply) const
-{
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply.error() == QNetworkReply::OperationCanceledError ||
-        reply.error() == QNetworkReply::TimeoutError)
-        return QStringLiteral("no answer within %1 seconds").arg(s_.idleTimeoutSec);
-    if (reply.error() != QNetworkReply::NoError) return reply.errorString();
-    if (status != 200) return QStringLiteral("HTTP status %1").arg(status);
-    return {};
-}
-
-void WadFetch::requestTimedOut()
-{
-    if (!reply_) return;
-    dropReply();
-    const QString problem = QStringLiteral("not done within %1 seconds").arg(s_.totalTimeoutSec);
-    if (zip_) return mirrorFailed(problem);
-    finish(false, QStringLiteral("The idgames search did not answer (%1).").arg(problem));
-}
-
-void WadFetch::search()
-{
-    if (searches_.empty()) return finish(false, summary());
-    const SearchType type = searches_.front();
-    searches_.erase(searches_.begin());
-    const QString query = type == SearchType::FileName ? FileNameQuery(wadName_) : wadName_;
-    ui_.setStage(QStringLiteral("Searching the idgames archive for %1...").arg(wadName_));
-    searchBody_.clear();
-    QNetworkReply* reply = get(SearchUrl(s_.searchUrl, query, type));
-    connect(reply, &QNetworkReply::readyRead, this, &WadFetch::searchReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &WadFetch::searchFinished);
-}
-
-void WadFetch::searchReadyRead()
-{
-    searchBody_ += reply_->readAll();
-    if (searchBody_.size() > MaxSearchReplyBytes) {
-        dropReply();
-        finish(false, QStringLiteral("The idgames search sent a reply too large to be a search result."));
-    }
-}
-
-void WadFetch::searchFinished()
-{
-    deadline_.stop();
-    const QString problem = replyProblem(*reply_);
-    const QUrl url = reply_->url();
-    if (problem.isEmpty()) searchBody_ += reply_->readAll();
-    reply_->deleteLater();
-    reply_ = nullptr;
-    if (!problem.isEmpty())
-        return finish(false,
-                      QStringLiteral("The idgames search at %1 failed: %2.").arg(hostOf(url), problem));
-    const SearchReply parsed = ParseSearchReply(searchBody_);
-    if (!parsed.ok)
-        return finish(false,
-                      QStringLiteral("The idgames search at %1 failed: %2").arg(hostOf(url), parsed.message));
-
-    candidates_.clear();
-    candidateIndex_ = 0;
-    for (IdgamesFile& f : OrderCandidates(parsed.files, wadName_)) {
-        if (tried_.contains(f.archivePath(), Qt::CaseInsensitive)) continue;
-        if (candidates_.size() == MaxCandidatesPerSearch) break;
-        tried_ << f.archivePath();
-        candidates_.push_back(std::move(f));
-    }
-    nextCandidate();
-}
-
-void WadFetch::nextCandidate()
-{
-    if (candidateIndex_ >= candidates_.size()) return search();
-    current_ = candidates_[candidateIndex_++];
-    if (current_.size > s_.maxSizeBytes()) return candidateDone(Outcome::TooLarge);
-    mirrorIndex_ = 0;
-    mirrorProblems_.clear();
-    tryMirror();
-}
-
-void WadFetch::tryMirror()
-{
-    zip_.reset();
-    if (mirrorIndex_ >= s_.mirrors.size()) return candidateDone(Outcome::NoMirror);
-    const QString root = s_.mirrors[mirrorIndex_++];
-    const QUrl url = MirrorUrl(root, current_);
-    if (url.isEmpty()) {
-        mirrorProblems_ << QStringLiteral("%1: not an http or https address").arg(root);
-        return tryMirror();
-    }
-    zip_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("getwad-XXXXXX.zip")));
-    if (!zip_->open())
-        return finish(false,
-                      QStringLiteral("Could not create a temporary file: %1").arg(zip_->errorString()));
-    head_.clear();
-    received_ = 0;
-    expected_ = current_.size;
-    ui_.setStage(QStringLiteral("Downloading %1 from %2...").arg(current_.filename, hostOf(url)));
-    ui_.setBytes(0, expected_);
-    QNetworkReply* reply = get(url);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &WadFetch::downloadMetaData);
-    connect(reply, &QNetworkReply::readyRead, this, &WadFetch::downloadReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &WadFetch::downloadFinished);
-}
-
-void WadFetch::mirrorFailed(const QString& problem)
-{
-    mirrorProblems_ << QStringLiteral("%1: %2").arg(hostOf(QUrl(s_.mirrors[mirrorIndex_ - 1])), problem);
-    tryMirror();
-}
-
-void WadFetch::downloadMetaData()
-{
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Redirects pass through here too; only the final answer is judged.
-    if (status.isValid() && status.toInt() >= 300 && status.toInt() < 400) return;
-    if (status.isValid() && status.toInt() != 200) {
-        const int code = status.toInt();
-        dropReply();
-        return mirrorFailed(QStringLiteral("HTTP status %1").arg(code));
-    }
-    // Some hosts answer a missing file with a web page and status 200.
-    if (reply_->header(QNetworkRequest::ContentTypeHeader)
-            .toString()
-            .contains(QLatin1String("text/html"), Qt::CaseInsensitive)) {
-        dropReply();
-        return mirrorFailed(QStringLiteral("sent a web page instead of the archive"));
-    }
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid()) {
-        if (length.toLongLong() > s_.maxSizeBytes()) {
-            dropReply();
-            return candidateDone(Outcome::TooLarge);
-        }
-        expected_ = length.toLongLong();
-    }
-}
-
-void WadFetch::downloadReadyRead()
-{
-    const QByteArray data = reply_->readAll();
-    received_ += data.size();
-    if (received_ > s_.maxSizeBytes()) {
-        dropReply();
-        return candidateDone(Outcome::TooLarge);
-    }
-    if (head_.size() < 4) {
-        head_ += data.left(4 - head_.size());
-        if (head_.size() == 4 && !isZipStart(head_)) {
-            dropReply();
-            return mirrorFailed(QStringLiteral("sent something that is not a zip archive"));
-        }
-    }
-    if (zip_->write(data) != data.size()) {
-        dropReply();
-        return finish(false, QStringLiteral("Could not write a temporary file: %1").arg(zip_->errorString()));
-    }
-    ui_.setBytes(received_, expected_);
-}
-
-void WadFetch::downloadFinished()
-{
-    deadline_.stop();
-    const QString problem = replyProblem(*reply_);
-    reply_->deleteLater();
-    reply_ = nullptr;
-    if (!problem.isEmpty()) return mirrorFailed(problem);
-    if (received_ == 0) return mirrorFailed(QStringLiteral("sent an empty file"));
-    if (!isZipStart(head_)) return mirrorFailed(QStringLiteral("sent something that is not a zip archive"));
-    if (!zip_->flush()) return finish(false, zip_->errorString());
-    extract();
-}
-
-void WadFetch::extract()
-{
-    ui_.setStage(QStringLiteral("Unpacking %1 from %2...").arg(wadName_, current_.filename));
-    unpacked_ = 0;
-    workerDone_ = false;
-    // Unpacking up to the cap takes a while; a thread keeps the windows and Cancel alive meanwhile.
-    worker_ = std::thread([this, zipPath = zip_->fileName()] {
-        extracted_ = ExtractWad(zipPath, wadName_, target_, s_.maxSizeBytes(), stop_, unpacked_);
-        workerDone_ = true;
-    });
-    poll_.start();
-}
-
-void WadFetch::extractPoll()
-{
-    if (!workerDone_) {
-        if (!cancelled_) ui_.setBytes(unpacked_, -1);
-        return;
-    }
-    poll_.stop();
-    worker_.join();
-    zip_.reset();
-    if (cancelled_) return finish(false, {});
-    switch (extracted_.result) {
-    case ExtractResult::Saved:
-        return finish(true, {});
-    case ExtractResult::TooLarge:
-        return candidateDone(Outcome::TooLarge);
-    case ExtractResult::NotInArchive:
-    case ExtractResult::NotAWad:
-        worstDetail_ = extracted_.detail;
-        return candidateDone(Outcome::NotInArchive);
-    case ExtractResult::BadArchive:
-        return mirrorFailed(QStringLiteral("sent a damaged archive (%1)").arg(extracted_.detail));
-    case ExtractResult::WriteFailed:
-        return finish(false, QStringLiteral("Could not write %1: %2")
-                                 .arg(QDir::toNativeSeparators(target_), extracted_.detail));
-    case ExtractResult::Cancelled:
-        return finish(false, {});
-    }
-}
-
-void WadFetch::candidateDone(Outcome outcome)
-{
-    zip_.reset();
-    // Too large beats no mirror beats not in the archive: the first says most about what to do.
-    if (outcome != Outcome::None && (worst_ == Outcome::None || int(outcome) < int(worst_))) {
-        worst_ = outcome;
-        worstArchive_ = current_.archivePath();
-        if (outcome == Outcome::NoMirror) worstDetail_ = mirrorProblems_.join(QLatin1Char('\n'));
-    }
-    nextCandidate();
-}
-
-QString WadFetch::summary() const
-{
-    switch (worst_) {
-    case Outcome::TooLarge:
-        return QStringLiteral("%1 in %2 is larger than the limit of %3 MiB set in the GetWAD setup.")
-            .arg(wadName_, worstArchive_)
-            .arg(s_.maxSizeMiB);
-    case Outcome::NoMirror:
-        if (s_.mirrors.isEmpty()) return QStringLiteral("No mirror is set up. Add one in the GetWAD setup.");
-        return QStringLiteral("No mirror answered for %1.\n\n%2").arg(worstArchive_, worstDetail_);
-    case Outcome::NotInArchive:
-        return QStringLiteral("The archive %1 does not hold %2.").arg(worstArchive_, wadName_);
-    case Outcome::None:
-        break;
-    }
-    return QStringLiteral("%1 was not found in the idgames archive.").arg(wadName_);
-}
-
-void WadFetch::finish(bool saved, const QString& failure)
-{
-    if (done_) return;
-    done_ = true;
-    dropReply();
-    poll_.stop();
-    zip_.reset();
-    saved_ = saved;
-    failure_ = failure;
-    loop_.quit();
+    // Made, run and destroyed on this thread, with its network access and timers.
+    WadFetchJob job(wadName_, target_, s_, stop_);
+    QEventLoop loop;
+    // The receivers live on the caller's thread, so these are queued and the job never waits for the
+    // window.
+    connect(&job, &WadFetchJob::stageChanged, &ui_, &FetchProgressDialog::setStage);
+    connect(&job, &WadFetchJob::bytesChanged, &ui_, &FetchProgressDialog::setBytes);
+    connect(&job, &WadFetchJob::finished, &loop, &QEventLoop::quit);
+    connect(this, &WadFetch::cancelRequested, &job, &WadFetchJob::cancel);
+    // Queued: a job that ends at once must not quit the loop before it runs.
+    QMetaObject::invokeMethod(&job, &WadFetchJob::start, Qt::QueuedConnection);
+    loop.exec();
+    saved_ = job.saved();
+    failure_ = job.failure();
 }

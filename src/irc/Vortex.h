@@ -1,17 +1,20 @@
 #pragma once
 // TVortex: one connection to one IRC server, as an engine without I/O. It takes the link's reports
-// (connected, one received line, closed, error) and gives events and outgoing lines.
+// (connected, one received line, closed, error), tokenizes each line once, raises events and queues the
+// lines it wants sent; the link takes them from the queue (VortexLink.h).
 //
 // Owning one: the link must outlive the engine, so declare it first.
 //     VortexSocket socket;        // Qt adapter, VortexSocket.h
 //     TVortex sckIRC{socket};
 // Events are empty by default and skipped when empty; a Before... hook cancels only by returning true.
 
+#include "irc/IrcLine.h"
 #include "irc/VortexChannels.h"
 #include "irc/VortexCommon.h"
 #include "irc/VortexLink.h"
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <string>
@@ -174,7 +177,7 @@ inline constexpr int NumericReplies[38] = {324, 329, 301, 311, 312, 313, 317, 31
                                            352, 332, 333, 353, 366, 321, 322, 323, 324, 250, 251, 252, 253,
                                            254, 255, 265, 266, 373, 372, 375, 376, 471, 473, 474, 475};
 
-class TVortex {
+class TVortex final : public VortexLinkListener {
 public:
     explicit TVortex(VortexLink& link);
     ~TVortex();
@@ -211,16 +214,19 @@ public:
     void NickChange(const std::string& NewNick);
     void CtcpReply(const std::string& Nickname, const std::string& Text);
 
-    // The ident answer for one query, then SocketAuth once it was sent.
-    std::string IdentReply() const;
+    // Reports from the link (VortexLinkListener).
+    void LinkConnected(std::string_view localAddress) override;
+    void LinkLine(std::string_view line) override;
+    void LinkClosed() override;
+    void LinkError(std::uint16_t code) override;
+    void LinkBgException(const std::exception& E, bool& CanClose) override;
+    std::string IdentReply() const override;
+    void LinkIdentAnswered() override; // raises SocketAuth
 
-    // Reports from the link.
-    void LinkConnected();
-    void LinkLine(std::string_view line); // one received line, its LF included or not
-    void LinkClosed();
-    void LinkError(std::uint16_t code);
-    void LinkBgException(const std::exception& E, bool& CanClose);
-    void LinkIdentAnswered();
+    // The output queue, as the link takes it.
+    bool TakeOutput(VortexRequest& out, VortexClock::time_point now) override;
+    std::optional<VortexClock::time_point> OutputDue() const override;
+    std::size_t QueuedOutput() const { return outbox_.size(); }
 
     VortexLink& Link() { return link_; }
 
@@ -283,17 +289,33 @@ public:
     TBGException SocketBgException;
 
 private:
+    // The phases' handlers live in their own files and reach the engine's state through these.
+    friend struct VortexRegistrationPhase;
+    friend struct VortexMainPhase;
+
     enum class Phase { None, Registration, Main };
 
-    void registrationLine(std::string_view raw);
-    void mainLine(std::string_view raw);
-    void handleCtcp(const std::string& nick, const std::string& ident, const std::string& host,
-                    const std::string& target, const std::string& trailing);
-    bool handleDcc(const std::string& nick, const std::string& body);
-    void answerQuery(const std::string& nick, const std::string& body, const std::string& target);
-    void updateModes(const std::string& channel, const std::string& modes, const std::string& arguments);
+    // Marks the engine as handling a report for as long as it lives, exceptions included.
+    struct Reporting {
+        TVortex& irc;
+        explicit Reporting(TVortex& i) : irc(i) { ++irc.reporting_; }
+        ~Reporting() { --irc.reporting_; }
+    };
+
+    // One received line: its record and the texts its events take, in buffers that the outermost
+    // report keeps from line to line, so a line costs no allocation once they have grown.
+    struct Received {
+        std::string stripped; // the line without colour codes, when they are ignored
+        std::string L;        // the line as its handlers read it; the record points into it
+        IrcLine line;
+        std::string P, A, B, T, nick;
+        int reply = 0;
+    };
+
     bool isOwnNick(std::string_view nick) const;
-    void sendDirect(std::string_view line);
+    void queue(VortexRequest::Kind kind, std::string line = {});
+    void sendLine(std::string_view line); // queued as one wire line, CR LF added; BeforeQuote not asked
+    void outputQueued();                  // tells the link, unless a report is being handled
 
     VortexLink& link_;
     std::string currentServer_;
@@ -302,10 +324,7 @@ private:
     bool attached_ = false;   // the current connection's reports reach the engine
     Phase phase_ = Phase::None;
     std::uint64_t generation_ = 0; // one per Connect, so a handler that reconnects is noticed
-    struct LineParts {
-        std::string L, P, A, B, T, nick;
-    };
-    LineParts parts_;
-    int depth_ = 0;
-    std::string scratch_;
+    int reporting_ = 0;            // reports being handled, nested ones counted
+    Received kept_;
+    std::deque<VortexRequest> outbox_;
 };

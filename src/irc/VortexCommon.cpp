@@ -1,6 +1,7 @@
 #include "irc/VortexCommon.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace {
 bool isBlank(char c)
@@ -46,6 +47,11 @@ template <typename Int> std::optional<Int> toInt(std::string_view text)
     }
     return value;
 }
+bool isFormatting(char c)
+{
+    return c == '\x02' || c == '\x03' || c == '\x0f' || c == '\x16' || c == '\x1f';
+}
+
 std::string withoutChar(std::string_view text, char c)
 {
     if (text.find(c) == std::string_view::npos) return std::string(text);
@@ -157,6 +163,24 @@ std::string StripColors(std::string_view text)
         from = p;
     }
     return s;
+}
+
+bool HasFormatting(std::string_view s)
+{
+    // Every code is a control byte (below 0x20): test eight bytes at a time for any byte below 0x20 and
+    // look closer only then.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, sizeof w);
+        if (((w - 0x20 * ones) & ~w & highs) == 0) continue;
+        for (std::size_t k = i; k < i + 8; ++k)
+            if (isFormatting(s[k])) return true;
+    }
+    for (; i < s.size(); ++i)
+        if (isFormatting(s[i])) return true;
+    return false;
 }
 
 std::optional<std::string> LongIPToDotted(std::string_view text)

@@ -25,6 +25,8 @@ std::optional<std::int64_t> ToInt64(std::string_view text);
 
 // Removes bold, underline, reverse, plain and colour codes (with their colour numbers).
 std::string StripColors(std::string_view text);
+// Whether the text holds any of those codes; most lines hold none, and this is the cheap test first.
+bool HasFormatting(std::string_view text);
 
 // The lowest 32 bits of a decimal number as a dotted address; empty when the text is no number.
 std::optional<std::string> LongIPToDotted(std::string_view text);

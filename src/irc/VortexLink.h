@@ -1,13 +1,20 @@
 #pragma once
-// The transport under TVortex. The Qt adapter (VortexSocket) and test links implement it; the link
-// reports back into the engine through TVortex's Link... entry points, always from the owner's thread
-// and never from inside one of these calls.
+// Between TVortex and its transport. The engine takes the link's reports (connected, one received line,
+// closed, error) and queues what it wants done: lines to send, a connection to open, close or drop. The
+// link takes that work from the engine's queue after each report it delivers, and at once when the
+// engine says work is waiting. The engine never calls its link while it handles a report, so a send
+// cannot run a handler in the middle of a line; the link reports only from its own event handling,
+// never from inside one of the engine's calls.
+//
+// The queue hands out only what may go now and says when to ask again, so a pacing of the lines (a
+// burst, then a steady rate) can live in the engine alone.
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
-
-class TVortex;
 
 struct VortexEndpoint {
     std::string Host; // untrimmed, as the options hold it
@@ -17,28 +24,59 @@ struct VortexEndpoint {
     std::string SocksPassword;
 };
 
+using VortexClock = std::chrono::steady_clock;
+
+// One piece of work for the link, taken in the order the engine queued it.
+struct VortexRequest {
+    enum class Kind {
+        Send,        // line: one whole line, CR LF included; lines leave in the order queued
+        Open,        // drop any earlier connection without reporting it, then start one to `where`;
+                     // its outcome comes back as LinkConnected, and LinkClosed after it when it failed
+        Close,       // end the connection; LinkClosed follows unless it was closed already
+        Discard,     // drop the connection without reporting it; sends afterwards go nowhere
+        ListenIdent, // start the ident responder on port 113; nothing is reported when it cannot listen
+    };
+    Kind kind = Kind::Send;
+    std::string line;
+    VortexEndpoint where;
+};
+
+// The engine as its link sees it: reports in, work out. TVortex is one.
+class VortexLinkListener {
+public:
+    // The connection is made; localAddress is the machine's own address for the USER line, found
+    // without any name look-up.
+    virtual void LinkConnected(std::string_view localAddress) = 0;
+    virtual void LinkLine(std::string_view line) = 0; // one received line, its LF included or not
+    virtual void LinkClosed() = 0;
+    virtual void LinkError(std::uint16_t code) = 0;
+    // An exception escaped the handling of a report; what CanClose holds afterwards decides whether the
+    // link aborts the connection.
+    virtual void LinkBgException(const std::exception& E, bool& CanClose) = 0;
+    // The ident answer for one query (CR LF included), then LinkIdentAnswered once it was sent.
+    virtual std::string IdentReply() const = 0;
+    virtual void LinkIdentAnswered() = 0;
+
+    // The next piece of work that may be done at `now`; false when none may (yet). A `now` of
+    // time_point::max() asks for everything, held back or not: the program is about to end.
+    virtual bool TakeOutput(VortexRequest& out, VortexClock::time_point now) = 0;
+    // When to ask again once TakeOutput said false; empty when nothing waits.
+    virtual std::optional<VortexClock::time_point> OutputDue() const = 0;
+
+protected:
+    ~VortexLinkListener() = default;
+};
+
 class VortexLink {
 public:
     virtual ~VortexLink() = default;
 
-    // Drops any earlier connection without reporting it, then starts a new attempt. Its outcome comes
-    // back as LinkConnected, and LinkClosed after it when the attempt failed.
-    virtual void open(const VortexEndpoint& where) = 0;
-    // Drops any earlier connection without reporting it; sends afterwards go nowhere.
-    virtual void discard() = 0;
-    // One whole line, CR LF included. Never blocks; lines leave in the order sent.
-    virtual void send(std::string_view bytes) = 0;
-    // Ends the connection; LinkClosed follows unless it was closed already.
-    virtual void close() = 0;
-    // Returns when everything sent so far has been handed to the network.
-    virtual void flush() = 0;
-    // The machine's own address for the USER line, found without any name look-up.
-    virtual std::string localAddress() = 0;
-    // The ident responder on port 113; false when it cannot listen.
-    virtual bool listenIdent() { return false; }
+    // Work was queued from outside any report. The link takes it now, or soon on its own loop.
+    virtual void outputWaiting() = 0;
 
-    void attach(TVortex* engine) { engine_ = engine; }
+    // The engine registers itself here for its lifetime; the link reports to it and takes its work.
+    void setListener(VortexLinkListener* listener) { listener_ = listener; }
 
 protected:
-    TVortex* engine_ = nullptr;
+    VortexLinkListener* listener_ = nullptr;
 };

@@ -2,11 +2,13 @@
 
 #include "irc/Vortex.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -14,6 +16,13 @@ std::uint16_t codeOf(QAbstractSocket::SocketError error)
 {
     return error == QAbstractSocket::UnknownSocketError ? 0xffff : static_cast<std::uint16_t>(error);
 }
+
+// Counts a report being delivered for as long as it lives, exceptions included.
+struct Reporting {
+    int& depth;
+    explicit Reporting(int& d) : depth(d) { ++depth; }
+    ~Reporting() { --depth; }
+};
 
 std::optional<quint16> portOf(const std::string& text)
 {
@@ -23,12 +32,75 @@ std::optional<quint16> portOf(const std::string& text)
 }
 } // namespace
 
-VortexSocket::VortexSocket(QObject* parent) : QObject(parent) {}
+VortexSocket::VortexSocket(QObject* parent) : QObject(parent)
+{
+    due_.setSingleShot(true);
+    connect(&due_, &QTimer::timeout, this, [this] { drain(); });
+}
 
 VortexSocket::~VortexSocket()
 {
     discard();
     delete ident_;
+}
+
+void VortexSocket::outputWaiting()
+{
+    drain();
+}
+
+void VortexSocket::drain(bool everything)
+{
+    if (listener_ == nullptr) return;
+    // Most reports leave nothing behind; then there is no need to read the clock.
+    if (!listener_->OutputDue()) {
+        if (due_.isActive()) due_.stop();
+        return;
+    }
+    const auto now = everything ? VortexClock::time_point::max() : VortexClock::now();
+    VortexRequest request;
+    while (listener_->TakeOutput(request, now))
+        perform(request);
+    if (const auto due = listener_->OutputDue()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - VortexClock::now()).count();
+        due_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60 * 60 * 1000)));
+    } else if (due_.isActive()) {
+        due_.stop();
+    }
+}
+
+void VortexSocket::perform(const VortexRequest& request)
+{
+    switch (request.kind) {
+    case VortexRequest::Kind::Send:
+        send(request.line);
+        break;
+    case VortexRequest::Kind::Open:
+        open(request.where);
+        break;
+    case VortexRequest::Kind::Close:
+        close();
+        break;
+    case VortexRequest::Kind::Discard:
+        discard();
+        break;
+    case VortexRequest::Kind::ListenIdent:
+        listenIdent();
+        break;
+    }
+}
+
+// A handler that runs a nested event loop (a question box) is still inside its report, so lines it
+// queued before, or that a timer queues meanwhile, would wait for the box. Before any loop waits, they go.
+void VortexSocket::hookEventLoop()
+{
+    if (loopHooked_) return;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (reporting_ > 0) drain();
+        });
+        loopHooked_ = true;
+    }
 }
 
 void VortexSocket::discard()
@@ -96,8 +168,8 @@ void VortexSocket::send(std::string_view bytes)
     QMetaObject::invokeMethod(
         sock,
         [this, sock] {
-            if (current(sock) && engine_ != nullptr)
-                guarded(sock, [this] { engine_->LinkError(NotConnected); });
+            if (current(sock) && listener_ != nullptr)
+                guarded(sock, [this] { listener_->LinkError(NotConnected); });
         },
         Qt::QueuedConnection);
 }
@@ -117,6 +189,7 @@ void VortexSocket::close()
 
 void VortexSocket::flush()
 {
+    drain(true);
     QTcpSocket* sock = socket_;
     if (sock == nullptr || sock->state() != QAbstractSocket::ConnectedState) return;
     sock->flush();
@@ -124,11 +197,6 @@ void VortexSocket::flush()
     for (int i = 0; i < 20 && sock->bytesToWrite() > 0 && sock->state() == QAbstractSocket::ConnectedState;
          ++i)
         sock->waitForBytesWritten(100);
-}
-
-std::string VortexSocket::localAddress()
-{
-    return FirstLocalAddress();
 }
 
 std::string VortexSocket::FirstLocalAddress()
@@ -179,20 +247,24 @@ void VortexSocket::onIdentConnection()
 {
     if (ident_ == nullptr) return;
     while (QTcpSocket* peer = ident_->nextPendingConnection()) {
-        if (engine_ != nullptr) {
-            const std::string reply = engine_->IdentReply();
+        if (listener_ != nullptr) {
+            const std::string reply = listener_->IdentReply();
             peer->write(reply.data(), static_cast<qint64>(reply.size()));
         }
         peer->disconnectFromHost();
         connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
         if (peer->state() == QAbstractSocket::UnconnectedState) peer->deleteLater();
-        if (engine_ == nullptr) continue;
-        try {
-            engine_->LinkIdentAnswered();
-        } catch (const std::exception& e) {
-            bool canClose = true;
-            engine_->LinkBgException(e, canClose);
+        if (listener_ == nullptr) continue;
+        {
+            const Reporting reporting(reporting_);
+            try {
+                listener_->LinkIdentAnswered();
+            } catch (const std::exception& e) {
+                bool canClose = true;
+                listener_->LinkBgException(e, canClose);
+            }
         }
+        drain();
     }
 }
 
@@ -200,7 +272,7 @@ void VortexSocket::onConnected(QTcpSocket* sock)
 {
     if (!current(sock)) return;
     everConnected_ = true;
-    if (engine_ != nullptr) guarded(sock, [this] { engine_->LinkConnected(); });
+    if (listener_ != nullptr) guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); });
 }
 
 void VortexSocket::onReadyRead(QTcpSocket* sock)
@@ -225,7 +297,7 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
             splitter_.push(std::string_view(chunk, static_cast<std::size_t>(n)));
             continue;
         }
-        if (engine_ == nullptr) continue;
+        if (listener_ == nullptr) continue;
         line.assign(next);
         if (!continuationPosted_ && (splitter_.held() > 0 || sock->bytesAvailable() > 0)) {
             continuationPosted_ = true;
@@ -237,7 +309,7 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
                 },
                 Qt::QueuedConnection);
         }
-        if (!guarded(sock, [this, &line] { engine_->LinkLine(line); })) return;
+        if (!guarded(sock, [this, &line] { listener_->LinkLine(line); })) return;
     }
 }
 
@@ -257,29 +329,38 @@ void VortexSocket::onError(QTcpSocket* sock)
         if (lastError_ == 0) lastError_ = codeOf(error);
         failed_ = true;
         everConnected_ = true;
-        if (engine_ != nullptr && !guarded(sock, [this] { engine_->LinkConnected(); })) return;
+        if (listener_ != nullptr && !guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); }))
+            return;
         reportClosed(sock);
         return;
     }
     // The peer closing is no error; the disconnected report follows.
     if (error == QAbstractSocket::RemoteHostClosedError) return;
     lastError_ = codeOf(error);
-    if (engine_ != nullptr) guarded(sock, [this] { engine_->LinkError(lastError_); });
+    if (listener_ != nullptr) guarded(sock, [this] { listener_->LinkError(lastError_); });
 }
 
 void VortexSocket::reportClosed(QTcpSocket* sock)
 {
     if (!current(sock) || closeReported_) return;
     closeReported_ = true;
-    if (engine_ != nullptr) guarded(sock, [this] { engine_->LinkClosed(); });
+    if (listener_ != nullptr) guarded(sock, [this] { listener_->LinkClosed(); });
 }
 
 bool VortexSocket::guarded(QTcpSocket* sock, const std::function<void()>& report)
 {
+    if (reporting_ > 0) {
+        // A report inside another one's nested loop: what the outer handlers queued goes first, and a
+        // reconnect they asked for ends this connection before it reports again.
+        drain();
+        if (!current(sock)) return false;
+    } else {
+        hookEventLoop();
+    }
     const auto handle = [this, sock](const std::exception& e) {
         bool canClose = true;
         try {
-            if (engine_ != nullptr) engine_->LinkBgException(e, canClose);
+            if (listener_ != nullptr) listener_->LinkBgException(e, canClose);
         } catch (...) {
             canClose = true;
         }
@@ -288,12 +369,16 @@ bool VortexSocket::guarded(QTcpSocket* sock, const std::function<void()>& report
             reportClosed(sock);
         }
     };
-    try {
-        report();
-    } catch (const std::exception& e) {
-        handle(e);
-    } catch (...) {
-        handle(std::runtime_error("unknown exception in a handler"));
+    {
+        const Reporting reporting(reporting_);
+        try {
+            report();
+        } catch (const std::exception& e) {
+            handle(e);
+        } catch (...) {
+            handle(std::runtime_error("unknown exception in a handler"));
+        }
     }
+    drain();
     return current(sock) && !closeReported_;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // VortexSocket: the Qt side of TVortex. A QTcpSocket in line mode (LF, line end kept), reporting on the
 // event loop; SOCKS5 through QNetworkProxy when a SOCKS server is set; the ident listener on port 113.
+// It takes the engine's queued work after each report it delivers, at once when the engine says work
+// is waiting, and again when the engine says when.
 //
 //     VortexSocket socket;
 //     TVortex sckIRC{socket};   // the socket must outlive the engine
@@ -13,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,13 +32,10 @@ public:
     explicit VortexSocket(QObject* parent = nullptr);
     ~VortexSocket() override;
 
-    void open(const VortexEndpoint& where) override;
-    void discard() override;
-    void send(std::string_view bytes) override;
-    void close() override;
-    void flush() override;
-    std::string localAddress() override;
-    bool listenIdent() override;
+    void outputWaiting() override;
+    // Puts everything the engine has queued on the wire, held back or not, and returns once it was
+    // handed to the network: for the last lines before the program exits.
+    void flush();
 
     // Bytes held for lines not yet handed on: Qt's read buffer and an unfinished line.
     std::size_t heldBytes() const;
@@ -49,6 +49,16 @@ public:
     static std::string FirstLocalAddress();
 
 private:
+    // Takes what the engine's queue lets go now (everything: all of it), and asks again when it says.
+    void drain(bool everything = false);
+    void perform(const VortexRequest& request);
+    void open(const VortexEndpoint& where);
+    void discard();
+    void send(std::string_view bytes);
+    void close();
+    bool listenIdent();
+    void hookEventLoop();
+
     void onConnected(QTcpSocket* socket);
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
@@ -56,7 +66,8 @@ private:
     void onIdentConnection();
     void deliverLines(QTcpSocket* socket);
     void reportClosed(QTcpSocket* socket);
-    // Runs one engine report; false when the connection ended under it (reconnect, abort, exception).
+    // Runs one engine report, then takes the work it left queued; false when the connection ended
+    // under it (reconnect, abort, exception).
     bool guarded(QTcpSocket* socket, const std::function<void()>& report);
     bool current(QTcpSocket* socket) const { return socket != nullptr && socket == socket_; }
 
@@ -69,4 +80,7 @@ private:
     bool closeReported_ = false;
     bool continuationPosted_ = false; // a queued deliverLines is waiting on the event loop
     std::uint16_t lastError_ = 0;
+    int reporting_ = 0; // reports being delivered, nested ones counted
+    bool loopHooked_ = false;
+    QTimer due_; // asks the engine again when it holds work back
 };

@@ -129,7 +129,7 @@ void TLobbySession::close(const std::string& quitMessage)
     if (irc_.IsConnected()) {
         irc_.Quit(quitMessage);
         // The program ends next: the line must be on the wire before the socket goes.
-        link_.flush();
+        if (ownSocket_) ownSocket_->flush();
     } else {
         irc_.Disconnect(true, "");
     }

@@ -3,7 +3,6 @@
 #include "chat/ChatCommands.h"
 #include "chat/ChatText.h"
 #include "chat/NickRules.h"
-#include "irc/VortexCommon.h"
 #include "platform/TextBytes.h"
 
 #include <gtest/gtest.h>
@@ -165,16 +164,6 @@ TEST(JoinedFrom, SingleBlanksNoTrailingBlank)
 }
 
 // ---- text at the edge -----------------------------------------------------------------------------
-
-// The lobby channel and our own nickname are compared this way.
-TEST(SameText, FoldsOnlyAToZ)
-{
-    EXPECT_TRUE(SameText("ALICE", "alice"));
-    EXPECT_TRUE(SameText("#kestrune", "#Kestrune"));
-    EXPECT_FALSE(SameText("[a]", "{a}"));
-    EXPECT_FALSE(SameText("\xC3\x89", "\xC3\xA9"));
-    EXPECT_FALSE(SameText("alice", "alic"));
-}
 
 TEST(StripNickPrefix, DropsOneMark)
 {

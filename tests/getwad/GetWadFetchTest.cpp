@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -92,16 +94,18 @@ protected:
     QString pwads() const { return tmp.filePath("out/pwads"); }
     QString mirror(const QString& how) const { return server->address("m/" + how + "/"); }
 
-    void setUp(const QStringList& mirrors, int maxMiB = 512, int idle = 5, QString search = {})
+    void setUp(const QStringList& mirrors, int maxMiB = 512, int idle = 5, QString search = {},
+               int total = 60)
     {
         if (search.isEmpty()) search = server->address("api/api.php");
         QFile f(ini());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(QStringLiteral("[Settings]\r\nNickname=alice\r\n[GetWAD]\r\nSearch_URL=%1\r\nMirrors=%2\r\n"
-                               "Max_Size_MB=%3\r\nIdle_Timeout=%4\r\nTotal_Timeout=60\r\n")
+                               "Max_Size_MB=%3\r\nIdle_Timeout=%4\r\nTotal_Timeout=%5\r\n")
                     .arg(search, mirrors.join(';'))
                     .arg(maxMiB)
                     .arg(idle)
+                    .arg(total)
                     .toUtf8());
     }
     void publish(const QString& archivePath, const std::vector<ZipEntry>& entries)
@@ -120,6 +124,25 @@ protected:
     {
         return getwad_fetch(nullptr, name.toUtf8().constData(), QFile::encodeName(pwads() + "/").constData(),
                             0, QFile::encodeName(ini()).constData(), "GetWAD");
+    }
+    // As fetch(), with a timer on this thread that notes the longest time it had to wait for a tick: a
+    // step of the download done on this thread shows as a long wait.
+    int fetchTicking(const QString& name, qint64& longestWaitMs)
+    {
+        QElapsedTimer clock;
+        qint64 last = 0;
+        longestWaitMs = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestWaitMs = std::max(longestWaitMs, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        tick.start(10);
+        const int result = fetch(name);
+        longestWaitMs = std::max(longestWaitMs, clock.elapsed() - last);
+        return result;
     }
     // Nothing may be left anywhere but the requested file in the requested folder.
     void expectOnly(const QStringList& pwadFiles)
@@ -341,6 +364,154 @@ TEST_F(FetchTest, CancelStopsQuietlyLeavesNothingAndTheLoopKeepsRunning)
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
     EXPECT_GT(ticks, 2); // the caller's timers ran while the download did
     expectOnly({});
+}
+
+// Far above what a busy machine adds to a 10 ms timer, far below what parsing or ordering a hostile
+// reply on the window's thread took (tens of seconds); bench/getwad-stall measures the real figure.
+constexpr qint64 StallBoundMs = 500;
+
+QByteArray searchReplyOf(int entries, const QString& wantedZip, int wantedAt)
+{
+    QByteArray reply = R"({"content":{"file":[)";
+    for (int i = 0; i < entries; ++i) {
+        const QString zip =
+            i == wantedAt ? wantedZip : QStringLiteral("w%1.zip").arg(i, 5, 10, QLatin1Char('0'));
+        reply += QStringLiteral(R"(%1{"dir":"levels/","filename":"%2"})")
+                     .arg(i ? QStringLiteral(",") : QString(), zip)
+                     .toUtf8();
+    }
+    return reply + R"(]},"meta":{"version":3}})";
+}
+
+TEST_F(FetchTest, HugeSearchRepliesLeaveTheWindowResponsive)
+{
+    const std::string wad = WadBytes("huge", 3000);
+    publish("levels/huge.zip", {{"HUGE.WAD", wad}});
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        const char* failure; // empty: saved
+    };
+    QByteArray oversized = searchReplyOf(110000, "huge.zip", 3);
+    const Case cases[] = {
+        {"30,000 entries, the wanted one among them", searchReplyOf(30000, "huge.zip", 20), ""},
+        {"more than a search reply can be", oversized,
+         "The idgames search sent a reply too large to be a search result."},
+    };
+    ASSERT_GT(cases[0].reply.size(), 1200000);
+    ASSERT_GT(oversized.size(), 4 << 20);
+    for (const auto& c : cases) {
+        failures.clear();
+        QFile::remove(QDir(pwads()).filePath("huge.wad"));
+        QFile f(tmp.filePath("search/filename/huge.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.reply);
+        f.close();
+
+        qint64 longestWaitMs = 0;
+        const int result = fetchTicking("huge.wad", longestWaitMs);
+        EXPECT_LT(longestWaitMs, StallBoundMs) << c.name;
+        if (*c.failure) {
+            EXPECT_EQ(result, 0) << c.name;
+            EXPECT_EQ(failures, QStringList{c.failure}) << c.name;
+            expectOnly({});
+        } else {
+            EXPECT_NE(result, 0) << c.name << failures.join('\n').toStdString();
+            EXPECT_EQ(readAll(QDir(pwads()).filePath("huge.wad")), wad) << c.name;
+            expectOnly({"huge.wad"});
+        }
+    }
+    // Only the wanted archive was fetched: ordering put it first among the 30,000.
+    EXPECT_EQ(server->requests().filter("/m/ok/").size(), 1);
+}
+
+TEST_F(FetchTest, TricklingServersCanBeCancelledAtOnceOrEndAtTheTotalLimit)
+{
+    publish("levels/drip.zip", {{"drip.wad", noise(8192)}});
+    answer("filename", "drip", hit("levels/", "drip.zip"));
+    enum class End { Cancel, Quit, TotalLimit };
+    struct Case {
+        const char* name;
+        QString search; // relative to the stand-in
+        QString mirror;
+        End end;
+        const char* failure; // with TotalLimit
+    };
+    const Case cases[] = {
+        {"search trickles, Cancel", "trickle/api.php", "m/ok/", End::Cancel, ""},
+        {"mirror trickles, Cancel", "api.php", "m/trickle/", End::Cancel, ""},
+        {"mirror trickles, the program quits", "api.php", "m/trickle/", End::Quit, ""},
+        {"search trickles under the idle limit", "trickle/api.php", "m/ok/", End::TotalLimit,
+         "The idgames search did not answer (not done within 3 seconds)."},
+        {"mirror trickles under the idle limit", "api.php", "m/trickle/", End::TotalLimit,
+         "No mirror answered for levels/drip.zip.\n\n127.0.0.1:<port>: not done within 3 seconds"},
+    };
+    for (const auto& c : cases) {
+        failures.clear();
+        byteTexts.clear();
+        // One byte every 2 s never lets the 5 s idle limit strike.
+        setUp({server->address(c.mirror)}, 512, 5, server->address(c.search),
+              c.end == End::TotalLimit ? 3 : 60);
+        QElapsedTimer sinceStop;
+        bool shownWithCancel = false;
+        onProgress = [&](QDialog& d) {
+            // The first bytes have come: the dialog shows them, and Cancel is there to press.
+            const QString shown = d.findChild<QLabel*>("lblBytes")->text();
+            if (sinceStop.isValid() || shown.isEmpty() || shown.startsWith("0 bytes")) return;
+            auto* cancel = d.findChild<QPushButton*>("btnCancel");
+            shownWithCancel = d.isVisible() && cancel->isVisible() && cancel->isEnabled();
+            if (c.end == End::TotalLimit) return;
+            sinceStop.start();
+            if (c.end == End::Cancel)
+                cancel->click();
+            else
+                QCoreApplication::exit(0);
+        };
+        qint64 longestWaitMs = 0;
+        EXPECT_EQ(fetchTicking("drip.wad", longestWaitMs), 0) << c.name;
+        EXPECT_TRUE(shownWithCancel) << c.name << ": " << byteTexts.join('|').toStdString();
+        EXPECT_LT(longestWaitMs, StallBoundMs) << c.name;
+        if (c.end != End::TotalLimit) {
+            ASSERT_TRUE(sinceStop.isValid()) << c.name;
+            // Left alone, the fetch would go on for the minute the total limit allows.
+            EXPECT_LT(sinceStop.elapsed(), 3000) << c.name;
+            EXPECT_TRUE(failures.isEmpty()) << c.name << failures.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(failures, QStringList{QString::fromUtf8(c.failure).replace(
+                                    "<port>", QString::number(server->port()))})
+                << c.name;
+        }
+        expectOnly({});
+        if (c.end == End::Quit) {
+            // exit() leaves every later event loop of this thread ending at once, until the
+            // application's own loop has run and ended once more.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
+    }
+}
+
+TEST_F(FetchTest, DownloadsCutShortAreNeverSaved)
+{
+    const std::string wad = noise(64 * 1024);
+    publish("levels/cut.zip", {{"cut.wad", wad}});
+    answer("filename", "cut", hit("levels/", "cut.zip"));
+    for (const char* how : {"cut", "cutnolen"}) {
+        failures.clear();
+        setUp({mirror(how)});
+        EXPECT_EQ(fetch("cut.wad"), 0) << how;
+        ASSERT_EQ(failures.size(), 1) << how;
+        EXPECT_TRUE(failures[0].startsWith("No mirror answered for levels/cut.zip."))
+            << failures[0].toStdString();
+        expectOnly({});
+
+        failures.clear();
+        setUp({mirror(how), mirror("ok")});
+        EXPECT_NE(fetch("cut.wad"), 0) << how << failures.join('\n').toStdString();
+        EXPECT_TRUE(readAll(QDir(pwads()).filePath("cut.wad")) == wad) << how;
+        expectOnly({"cut.wad"});
+        QFile::remove(QDir(pwads()).filePath("cut.wad"));
+    }
 }
 
 TEST_F(FetchTest, NamesAndFoldersThatCouldEscapeAreRefused)

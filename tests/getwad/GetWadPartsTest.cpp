@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -109,6 +112,131 @@ TEST(SearchReply, CandidatesNamedLikeTheWadFirstPortsLastEachOnce)
     EXPECT_TRUE(MirrorUrl("file:///etc/", f).isEmpty());
 }
 
+struct OrderCase {
+    const char* name;
+    std::vector<const char*> paths; // dir + file name, in the reply's order
+    QStringList ordered;
+    std::size_t limit = MaxSearchEntries;
+};
+
+std::vector<IdgamesFile> filesAt(const std::vector<const char*>& paths)
+{
+    std::vector<IdgamesFile> files;
+    for (const QString path : paths) {
+        const qsizetype slash = path.lastIndexOf('/');
+        files.push_back({path.left(slash + 1), path.mid(slash + 1), -1, {}});
+    }
+    return files;
+}
+
+TEST(SearchReply, OrderingCases)
+{
+    const OrderCase cases[] = {
+        {"the wanted name first, the rest in the reply's order",
+         {"levels/a.zip", "levels/b.zip", "levels/scythe.zip", "levels/c.zip"},
+         {"levels/scythe.zip", "levels/a.zip", "levels/b.zip", "levels/c.zip"}},
+        {"the wanted name in another case",
+         {"levels/x.zip", "levels/SCYTHE.ZIP"},
+         {"levels/SCYTHE.ZIP", "levels/x.zip"}},
+        {"duplicates ignoring case: the first spelling stays where it was",
+         {"levels/A.zip", "levels/b.zip", "levels/a.zip", "LEVELS/a.ZIP", "levels/B.zip"},
+         {"levels/A.zip", "levels/b.zip"}},
+        {"a duplicate of the wanted name",
+         {"levels/x.zip", "levels/Scythe.zip", "levels/scythe.zip"},
+         {"levels/Scythe.zip", "levels/x.zip"}},
+        {"one name in two folders is two archives",
+         {"levels/doom/x.zip", "levels/doom2/x.zip"},
+         {"levels/doom/x.zip", "levels/doom2/x.zip"}},
+        {"ports last, in their order",
+         {"ports/a.zip", "levels/b.zip", "levels/Ports/c.zip", "levels/d.zip"},
+         {"levels/b.zip", "levels/d.zip", "ports/a.zip", "levels/Ports/c.zip"}},
+        {"the wanted name under ports still comes first",
+         {"levels/x.zip", "ports/doom2/scythe.zip"},
+         {"ports/doom2/scythe.zip", "levels/x.zip"}},
+        {"a folder that only ends in ports is not one",
+         {"levels/sports/a.zip", "levels/b.zip"},
+         {"levels/sports/a.zip", "levels/b.zip"}},
+        {"only the name itself counts, not a longer one",
+         {"levels/scythe2.zip", "levels/scythe.wad.zip", "levels/scythe.zip"},
+         {"levels/scythe.zip", "levels/scythe2.zip", "levels/scythe.wad.zip"}},
+        {"nothing", {}, {}},
+        {"entries past the limit are not looked at, the wanted name neither",
+         {"levels/a.zip", "levels/b.zip", "levels/a.zip", "levels/scythe.zip"},
+         {"levels/a.zip", "levels/b.zip"},
+         3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths(OrderCandidates(filesAt(c.paths), "scythe.wad", c.limit)), c.ordered) << c.name;
+}
+
+TEST(SearchReply, HundredThousandEntries)
+{
+    // 50,000 archives, each listed twice (the second time in capitals), with the wanted one last.
+    std::vector<IdgamesFile> files;
+    for (int i = 0; i < 50000; ++i) {
+        const QString name = QStringLiteral("w%1.zip").arg(i * 7919 % 50000, 5, 10, QLatin1Char('0'));
+        files.push_back({QStringLiteral("levels/"), name, -1, {}});
+        files.push_back({QStringLiteral("LEVELS/"), name.toUpper(), -1, {}});
+    }
+    files.push_back({QStringLiteral("levels/"), QStringLiteral("scythe.zip"), -1, {}});
+    std::shuffle(files.begin(), files.end() - 1, std::mt19937(5));
+    ASSERT_EQ(files.size(), 100001u);
+
+    // What a plain first-seen filter gives, to compare with.
+    QStringList firstSeen;
+    QSet<QString> seen;
+    for (const auto& f : files)
+        if (!seen.contains(f.archivePath().toLower())) {
+            seen.insert(f.archivePath().toLower());
+            firstSeen << f.archivePath();
+        }
+    firstSeen.removeLast();
+    firstSeen.prepend(QStringLiteral("levels/scythe.zip"));
+
+    // Every entry counted: each archive once, its first spelling, in the reply's order.
+    EXPECT_EQ(paths(OrderCandidates(files, "scythe.wad", files.size())), firstSeen);
+
+    // As a reply is taken: only the first entries count, so the wanted one at the end is not among them.
+    const QStringList capped = paths(OrderCandidates(files, "scythe.wad"));
+    EXPECT_LE(capped.size(), qsizetype(MaxSearchEntries));
+    EXPECT_GT(capped.size(), qsizetype(MaxSearchEntries) / 3);
+    EXPECT_FALSE(capped.contains("levels/scythe.zip"));
+    EXPECT_EQ(capped, firstSeen.mid(1, capped.size()));
+}
+
+TEST(SearchReply, LongRepliesAndTextsAreCut)
+{
+    QByteArray many = R"({"content":{"file":[)";
+    for (int i = 0; i < 30000; ++i)
+        many += QStringLiteral(R"(%1{"dir":"levels/","filename":"w%2.zip"})")
+                    .arg(i ? QStringLiteral(",") : QString())
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .toUtf8();
+    many += "]}}";
+    const SearchReply r = ParseSearchReply(many);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.files.size(), MaxSearchEntries);
+    EXPECT_EQ(r.files.front().filename, "w00000.zip");
+    EXPECT_EQ(r.files.back().filename,
+              QStringLiteral("w%1.zip").arg(MaxSearchEntries - 1, 5, 10, QLatin1Char('0')));
+
+    const QByteArray longText(1 << 20, 'x');
+    const SearchReply error = ParseSearchReply(R"({"error":{"message":")" + longText + R"("}})");
+    EXPECT_FALSE(error.ok);
+    EXPECT_LE(error.message.size(), 310);
+    EXPECT_TRUE(error.message.startsWith("xxxx"));
+
+    const QString segment(256, 'a');
+    const QString dir = QStringLiteral("levels/").repeated(80); // 560 characters of plain folders
+    const SearchReply names = ParseSearchReply(
+        QStringLiteral(
+            R"({"content":{"file":[{"dir":"levels/","filename":"%1.zip"},{"dir":"levels/%1/","filename":"a.zip"},
+                          {"dir":"%2","filename":"b.zip"},{"dir":"levels/%3/","filename":"c.zip"}]}})")
+            .arg(segment, dir, QString(200, 'd'))
+            .toUtf8());
+    EXPECT_EQ(paths(names.files), QStringList{"levels/" + QString(200, 'd') + "/c.zip"});
+}
+
 struct EntryCase {
     const char* path;
     bool matches;
@@ -151,8 +279,7 @@ protected:
     ExtractOutcome extract(qint64 cap = 1 << 20)
     {
         std::atomic<bool> stop{false};
-        std::atomic<qint64> unpacked{0};
-        return ExtractWad(zip(), "gothic2.wad", out(), cap, stop, unpacked);
+        return ExtractWad(zip(), "gothic2.wad", out(), cap, stop);
     }
 };
 
@@ -211,9 +338,7 @@ TEST_F(ExtractTest, CancelLeavesNothing)
 {
     WriteZip(zip(), {{"gothic2.wad", WadBytes("x", 4 << 20)}});
     std::atomic<bool> stop{true};
-    std::atomic<qint64> unpacked{0};
-    EXPECT_EQ(ExtractWad(zip(), "gothic2.wad", out(), 8 << 20, stop, unpacked).result,
-              ExtractResult::Cancelled);
+    EXPECT_EQ(ExtractWad(zip(), "gothic2.wad", out(), 8 << 20, stop).result, ExtractResult::Cancelled);
     EXPECT_TRUE(outFiles().isEmpty());
 }
 

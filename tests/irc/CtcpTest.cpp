@@ -1,6 +1,6 @@
 // CTCP inside PRIVMSG: ACTION, DCC offers and the queries that AnswerCtcps allows.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -135,7 +135,7 @@ TEST_P(Ctcp, BodyGivesEventsAndReplies)
     irc.CtcpOptions.VersionReply = irc.CtcpOptions.TimeReply = irc.CtcpOptions.FingerReply = "kestrune";
     irc.CtcpOptions.ClientInfoReply = "CLIENTINFO Vortex engine";
     log.take();
-    irc.LinkLine(GetParam().line + "\r\n");
+    link.receive(GetParam().line + "\r\n");
     EXPECT_EQ(log.take(), GetParam().events);
     EXPECT_EQ(link.sent, GetParam().sent);
 }
@@ -149,7 +149,7 @@ TEST(CtcpTime, EmptyTimeReplyAnswersTheLocalTime)
     TVortex irc{link};
     link.completeRegistration(irc, "bob");
     irc.CtcpOptions.AnswerCtcps = true;
-    irc.LinkLine(":alice!~a@h PRIVMSG bob :\x01TIME\x01\r\n");
+    link.receive(":alice!~a@h PRIVMSG bob :\x01TIME\x01\r\n");
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_TRUE(
         std::regex_match(link.sent[0], std::regex("NOTICE alice :\x01TIME \\d\\d:\\d\\d:\\d\\d\x01\r\n")))

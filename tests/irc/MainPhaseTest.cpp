@@ -1,6 +1,6 @@
 // The main phase: one recorded server line in, the events and the lines sent out.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -109,8 +109,8 @@ protected:
     {
         irc.IrcOptions.IgnoreColors = true;
         link.completeRegistration(irc, "bob");
-        irc.LinkLine(":bob!~b@h JOIN :#room\r\n");
-        irc.LinkLine(":srv 353 bob = #room :@op bob alice\r\n");
+        link.receive(":bob!~b@h JOIN :#room\r\n");
+        link.receive(":srv 353 bob = #room :@op bob alice\r\n");
         log.take();
         link.sent.clear();
     }
@@ -119,7 +119,7 @@ protected:
 TEST_P(MainPhase, LineGivesEventsAndReplies)
 {
     log.logQuotes = true;
-    irc.LinkLine(GetParam().line + "\r\n");
+    link.receive(GetParam().line + "\r\n");
     Lines expected = GetParam().events;
     const std::string quoted = TrimIrcCopy(StripColors(TrimIrc(GetParam().line)));
     if (!TrimIrc(quoted).empty())
@@ -156,7 +156,7 @@ TEST_F(MainPhase, EveryNumberOfAReplyGroupActsAndItsNeighboursDoNot)
         for (int n : g.numbers) {
             char number[8];
             std::snprintf(number, sizeof number, "%03d", n);
-            irc.LinkLine(":srv1 " + std::string(number) + " alice #room :text\r\n");
+            link.receive(":srv1 " + std::string(number) + " alice #room :text\r\n");
             EXPECT_EQ(log.take(), g.event.empty() ? Lines{} : Lines{g.event}) << n;
         }
     EXPECT_TRUE(link.sent.empty());
@@ -167,20 +167,20 @@ TEST_F(MainPhase, BeforeNickChangeTrueSuppressesEverything)
     irc.BeforeNickChange = [](TVortex&, const std::string& oldNick, const std::string&) {
         return oldNick == "bob";
     };
-    irc.LinkLine(":bob!~b@h NICK :bobby\r\n");
+    link.receive(":bob!~b@h NICK :bobby\r\n");
     EXPECT_TRUE(log.take().empty());
     EXPECT_EQ(irc.IrcOptions.MyNick, "bob");
     EXPECT_TRUE(irc.Channels.Find("#room")->HasUser("bob"));
-    irc.LinkLine(":alice!~a@h NICK :alice2\r\n");
+    link.receive(":alice!~a@h NICK :alice2\r\n");
     EXPECT_EQ(log.take(), Lines{"OnUserNickChange(alice|alice2)"});
     EXPECT_TRUE(irc.Channels.Find("#room")->HasUser("alice2"));
 }
 
 TEST_F(MainPhase, OwnNickChangeBecomesTheOwnNick)
 {
-    irc.LinkLine(":bob!~b@h NICK :bobby\r\n");
+    link.receive(":bob!~b@h NICK :bobby\r\n");
     EXPECT_EQ(irc.IrcOptions.MyNick, "bobby");
-    irc.LinkLine(":bobby!~b@h PART #room\r\n");
+    link.receive(":bobby!~b@h PART #room\r\n");
     EXPECT_EQ(log.take(), (Lines{"AfterNickChanged(bob|bobby)", "AfterParted(#room)"}));
     EXPECT_EQ(irc.Channels.Count(), 0);
 }
@@ -188,7 +188,7 @@ TEST_F(MainPhase, OwnNickChangeBecomesTheOwnNick)
 TEST_F(MainPhase, AnExceptionFromAHandlerStopsTheLinesRemainingEvents)
 {
     irc.OnServerQuote = [](TVortex&, const std::string&) { throw std::runtime_error("x"); };
-    EXPECT_THROW(irc.LinkLine(":alice!~a@h PRIVMSG #room :hi\r\n"), std::runtime_error);
+    EXPECT_THROW(link.receive(":alice!~a@h PRIVMSG #room :hi\r\n"), std::runtime_error);
     EXPECT_TRUE(log.take().empty());
 }
 
@@ -198,7 +198,7 @@ TEST_F(MainPhase, AFormattingCodeIsFoundAtAnyPlaceOfTheLine)
     // shorter rest must still be found.
     for (std::size_t at = 0; at < 20; ++at)
         for (char code : {'\x02', '\x03', '\x0f', '\x16', '\x1f'}) {
-            irc.LinkLine(":alice!~a@h PRIVMSG #room :" + std::string(at, 'x') + code + "y\r\n");
+            link.receive(":alice!~a@h PRIVMSG #room :" + std::string(at, 'x') + code + "y\r\n");
             EXPECT_EQ(log.take(), (Lines{"OnMessageChannel(#room|" + std::string(at, 'x') + "y|alice|~a|h)"}))
                 << at << " " << int(code);
         }

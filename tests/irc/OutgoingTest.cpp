@@ -1,6 +1,6 @@
 // Quote, Quit, Disconnect and the typed operations: the exact lines and the hooks in front of them.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +165,7 @@ TEST(Disconnect, GracefulSendsQuitAndDropsStateAtOnce)
 {
     Connected c;
     c.irc.IrcOptions.DefaultQuitMessage = "Kestrune, a lobby-driven client and launcher for Chocolate-Doom";
-    c.irc.LinkLine(":bob!~bob@h JOIN :#room\r\n");
+    c.link.receive(":bob!~bob@h JOIN :#room\r\n");
     ASSERT_EQ(c.irc.Channels.Count(), 1);
     c.irc.Disconnect(false, " ");
     EXPECT_EQ(c.link.sent,
@@ -212,7 +212,7 @@ TEST(Ident, ReplyAndListenerFollowTheAuthOptions)
     irc.Loaded();
     EXPECT_EQ(link.identListens, 1);
     EXPECT_EQ(irc.IdentReply(), "6667, 113 : USERID : WINDOWS : kestrune\r\n");
-    irc.LinkIdentAnswered();
+    link.identAnswered();
     EXPECT_EQ(log.take(), (Lines{"AfterStarted()", "SocketAuth()"}));
 }
 } // namespace

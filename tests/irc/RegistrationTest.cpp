@@ -1,6 +1,6 @@
 // Connect, the registration lines and the registration phase, fed as recorded lines.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ struct Fixture {
     {
         irc.IrcOptions.MyNick = "Bob";
         irc.Connect();
-        irc.LinkConnected();
+        link.connected();
         log.take();
         link.sent.clear();
     }
@@ -88,7 +88,7 @@ TEST_P(RegistrationPhase, LineGivesEventsAndReplies)
 {
     Fixture f;
     f.log.logQuotes = true;
-    f.irc.LinkLine(GetParam().line);
+    f.link.receive(GetParam().line);
     Lines expected = GetParam().events;
     expected.insert(expected.begin(), "OnServerQuote(" + TrimIrcCopy(GetParam().line) + ")");
     EXPECT_EQ(f.log.take(), expected);
@@ -103,13 +103,13 @@ TEST(Registration, WelcomeSetsServerAndNick)
 {
     Fixture f;
     f.irc.IrcOptions.MyNick = "tried";
-    f.irc.LinkLine(":srv1 001 Bob :Welcome to the network\r\n");
+    f.link.receive(":srv1 001 Bob :Welcome to the network\r\n");
     EXPECT_EQ(f.irc.GetCurrentServer(), "srv1");
     EXPECT_EQ(f.irc.IrcOptions.MyNick, "Bob");
-    f.irc.LinkLine(":srv3 001 Bob\r\n");
+    f.link.receive(":srv3 001 Bob\r\n");
     EXPECT_EQ(f.irc.GetCurrentServer(), "srv3");
     EXPECT_EQ(f.irc.IrcOptions.MyNick, "") << "no space after the third word";
-    f.irc.LinkLine(":srv2 004 bob srv2 2.5 iw bklmnopst\r\n");
+    f.link.receive(":srv2 004 bob srv2 2.5 iw bklmnopst\r\n");
     EXPECT_EQ(f.irc.GetCurrentServer(), "srv2");
 }
 
@@ -118,11 +118,11 @@ TEST(Registration, ServerQuoteSeesEveryLineUnstripped)
     Fixture f;
     f.log.logQuotes = true;
     f.irc.IrcOptions.IgnoreColors = true;
-    f.irc.LinkLine(":srv1 372 Bob :\x02hi\x02 there\r\n");
+    f.link.receive(":srv1 372 Bob :\x02hi\x02 there\r\n");
     EXPECT_EQ(f.log.take(), Lines{"OnServerQuote(:srv1 372 Bob :\x02hi\x02 there)"});
 }
 
-TEST(Registration, EndOfMotdOrNoMotdSwitchesToMainAfterFlushingTheJoin)
+TEST(Registration, EndOfMotdOrNoMotdSwitchesToMainWithTheJoinTakenAfterTheReport)
 {
     for (const char* end :
          {":srv1 376 Bob :End of MOTD command\r\n", ":srv1 422 Bob :MOTD File is missing\r\n"}) {
@@ -130,12 +130,11 @@ TEST(Registration, EndOfMotdOrNoMotdSwitchesToMainAfterFlushingTheJoin)
         f.irc.OnIRCMotd = [](TVortex& irc, const std::string&, bool eom) {
             if (eom) irc.Join("#Kestrune");
         };
-        f.irc.LinkLine(end);
+        f.link.receive(end);
         EXPECT_EQ(f.link.sent, Lines{"Join #Kestrune\r\n"}) << end;
-        ASSERT_EQ(f.link.flushedAt.size(), 1u) << end;
-        EXPECT_EQ(f.link.flushedAt[0], 1u) << "the join goes out in the flush";
+        EXPECT_EQ(f.link.callsDuringReports, 0) << "the join waits in the queue until the report is over";
         EXPECT_TRUE(f.irc.InMainPhase()) << end;
-        f.irc.LinkLine("PING :x\r\n");
+        f.link.receive("PING :x\r\n");
         EXPECT_EQ(f.link.lastSent(), "PONG x\r\n") << "main phase drops the colon";
     }
 }
@@ -154,13 +153,13 @@ TEST(Registration, ConnectedSendsUserAndNickPastBeforeQuote)
     EXPECT_EQ(link.opened[0].Host, "localhost");
     EXPECT_EQ(link.opened[0].Port, "6667");
     EXPECT_FALSE(irc.IsConnected());
-    irc.LinkConnected();
+    link.connected();
     EXPECT_TRUE(irc.IsConnected());
     EXPECT_EQ(log.take(), Lines{"SocketConnect()"});
     EXPECT_EQ(link.sent, (Lines{"USER bob kestrune 192.0.2.7 :Kestrune\r\n", "NICK :BoB\r\n"}));
-    irc.LinkLine("PING :x\r\n");
+    link.receive("PING :x\r\n");
     EXPECT_EQ(link.sent.size(), 2u) << "a BeforeQuote that says true silences the PONG too";
-    irc.LinkClosed();
+    link.closed();
     EXPECT_FALSE(irc.IsConnected());
     EXPECT_EQ(log.take(), (Lines{"AfterServerPing()", "SocketDisconnect()"}));
 }
@@ -171,7 +170,7 @@ TEST(Registration, RegistrationLinesStayOneLineEach)
     TVortex irc{link};
     irc.IrcOptions.MyNick = "bob\r\nQUIT :x";
     irc.Connect();
-    irc.LinkConnected();
+    link.connected();
     ASSERT_EQ(link.sent.size(), 2u);
     EXPECT_EQ(link.sent[1], "NICK :bob\r\n");
 }
@@ -184,7 +183,7 @@ TEST(Registration, BlankInTheNicknameKeepsTheUserNameOneWord)
     irc.IrcOptions.UserIdent = "kestrune";
     irc.IrcOptions.UserName = "Kestrune";
     irc.Connect();
-    irc.LinkConnected();
+    link.connected();
     EXPECT_EQ(link.sent, (Lines{"USER bad_nick kestrune 192.0.2.7 :Kestrune\r\n", "NICK :Bad Nick\r\n"}));
 }
 
@@ -216,10 +215,10 @@ TEST(Connect, VetoOrBlankHostOpensNothingAndLaterReportsAreIgnored)
         irc.Connect();
         EXPECT_EQ(link.opens, 0);
         EXPECT_EQ(link.discards, 1) << "the earlier socket is released first";
-        irc.LinkConnected();
-        irc.LinkLine("PING :x\r\n");
-        irc.LinkError(5);
-        irc.LinkClosed();
+        link.connected();
+        link.receive("PING :x\r\n");
+        link.error(5);
+        link.closed();
         EXPECT_TRUE(log.take().empty());
         EXPECT_TRUE(link.sent.empty());
         irc.Quote("PRIVMSG x :y");
@@ -234,8 +233,8 @@ TEST(Connect, ANewConnectStartsAgainInRegistration)
     link.completeRegistration(irc, "bob");
     ASSERT_TRUE(irc.InMainPhase());
     irc.Connect();
-    irc.LinkConnected();
-    irc.LinkLine("PING :x\r\n");
+    link.connected();
+    link.receive("PING :x\r\n");
     EXPECT_EQ(link.lastSent(), "PONG :x\r\n");
 }
 

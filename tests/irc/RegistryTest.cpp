@@ -1,6 +1,6 @@
 // The channel registry, alone and as the server lines feed it.
 #include "EventLog.h"
-#include "TestLink.h"
+#include "support/TestLink.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct Registered {
         link.completeRegistration(irc, "bob");
         feed(":bob!~b@h JOIN :#room");
     }
-    void feed(const std::string& line) { irc.LinkLine(line + "\r\n"); }
+    void feed(const std::string& line) { link.receive(line + "\r\n"); }
     TChannels& room() { return *irc.Channels.Find("#room"); }
 };
 
@@ -252,7 +252,7 @@ TEST(RegistryFeed, TopicsAndKicks)
 TEST(RegistryFeed, ClosedNotificationLeavesTheRegistryToTheOwner)
 {
     Registered r;
-    r.irc.LinkClosed();
+    r.link.closed();
     EXPECT_EQ(r.irc.Channels.Count(), 1);
 }
 } // namespace

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
+#include <chrono>
+#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
@@ -171,6 +173,103 @@ TEST(VortexSocket, ConnectInsideANestedHandlerEndsTheDeliveryOfTheOldConnection)
     EXPECT_TRUE(reconnectedWhileFirstOpen);
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}))
         << "the old connection's last line is dropped";
+}
+
+TEST(VortexSocket, LinesQueuedWhileAHandlersQuestionIsOpenGoOutMeanwhile)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    registerOn(s, c);
+    bool bothWhileOpen = false;
+    c.irc.OnMessageNotice = [&](TVortex& irc, const std::string& nick, const std::string&) {
+        irc.Notice(nick, "asked");
+        QTimer::singleShot(20, [&irc, nick] { irc.Notice(nick, "from a timer"); });
+        // Nothing more arrives from the server meanwhile, so no report takes the queue.
+        nestedLoopUntil([&] { return s.received.contains("from a timer"); });
+        bothWhileOpen = s.received.contains("NOTICE alice :asked\r\nNOTICE alice :from a timer\r\n");
+    };
+    s.write(":alice!~a@h NOTICE bob :question\r\n");
+    ASSERT_TRUE(WaitFor([&] { return bothWhileOpen; }, 8000)) << s.received.toStdString();
+}
+
+// An engine stand-in whose queue opens a connection and lets each later line go at its own time.
+struct TimedQueue : VortexLinkListener {
+    struct Item {
+        VortexRequest request;
+        VortexClock::time_point due;
+    };
+    std::deque<Item> items;
+
+    void add(VortexRequest request, VortexClock::time_point due)
+    {
+        items.push_back({std::move(request), due});
+    }
+    void addLine(const std::string& line, VortexClock::time_point due)
+    {
+        VortexRequest r;
+        r.line = line + "\r\n";
+        add(std::move(r), due);
+    }
+    void LinkConnected(std::string_view) override {}
+    void LinkLine(std::string_view) override {}
+    void LinkClosed() override {}
+    void LinkError(std::uint16_t) override {}
+    void LinkBgException(const std::exception&, bool&) override {}
+    std::string IdentReply() const override { return {}; }
+    void LinkIdentAnswered() override {}
+    bool TakeOutput(VortexRequest& out, VortexClock::time_point now) override
+    {
+        if (items.empty() || items.front().due > now) return false;
+        out = std::move(items.front().request);
+        items.pop_front();
+        return true;
+    }
+    std::optional<VortexClock::time_point> OutputDue() const override
+    {
+        if (items.empty()) return std::nullopt;
+        return items.front().due;
+    }
+};
+
+VortexRequest openTo(const ScriptedServer& s)
+{
+    VortexRequest r;
+    r.kind = VortexRequest::Kind::Open;
+    r.where.Host = "127.0.0.1";
+    r.where.Port = s.port();
+    return r;
+}
+
+TEST(VortexSocket, AsksTheEngineAgainWhenItSaysSo)
+{
+    ScriptedServer s;
+    VortexSocket socket;
+    TimedQueue queue;
+    socket.setListener(&queue);
+    const auto now = VortexClock::now();
+    queue.add(openTo(s), now);
+    queue.addLine("one", now + std::chrono::milliseconds(40));
+    queue.addLine("two", now + std::chrono::milliseconds(80));
+    queue.addLine("three", now + std::chrono::milliseconds(120));
+    socket.outputWaiting();
+    EXPECT_TRUE(WaitFor([&] { return s.received == "one\r\ntwo\r\nthree\r\n"; })) << s.received.toStdString();
+    socket.setListener(nullptr);
+}
+
+TEST(VortexSocket, FlushPutsWhatIsHeldBackOnTheWire)
+{
+    ScriptedServer s;
+    VortexSocket socket;
+    TimedQueue queue;
+    socket.setListener(&queue);
+    queue.add(openTo(s), VortexClock::now());
+    socket.outputWaiting();
+    ASSERT_TRUE(WaitFor([&] { return s.peer != nullptr; }));
+    queue.addLine("QUIT :bye", VortexClock::now() + std::chrono::hours(1));
+    socket.flush();
+    EXPECT_TRUE(queue.items.empty());
+    EXPECT_TRUE(s.waitReceived("QUIT :bye\r\n"));
+    socket.setListener(nullptr);
 }
 
 TEST(VortexSocket, LocalAddressIsAnAddressWithoutLookup)

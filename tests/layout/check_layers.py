@@ -12,10 +12,11 @@ ALLOWED = {
     "platform": set(),
     "session": {"irc", "lobby", "platform"},
     "getwad": {"lobby", "platform"},
+    "portmap": set(),
     "chat": {"session", "irc", "lobby", "platform"},
-    "game": {"session", "getwad", "irc", "lobby", "platform"},
+    "game": {"session", "getwad", "irc", "lobby", "platform", "portmap"},
     "settings": {"session", "irc", "lobby", "platform"},
-    "app": {"chat", "game", "getwad", "irc", "lobby", "platform", "session", "settings"},
+    "app": {"chat", "game", "getwad", "irc", "lobby", "platform", "portmap", "session", "settings"},
 }
 # Folders whose code is protocol code: standard library only (the IRC engine's Qt adapter aside).
 NO_QT = {"lobby": set(), "irc": {"VortexSocket.h", "VortexSocket.cpp"}}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# wine-run.sh PREFIX PROGRAM [ARGS...]: runs one Windows program of the cross build under wine, as
+# ctest's emulator. The prefix is private to the build tree; wine gets no display, prints no debug
+# channels and offers no add-on downloads, so a run needs neither X nor the network.
+set -uo pipefail
+
+# wine takes only an absolute prefix.
+prefix=$(realpath -m -- "$1")
+shift
+if ! command -v wine >/dev/null; then
+    echo "wine-run: wine is missing: install the Debian packages wine and wine64 (scripts/setup-deps.sh)" >&2
+    exit 127
+fi
+
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+# mscoree and mshtml would ask to download Mono and Gecko; winemenubuilder writes desktop entries.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Printers: wine asks CUPS, by default over TCP on port 631; a socket path that never exists keeps it
+# off the network.
+export CUPS_SERVER=$prefix/no-cups-server
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+if [[ ! -f $prefix.ready ]]; then
+    mkdir -p "$(dirname "$prefix")"
+    # Tests started in parallel may all find no prefix: one makes it while the others wait.
+    (
+        flock 9
+        if [[ ! -f $prefix.ready ]]; then
+            if ! wineboot --init >"$prefix.log" 2>&1; then
+                echo "wine-run: wineboot could not make $prefix (see $prefix.log)" >&2
+                exit 1
+            fi
+            touch "$prefix.ready"
+        fi
+    ) 9>"$prefix.lock" || exit 1
+fi
+
+# Windows programs end lines with CR LF; ctest and gtest_discover_tests read lines ending in LF.
+wine "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
+exit "${PIPESTATUS[0]}"

@@ -1,0 +1,113 @@
+// The chat tab on its own: loose widgets for its view and a session on the scripted link. The rules
+// (commands, lists) have their own tests; here, that the tab follows the connection and shows the
+// lobby from the session's events, and offers the roster the other subsystems read.
+#include "chat/ChatTab.h"
+#include "support/TestSession.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LooseChatTab {
+    TestSession t;
+    QTabWidget pcMain;
+    QWidget* tabChat = new QWidget;
+    QPlainTextEdit* richedtDisplay = new QPlainTextEdit(tabChat);
+    QListWidget* lstNicknames = new QListWidget(tabChat);
+    QListWidget* lstKRClients = new QListWidget(tabChat);
+    QLineEdit* edtMaxPlayers = new QLineEdit(tabChat);
+    QPushButton* btnRepop = new QPushButton(tabChat);
+    QLineEdit* edtInput = new QLineEdit(tabChat);
+    QComboBox cmbbxServer;
+    QLineEdit edtQuitMsg;
+    QAction Connect1, Add1, Delete1, OpenList2, AddUser1, DeleteUser1, OpenList1;
+    std::unique_ptr<TChatTab> tab;
+
+    LooseChatTab()
+    {
+        pcMain.addTab(tabChat, QStringLiteral("Chat"));
+        lstKRClients->setSelectionMode(QAbstractItemView::MultiSelection);
+        cmbbxServer.addItem(QStringLiteral("irc.test:6697"));
+        cmbbxServer.setCurrentIndex(0);
+        t.session.state().ProgConfig.Nickname = "me";
+        t.session.state().ProgConfig.AltNick = "me_";
+        tab = std::make_unique<TChatTab>(ChatView{&t.window, &pcMain, tabChat, richedtDisplay, lstNicknames,
+                                                  lstKRClients, edtMaxPlayers, btnRepop, edtInput,
+                                                  &cmbbxServer, &edtQuitMsg, &Connect1, &Add1, &Delete1,
+                                                  &OpenList2, &AddUser1, &DeleteUser1, &OpenList1},
+                                         t.session, t.dialogs);
+    }
+
+    QStringList lines()
+    {
+        tab->flushDisplay();
+        QStringList out;
+        for (const QString& line : richedtDisplay->toPlainText().split('\n'))
+            out << line.mid(line.indexOf(QStringLiteral("]: ")) + 3);
+        return out;
+    }
+};
+
+TEST(ChatTab, FollowsTheConnectionFromConnectToDisconnected)
+{
+    LooseChatTab c;
+    c.Connect1.trigger();
+    ASSERT_EQ(c.t.link.opened.size(), 1u);
+    EXPECT_EQ(c.t.link.opened[0].Host, "irc.test");
+    EXPECT_EQ(c.t.link.opened[0].Port, "6697");
+
+    c.t.link.connected();
+    EXPECT_EQ(c.lines(), QStringList{"*** Connecting.."});
+    EXPECT_EQ(c.Connect1.text(), QStringLiteral("Disconnect"));
+    c.t.takeSent();
+    c.t.receive(":irc.test 001 me :Welcome");
+    c.t.receive(":irc.test 376 me :End of MOTD");
+    EXPECT_EQ(c.t.takeSent(), std::vector<std::string>{"Join #Kestrune\r\n"});
+    c.t.receive(":me!~me@192.0.2.7 JOIN :#Kestrune");
+    EXPECT_EQ(c.tab->ownUserHost(), "~me@192.0.2.7");
+
+    c.edtQuitMsg.setText(QStringLiteral("bye"));
+    c.Connect1.trigger();
+    EXPECT_EQ(c.t.takeSent(), std::vector<std::string>{"QUIT :bye\r\n"});
+    c.t.link.closed();
+    EXPECT_EQ(c.lines().last(), QStringLiteral("*** Disconnected."));
+    EXPECT_EQ(c.Connect1.text(), QStringLiteral("Connect"));
+}
+
+TEST(ChatTab, ShowsTheLobbyAndOffersItsRoster)
+{
+    LooseChatTab c;
+    c.t.registered("me");
+    c.t.receive(":irc.test 353 me = #Kestrune :me @bob +carol");
+    c.t.receive(":irc.test 366 me #Kestrune :End of NAMES list");
+    c.t.receive(":dave!d@h JOIN :#Kestrune");
+    c.t.receive(":carol!c@h PART #Kestrune :later");
+    EXPECT_EQ(c.tab->nicknames(), (std::vector<std::string>{"@bob", "dave", "me"}));
+
+    c.t.receive(":bob!b@h PRIVMSG #Kestrune :hello");
+    c.t.session.state().IgnoreList = {"dave"};
+    c.t.receive(":dave!d@h PRIVMSG #Kestrune :spam");
+    c.t.receive(":bob!b@h PRIVMSG me :psst");
+    EXPECT_EQ(c.lines(), (QStringList{"* dave has joined", "* carol has parted (later)", "<bob> hello",
+                                      "PM <bob> psst"}));
+
+    // Populate List: one WHO for the lobby; replies with the program's realname make clients.
+    c.btnRepop->click();
+    EXPECT_EQ(c.t.takeSent(), std::vector<std::string>{"WHO #Kestrune\r\n"});
+    c.t.receive(":irc.test 352 me #Kestrune b h irc.test bob H@ :0 Kestrune");
+    c.t.receive(":irc.test 352 me #Kestrune d h irc.test dave H :0 someone else");
+    c.t.receive(":irc.test 315 me #Kestrune :End of WHO list");
+    EXPECT_TRUE(c.tab->selectedClients().empty());
+    ASSERT_EQ(c.lstKRClients->count(), 1);
+    c.lstKRClients->setCurrentRow(0);
+    EXPECT_EQ(c.tab->currentClient(), "bob");
+}
+
+} // namespace

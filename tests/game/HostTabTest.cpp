@@ -1,0 +1,163 @@
+// The host tab on its own: loose widgets for its view, a session on the scripted link, the roster
+// as the chat tab would give it. What Start decides is PlanHostGame's (its own tests); here, that the
+// tab wires the controls, the roster and the session together.
+#include "game/HostTab.h"
+#include "lobby/Globals.h"
+#include "lobby/PeerMessages.h"
+#include "platform/RadioGroup.h"
+#include "support/TestSession.h"
+#include "support/TestWindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tab's controls, made loose, named as on the form.
+struct HostControls {
+    QTabWidget pcMain;
+    QWidget* tabStart = new QWidget;
+    QLineEdit* edtConfigPath = new QLineEdit(tabStart);
+    QPushButton *btnConfigBrowse = new QPushButton(tabStart), *btnLoadConfig = new QPushButton(tabStart),
+                *btnSaveConfig = new QPushButton(tabStart);
+    QButtonGroup *grpGameModeGroup = group(kGameModeItems), *grpGameTypeGroup = group(kGameTypeItems),
+                 *grpGameGroup = group(kGameItems), *grpSkillGroup = group(kSkillItems),
+                 *grpDupAmountGroup = group(kDupItems);
+    QLineEdit *edtMapName = edit("01"), *edtFragLimit = edit("0"), *edtTimeLimit = edit("0");
+    QCheckBox *chkNoMonsters = new QCheckBox(tabStart), *chkItemRespawn = new QCheckBox(tabStart);
+    QListWidget* lstPWADs = new QListWidget(tabStart);
+    QLineEdit* edtPWADPath = edit("");
+    QPushButton *btnPWADBrowse = new QPushButton(tabStart), *btnAddPWAD = new QPushButton(tabStart),
+                *btnRepPWAD = new QPushButton(tabStart), *btnDelPWAD = new QPushButton(tabStart);
+    QLineEdit* edtIPAddr = edit("");
+    QPushButton* btnGetIP = new QPushButton(tabStart);
+    QLineEdit* edtPortNum = edit("2342");
+    QCheckBox *chkDedicated = new QCheckBox(tabStart), *chkExtraTic = new QCheckBox(tabStart),
+              *chkOldsync = new QCheckBox(tabStart);
+    QLineEdit* edtCommandLine = edit("");
+    QPushButton* btnStart = new QPushButton(tabStart);
+    QWidget configure;
+    QListWidget* lstPWADSearch = new QListWidget(&configure);
+    QCheckBox* chkClientRecordDemo = new QCheckBox(&configure);
+    QLineEdit* lbledtClientDemoFilename = new QLineEdit(&configure);
+    QCheckBox* chkHostRecordDemo = new QCheckBox(&configure);
+    QLineEdit* lbledtHostDemoFilename = new QLineEdit(&configure);
+    QCheckBox* chkDoom191demo = new QCheckBox(&configure);
+
+    HostControls() { pcMain.addTab(tabStart, QStringLiteral("Host Game")); }
+
+    QButtonGroup* group(int items)
+    {
+        auto* g = new QButtonGroup(tabStart);
+        for (int i = 0; i < items; ++i)
+            g->addButton(new QRadioButton(tabStart), i);
+        g->button(0)->setChecked(true);
+        return g;
+    }
+    QLineEdit* edit(const char* text) { return new QLineEdit(QString::fromLatin1(text), tabStart); }
+
+    HostView view(QWidget* window)
+    {
+        return {window,
+                &pcMain,
+                tabStart,
+                edtConfigPath,
+                btnConfigBrowse,
+                btnLoadConfig,
+                btnSaveConfig,
+                grpGameModeGroup,
+                grpGameTypeGroup,
+                grpGameGroup,
+                grpSkillGroup,
+                grpDupAmountGroup,
+                edtMapName,
+                edtFragLimit,
+                edtTimeLimit,
+                chkNoMonsters,
+                chkItemRespawn,
+                lstPWADs,
+                edtPWADPath,
+                btnPWADBrowse,
+                btnAddPWAD,
+                btnRepPWAD,
+                btnDelPWAD,
+                edtIPAddr,
+                btnGetIP,
+                edtPortNum,
+                chkDedicated,
+                chkExtraTic,
+                chkOldsync,
+                edtCommandLine,
+                btnStart,
+                lstPWADSearch,
+                chkClientRecordDemo,
+                lbledtClientDemoFilename,
+                chkHostRecordDemo,
+                lbledtHostDemoFilename,
+                chkDoom191demo};
+    }
+};
+
+struct LooseHostTab {
+    TestSession t;
+    FixedRoster roster;
+    HostControls ui;
+    THostTab tab{ui.view(&t.window), t.session, roster, t.dialogs, t.launcher};
+
+    LooseHostTab()
+    {
+        const std::filesystem::path root = t.dir.path().toStdString();
+        WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
+        WriteFile(root / "game" / "chocolate-doom", "the game");
+        TprogConfig& config = t.session.state().ProgConfig;
+        config.IWADPath = (root / "iwads").string();
+        config.ChocDoomPath = (root / "game").string();
+        config.ChocDoomExe = "chocolate-doom";
+    }
+};
+
+TEST(HostTab, StartInvitesTheRostersSelectionOnTheSessionAndStartsTheServer)
+{
+    LooseHostTab h;
+    h.t.registered("hoster");
+    h.roster.userHost = "~hoster@192.0.2.1";
+    h.roster.nicks = {"alice", "bob", "carol", "hoster"};
+    h.roster.selected = {"carol", "alice"};
+    SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+    SetItemIndex(*h.ui.grpGameGroup, 1);
+    h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+    h.ui.btnStart->click();
+
+    ASSERT_TRUE(h.t.dialogs.errors().isEmpty()) << h.t.dialogs.errors().join('\n').toStdString();
+    const std::vector<std::string> sent = h.t.takeSent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const std::string to = h.roster.selected[i];
+        EXPECT_TRUE(sent[i].starts_with("NOTICE " + to + " :" + std::string(TokGameRequest))) << sent[i];
+        TGameInfo request;
+        DecodeGameRequest(sent[i].substr(sent[i].find(" :") + 2, sent[i].size() - sent[i].find(" :") - 4),
+                          request);
+        EXPECT_EQ(request.HostAddr, "192.0.2.1");
+        EXPECT_EQ(request.IWAD, "doom2.wad");
+    }
+    ASSERT_EQ(h.t.launcher.started.size(), 1u);
+    EXPECT_TRUE(h.t.launcher.started[0].arguments.contains(QStringLiteral("-server")));
+}
+
+TEST(HostTab, GetAddrAsksTheServerAndTakesItsReply)
+{
+    LooseHostTab h;
+    h.t.registered("hoster");
+    h.ui.btnGetIP->click();
+    EXPECT_EQ(h.t.takeSent(), std::vector<std::string>{"USERHOST hoster\r\n"});
+    h.t.receive(":irc.test 302 hoster :hoster=+~hoster@198.51.100.7");
+    EXPECT_EQ(h.ui.edtIPAddr->text(), QStringLiteral("198.51.100.7"));
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// The join handler on its own: loose widgets for its view, a session on the scripted link. How a
+// join is decided is DecideJoin's (its own tests); here, that notices from the session reach the
+// question, the launcher and the profile answer.
+#include "game/JoinHandler.h"
+#include "game/PlayerLookupDialog.h"
+#include "lobby/Globals.h"
+#include "lobby/PeerMessages.h"
+#include "support/TestSession.h"
+#include "support/TestWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LooseJoinHandler {
+    TestSession t;
+    FixedRoster roster;
+    QCheckBox chkFlashOnGame, chkBeepOnGame, chkClientRecordDemo, chkDoom191demo;
+    QListWidget lstPWADSearch;
+    QLineEdit lbledtClientDemoFilename;
+    QAction Lookup1, LookupPlayer1;
+    TJoinHandler join{JoinView{&t.window, &chkFlashOnGame, &chkBeepOnGame, &lstPWADSearch,
+                               &chkClientRecordDemo, &lbledtClientDemoFilename, &chkDoom191demo, &Lookup1,
+                               &LookupPlayer1},
+                      t.session,
+                      roster,
+                      t.dialogs,
+                      t.launcher,
+                      t.getWad};
+    std::string iwad, exe;
+
+    LooseJoinHandler()
+    {
+        const std::filesystem::path root = t.dir.path().toStdString();
+        iwad = WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
+        exe = WriteFile(root / "game" / "chocolate-doom", "the game");
+        TprogConfig& config = t.session.state().ProgConfig;
+        config.IWADPath = (root / "iwads").string();
+        config.ChocDoomPath = (root / "game").string();
+        config.ChocDoomExe = "chocolate-doom";
+        config.Location = "Mars";
+        join.AlertWindow = nullptr;
+        join.AlertBeep = nullptr;
+        t.registered("joiner");
+    }
+
+    std::string invitation() const
+    {
+        TGameInfo request;
+        request.HostAddr = "192.0.2.1";
+        request.HostPort = "2342";
+        request.IWAD = "doom2.wad";
+        request.IWADChecksum = FileChecksum(iwad);
+        request.ExeChecksum = FileChecksum(exe);
+        request.Skill = 3;
+        return EncodeGameRequest(request);
+    }
+};
+
+TEST(JoinHandler, AnInvitationIsAskedAndYesStartsTheClient)
+{
+    LooseJoinHandler j;
+    j.t.dialogs.yesNo = {true};
+    j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + j.invitation());
+    ASSERT_EQ(j.t.dialogs.texts(ShownBox::Question).size(), 1);
+    EXPECT_TRUE(j.t.dialogs.texts(ShownBox::Question)[0].contains(QStringLiteral("hoster")));
+    EXPECT_TRUE(j.t.dialogs.errors().isEmpty()) << j.t.dialogs.errors().join('\n').toStdString();
+    ASSERT_EQ(j.t.launcher.started.size(), 1u);
+    const QStringList& arguments = j.t.launcher.started[0].arguments;
+    const auto connect = arguments.indexOf(QStringLiteral("-connect"));
+    ASSERT_GE(connect, 0) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(arguments.value(connect + 1).startsWith(QStringLiteral("192.0.2.1")));
+
+    // An ignored sender is not asked at all.
+    j.t.session.state().IgnoreList = {"HOSTER"};
+    j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + j.invitation());
+    EXPECT_EQ(j.t.dialogs.texts(ShownBox::Question).size(), 1);
+}
+
+TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
+{
+    LooseJoinHandler j;
+    j.roster.current = "bob";
+    j.Lookup1.trigger();
+    EXPECT_EQ(j.t.takeSent(),
+              std::vector<std::string>{"NOTICE bob :" + std::string(TokInfoRequest) + "\r\n"});
+
+    j.t.receive(":bob!b@h NOTICE joiner :" + std::string(TokInfoRequest));
+    const std::vector<std::string> sent = j.t.takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].starts_with("NOTICE bob :" + std::string(TokInfoLookup))) << sent[0];
+    EXPECT_NE(sent[0].find("Mars"), std::string::npos) << sent[0];
+
+    TPlayerInfo bob;
+    bob.Nickname = "bob";
+    bob.Location = "Venus";
+    j.t.receive(":bob!b@h NOTICE joiner :" + EncodePlayerInfo(bob));
+    EXPECT_EQ(j.t.session.state().PlayerLookupInfo.Location, "Venus");
+    EXPECT_TRUE(j.join.playerDialog()->isVisible());
+}
+
+} // namespace
