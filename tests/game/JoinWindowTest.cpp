@@ -425,10 +425,12 @@ TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedOneAtATimeEachWithItsOwnReque
 
     RawIrcUser s1(server.port(), "sender1"), s2(server.port(), "sender2"), s3(server.port(), "sender3");
     ASSERT_TRUE(s1.registered() && s2.registered() && s3.registered()) << server.log();
-    ASSERT_TRUE(s1.send("NOTICE " + kClient + " :" + EncodeGameRequest(first) + "\r\n"));
-    ASSERT_TRUE(s2.send("NOTICE " + kClient + " :" + EncodeGameRequest(second) + "\r\n"));
-    ASSERT_TRUE(s3.send("NOTICE " + kClient + " :" + EncodeGameRequest(third) + "\r\n"));
-    ASSERT_TRUE(WaitUnread(*client->window, std::string(TokGameRequest), 3)) << server.log();
+    // One after the other, so that they arrive in this order, all unread until the client reads.
+    int sent = 0;
+    for (auto [user, request] : {std::pair{&s1, &first}, std::pair{&s2, &second}, std::pair{&s3, &third}}) {
+        ASSERT_TRUE(user->send("NOTICE " + kClient + " :" + EncodeGameRequest(*request) + "\r\n"));
+        ASSERT_TRUE(WaitUnread(*client->window, std::string(TokGameRequest), ++sent)) << server.log();
+    }
     ASSERT_TRUE(WaitFor([&] { return errors().size() == 1; })) << server.log();
 
     EXPECT_EQ(mostOpen, 1);
