@@ -154,8 +154,9 @@ void TfrmMain::createSubsystems()
                                                 f.lbledtClientDemoFilename,
                                                 f.chkHostRecordDemo,
                                                 f.lbledtHostDemoFilename,
-                                                f.chkDoom191demo},
-                                       s, *chat_, d, deps_.launcher);
+                                                f.chkDoom191demo,
+                                                f.chkMapGamePort},
+                                       s, *chat_, d, deps_.launcher, deps_.portMapper);
     join_ = std::make_unique<TJoinHandler>(JoinView{this, f.chkFlashOnGame, f.chkBeepOnGame, f.lstPWADSearch,
                                                     f.chkClientRecordDemo, f.lbledtClientDemoFilename,
                                                     f.chkDoom191demo, f.Lookup1, LookupPlayer1},
@@ -293,6 +294,7 @@ void TfrmMain::FormCreate()
                                                              f.btnAddPWADPath,
                                                              f.btnDelPWADPath,
                                                              f.chkDoom191demo,
+                                                             f.chkMapGamePort,
                                                              f.btnTSOConfig,
                                                              f.btnSaveMainConfig,
                                                              f.richedtDisplay,

@@ -17,6 +17,7 @@ class GameLauncher;
 class GetWadBinding;
 class QAction;
 class QMenu;
+class PortMapper;
 class QSystemTrayIcon;
 class TAboutBox;
 class TChatTab;
@@ -36,6 +37,8 @@ struct TfrmMainDeps {
     GameLauncher& launcher;
     GetWadBinding& getWad;
     VortexLink* link = nullptr; // the IRC transport; null: a socket of the session's own
+    // Asks the router to forward the game port while a hosted game runs; null: nothing is asked.
+    PortMapper* portMapper = nullptr;
 };
 
 class TfrmMain : public QMainWindow {

@@ -6,6 +6,7 @@
 #include "lobby/Globals.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
+#include "portmap/PortMapper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,9 +73,12 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QtDialogs dialogs;
     DeferredGetWad getWad(QCoreApplication::applicationDirPath());
     QtGameLauncher launcher;
-    TfrmMain frmMain(
-        TfrmMainDeps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
-                     QString(), dialogs, launcher, getWad});
+    // Made before the window and gone after it: its end removes a forwarding still in place.
+    PortMapper portMapper;
+    TfrmMainDeps deps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'), QString(),
+                      dialogs, launcher, getWad};
+    deps.portMapper = &portMapper;
+    TfrmMain frmMain(deps);
     frmMain.show();
     // Without its download library the program does not run; the loader's reason is shown.
     AfterFirstPaint bindGetWad(&frmMain, [&] {

@@ -18,6 +18,7 @@
 #include "platform/RadioGroup.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
+#include "portmap/PortMapper.h"
 #include "session/IgnoreList.h"
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
@@ -121,8 +122,9 @@ QListWidgetItem* SelectedItem(const QListWidget& list)
 } // namespace
 
 THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
-                   GameLauncher& launcher, QObject* parent)
-    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs), launcher_(launcher)
+                   GameLauncher& launcher, PortMapper* portMapper, QObject* parent)
+    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs), launcher_(launcher),
+      portMapper_(portMapper)
 {
     LocalAddresses = InterfaceAddresses;
     answerTimer_.setSingleShot(true);
@@ -168,6 +170,46 @@ void THostTab::bind()
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
+    if (portMapper_) {
+        g.on(portMapper_, &PortMapper::mapped, this, &THostTab::portMapped);
+        g.on(portMapper_, &PortMapper::failed, this, &THostTab::portNotMapped);
+        g.on(portMapper_, &PortMapper::lost, this, &THostTab::portNotMapped);
+    }
+}
+
+bool THostTab::mappingWanted() const
+{
+    return portMapper_ && view_.chkMapGamePort && view_.chkMapGamePort->isChecked();
+}
+
+void THostTab::portMapped(const PortMapInfo& info)
+{
+    // Behind another router the outside address reaches nobody either.
+    const std::string outside = info.behindAnotherRouter ? std::string() : ToBytes(info.externalAddress);
+    routerAddress_ = outside;
+    if (!fillAddressOnMapping_) return;
+    fillAddressOnMapping_ = false;
+    if (outside.empty()) return;
+    SetAddressText(*view_.edtIPAddr, FromBytes(outside));
+    roster_.AddDisplayLine(QStringLiteral("*** Your router forwards UDP port %1 to this computer (%2): the "
+                                          "address field holds its outside address, %3.")
+                               .arg(info.port)
+                               .arg(info.via, info.externalAddress));
+}
+
+void THostTab::portNotMapped(const PortMapProblem& problem)
+{
+    routerAddress_.clear();
+    fillAddressOnMapping_ = false;
+    // The one line that tells the host what to forward by hand.
+    roster_.AddDisplayLine(QStringLiteral("*** ") + problem.text());
+}
+
+void THostTab::hostedGameEnded()
+{
+    gameRunning_ = false;
+    if (portMapper_) portMapper_->unmap();
+    routerAddress_.clear();
 }
 
 HostTabValues THostTab::hostTabFromControls() const
@@ -263,11 +305,15 @@ void THostTab::btnStartClick()
         const unsigned number = ++gameNumber_;
         QPointer<THostTab> self(this);
         launch.finished = [self, number] {
-            if (self && self->gameNumber_ == number) self->gameRunning_ = false;
+            if (self && self->gameNumber_ == number) self->hostedGameEnded();
         };
+        // Players outside can reach the server only through a forwarded port; asked off the window's
+        // thread, so Start does not wait for the router.
+        const bool multiplayer = !plan.notices.empty();
+        if (multiplayer && mappingWanted()) portMapper_->map();
         // Set first: a launcher may report the end before start() returns.
         gameRunning_ = true;
-        if (!launcher_.start(launch) && gameNumber_ == number) gameRunning_ = false;
+        if (!launcher_.start(launch) && gameNumber_ == number) hostedGameEnded();
     }
     resetHostDemoOptions();
 }
@@ -373,6 +419,14 @@ void THostTab::btnGetIPClick()
 {
     // The selected players too (a server answers up to five names): where the server sees them tells
     // whether they are on our network or outside it.
+    // The router's outside address, when it has one for us, is the address to give; asking for it
+    // maps the port a little ahead of the game.
+    if (mappingWanted()) {
+        const PortMapper::State state = portMapper_->state();
+        if (state == PortMapper::State::Idle) portMapper_->map();
+        // Once mapped, the reply below finds the address known already.
+        fillAddressOnMapping_ = state != PortMapper::State::Mapped;
+    }
     std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
     int more = 0;
     for (const auto& p : roster_.selectedClients()) {

@@ -22,8 +22,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+struct PortMapProblem;
+class PortMapper;
 class QWidget;
 class TLobbySession;
+struct PortMapInfo;
 
 // The controls the host tab works with, by their names on the form.
 struct HostView {
@@ -65,13 +68,14 @@ struct HostView {
     QCheckBox* chkHostRecordDemo;
     QLineEdit* lbledtHostDemoFilename;
     QCheckBox* chkDoom191demo;
+    QCheckBox* chkMapGamePort; // may be null: no mapping
 };
 
 class THostTab : public QObject {
     Q_OBJECT
 public:
     THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
-             GameLauncher& launcher, QObject* parent = nullptr);
+             GameLauncher& launcher, PortMapper* portMapper = nullptr, QObject* parent = nullptr);
 
     void btnStartClick();
     void btnAddPWADClick();
@@ -107,6 +111,10 @@ private:
     HostSetup hostSetupFromControls() const;
     void resetHostDemoOptions();
     void awaitAnswers(const std::vector<std::string>& players);
+    bool mappingWanted() const;
+    void portMapped(const PortMapInfo& info);
+    void portNotMapped(const PortMapProblem& problem);
+    void hostedGameEnded();
     void answersTimedOut();
     QString krcPath(const QString& typed) const;
 
@@ -115,6 +123,8 @@ private:
     LobbyRoster& roster_;
     Dialogs& dialogs_;
     GameLauncher& launcher_;
+    PortMapper* portMapper_;
+    bool fillAddressOnMapping_ = false; // Get Addr asked the router for its outside address
     QString dlgPWADsInitialDir_; // the PWAD dialog's starting folder
     std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
     std::string hostOwnServer_;  // the server that reply came from

@@ -46,6 +46,7 @@ constexpr char PathsSection[] = "Paths";
 // Keys of our own, beside the ones every copy of the program has always written.
 constexpr char ServerListKey[] = "Server_List";
 constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
+constexpr char MapGamePortKey[] = "Map_Game_Port";
 
 } // namespace
 
@@ -170,6 +171,7 @@ void TSettingsPage::LoadSettingsAtStart()
     view_.chkFlashOnGame->setChecked(ini.readBool(MainSection, "Flash_On_Game", false));
     view_.chkBeepOnGame->setChecked(ini.readBool(MainSection, "Beep_On_Game", false));
     view_.chkDoom191demo->setChecked(ini.readBool(MainSection, Doom191DemoKey, false));
+    view_.chkMapGamePort->setChecked(ini.readBool(MainSection, MapGamePortKey, true));
 
     view_.edtQuitMsg->setText(
         FromBytes(ini.readString(PlayerSection, "Quit_Message", ToBytes(view_.edtQuitMsg->text()))));
@@ -342,6 +344,7 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
     ini->writeBool(MainSection, "Beep_On_Game", view_.chkBeepOnGame->isChecked());
     ini->writeBool(MainSection, "MinToTray", view_.chkMinToTray->isChecked());
     ini->writeBool(MainSection, Doom191DemoKey, view_.chkDoom191demo->isChecked());
+    ini->writeBool(MainSection, MapGamePortKey, view_.chkMapGamePort->isChecked());
     ini->writeInteger(MainSection, "Window_PosX", view_.window->y());
     ini->writeInteger(MainSection, "Window_PosY", view_.window->x());
     ini->writeInteger(MainSection, "Window_Width", view_.window->width());

@@ -54,6 +54,7 @@ struct SettingsView {
     QPushButton* btnAddPWADPath;
     QPushButton* btnDelPWADPath;
     QCheckBox* chkDoom191demo;
+    QCheckBox* chkMapGamePort;
     QPushButton* btnTSOConfig;
     QPushButton* btnSaveMainConfig;
     // The chat tab's controls whose looks the Program Settings page sets

@@ -28,7 +28,7 @@ struct LooseSettingsPage {
         btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
         btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
-        chkDoom191demo;
+        chkDoom191demo, chkMapGamePort;
     QListWidget lstPWADSearch, lstNicknames;
     QPlainTextEdit richedtDisplay;
     std::unique_ptr<TSettingsPage> page;
@@ -55,7 +55,7 @@ struct LooseSettingsPage {
                                                             &edtChocDoomPath,   &btnChocDoomDirSelect,
                                                             &edtIWADPath,       &btnIWADPathSelect,
                                                             &lstPWADSearch,     &btnAddPWADPath,
-                                                            &btnDelPWADPath,    &chkDoom191demo,
+                                                            &btnDelPWADPath,    &chkDoom191demo,    &chkMapGamePort,
                                                             &btnTSOConfig,      &btnSaveMainConfig,
                                                             &richedtDisplay,    &lstNicknames,
                                                             &edtInput},

@@ -51,6 +51,8 @@ struct WindowParts {
     QString settingsFolder = {};
     GameLauncher* launcher = nullptr;
     GetWadBinding* getWad = nullptr;
+    // None unless a test brings one: a window test asks no router.
+    PortMapper* portMapper = nullptr;
 };
 
 struct TestWindow {
@@ -84,11 +86,12 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        window = std::make_unique<TfrmMain>(
-            TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
-                         given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
-                         given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)});
+        TfrmMainDeps deps{given.programFolder.isEmpty() ? folder() : given.programFolder,
+                          given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
+                          given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+                          given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)};
+        deps.portMapper = given.portMapper;
+        window = std::make_unique<TfrmMain>(deps);
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
