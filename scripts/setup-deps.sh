@@ -11,6 +11,8 @@ PACKAGES=(
     g++-mingw-w64-x86-64-posix wine wine64
     clang libclang-rt-dev
     ngircd ii
+    inspircd atheme-services openssl libltdl7
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
     chocolate-doom freedoom
     xvfb xauth iproute2 util-linux procps python3 ccache
     # port mapping through the home router, and the tests' router daemon and reference clients
@@ -25,15 +27,27 @@ for p in "${PACKAGES[@]}"; do
     fi
 done
 
-if ((${#missing[@]} == 0)); then
-    exit 0
-fi
-
 SUDO=""
 if [[ $(id -u) -ne 0 ]]; then
     SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ircd-hybrid cannot be installed beside ngircd (the package removes it), so the server tests run it
+# from its unpacked package; tests/support/TestHybrid looks for it here.
+HYBRID_ROOT=${KESTRUNE_IRCD_HYBRID_ROOT:-/opt/kestrune/ircd-hybrid}
+if [[ ! -x $HYBRID_ROOT/usr/sbin/ircd-hybrid ]]; then
+    echo "Unpacking ircd-hybrid into $HYBRID_ROOT"
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    # apt fetches as its own user when it can write the folder.
+    if id _apt >/dev/null 2>&1 && [[ $(id -u) -eq 0 ]]; then chown _apt "$tmp"; fi
+    (cd "$tmp" && apt-get download -qq ircd-hybrid)
+    $SUDO mkdir -p "$HYBRID_ROOT"
+    $SUDO dpkg -x "$tmp"/ircd-hybrid_*.deb "$HYBRID_ROOT"
+fi

@@ -13,7 +13,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <sys/types.h>
 
 namespace {
@@ -49,6 +51,25 @@ public:
 private:
     QString home_;
 };
+
+// True once a socket of this network namespace is bound to the UDP port (the host's game, when it has
+// loaded and listens).
+bool UdpPortBound(unsigned port)
+{
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local;
+            fields >> slot >> local;
+            if ((local + ' ').find(wanted) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
 
 // A PWAD with one lump, small enough to make on the spot.
 void WriteTinyPwad(const fs::path& path)
@@ -159,8 +180,12 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
     Ui::TfrmMain& c = client.window->form();
     c.lstPWADSearch->clear();
     c.lstPWADSearch->addItem(QString::fromStdString((client.home / "pwads").string()));
+    // A person answers Yes some seconds after the host started; the client's game tries the host for
+    // five seconds only, so on a loaded machine the answer waits for the host's game to listen.
     client.dialogs.answer = [](const QString&, const QString& text) {
-        return text.endsWith(QStringLiteral("Join the game?"));
+        if (!text.endsWith(QStringLiteral("Join the game?"))) return false;
+        WaitFor([] { return UdpPortBound(2342); }, 30000);
+        return true;
     };
 
     h.btnStart->click();

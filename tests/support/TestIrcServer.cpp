@@ -1,89 +1,56 @@
 #include "support/TestIrcServer.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
+#include "support/TestCertificates.h"
+
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 constexpr const char* kNgircd = "/usr/sbin/ngircd";
-
-std::uint16_t freeLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) throw std::runtime_error("TestIrcServer: no socket for a free port");
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        ::close(fd);
-        throw std::runtime_error("TestIrcServer: cannot bind a loopback port");
-    }
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool accepts(std::uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-void writeWorldReadable(const std::string& path, const std::string& text)
-{
-    std::ofstream(path) << text;
-    // Run as root, ngircd drops to nobody before it reads the MOTD.
-    ::chmod(path.c_str(), 0644);
-}
+using namespace std::chrono_literals;
 } // namespace
 
 TestIrcServer::TestIrcServer(TestIrcServerOptions options) : options_(std::move(options))
 {
-    if (::access(kNgircd, X_OK) != 0)
-        throw std::runtime_error(std::string(kNgircd) +
-                                 " is missing: install the Debian package ngircd (scripts/setup-deps.sh)");
-    char templ[] = "/tmp/kestrune-ircd-XXXXXX";
-    if (::mkdtemp(templ) == nullptr) throw std::runtime_error("TestIrcServer: mkdtemp failed");
-    dir_ = templ;
-    ::chmod(dir_.c_str(), 0755);
+    testsupport::requireProgram(kNgircd, "ngircd");
+    if (options_.tls) TestCertificates::shared(); // fails here, naming openssl, before ngircd starts
+    dir_ = testsupport::makeTempDir("ircd");
     std::filesystem::create_directory(dir_ + "/include");
     ::chmod((dir_ + "/include").c_str(), 0755);
 
     std::string why;
     // The free port may be taken between probing and ngircd's bind; try a few.
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = testsupport::freeLoopbackPort();
+        tlsPort_ = options_.tls ? testsupport::freeLoopbackPort() : 0;
+        writeConfig();
         if (start(why)) return;
+    }
     const std::string all = why + "\n" + log();
     std::filesystem::remove_all(dir_);
     throw std::runtime_error("TestIrcServer: ngircd did not start: " + all);
 }
 
-bool TestIrcServer::start(std::string& why)
+std::pair<std::unique_ptr<TestIrcServer>, std::unique_ptr<TestIrcServer>>
+TestIrcServer::linkedPair(TestIrcServerOptions base)
 {
-    port_ = freeLoopbackPort();
+    TestIrcServerOptions a = base, b = base;
+    a.name = "a.test";
+    b.name = "b.test";
+    a.links = {{"b.test", 0, "linkpw"}};
+    auto first = std::make_unique<TestIrcServer>(a);
+    b.links = {{"a.test", first->port(), "linkpw"}};
+    auto second = std::make_unique<TestIrcServer>(b);
+    return {std::move(first), std::move(second)};
+}
+
+void TestIrcServer::writeConfig()
+{
     std::ostringstream conf;
     conf << "[Global]\n"
          << "\tName = " << options_.name << "\n"
@@ -91,9 +58,12 @@ bool TestIrcServer::start(std::string& why)
          << "\tAdminInfo1 = test\n\tAdminInfo2 = test\n\tAdminEMail = test@localhost\n"
          << "\tListen = 127.0.0.1\n"
          << "\tPorts = " << port_ << "\n"
-         << "\tNetwork = TestNet\n";
+         << "\tNetwork = TestNet\n"
+         // The ids it already has in its user namespace, so it switches to nothing else.
+         << "\tServerUID = " << TestProcessSpec::kNonRootId << "\n"
+         << "\tServerGID = " << TestProcessSpec::kNonRootId << "\n";
     if (options_.motd) {
-        writeWorldReadable(dir_ + "/motd.txt", *options_.motd);
+        testsupport::writeFile(dir_ + "/motd.txt", *options_.motd);
         conf << "\tMotdFile = " << dir_ << "/motd.txt\n";
     } else {
         conf << "\tMotdFile = " << dir_ << "/no-motd.txt\n";
@@ -101,84 +71,114 @@ bool TestIrcServer::start(std::string& why)
     conf << "[Limits]\n"
          << "\tMaxConnections = 0\n\tMaxConnectionsIP = 0\n\tMaxJoins = 0\n\tMaxNickLength = 30\n"
          << "\tPingTimeout = " << options_.pingTimeout << "\n"
-         << "\tPongTimeout = " << options_.pongTimeout << "\n";
+         << "\tPongTimeout = " << options_.pongTimeout << "\n"
+         << "\tConnectRetry = " << options_.connectRetry << "\n";
     if (!options_.keepPenalties) conf << "\tMaxPenaltyTime = 0\n";
     conf << "[Options]\n\tDNS = no\n\tIdent = no\n\tPAM = no\n"
          << "\tIncludeDir = " << dir_ << "/include\n";
-    const std::string confPath = dir_ + "/ngircd.conf";
-    writeWorldReadable(confPath, conf.str());
-    const std::string logPath = dir_ + "/ngircd.log";
+    if (options_.tls) {
+        const auto& c = TestCertificates::shared();
+        conf << "[SSL]\n"
+             << "\tCertFile = " << c.certPath << "\n"
+             << "\tKeyFile = " << c.keyPath << "\n"
+             << "\tDHFile = " << c.dhPath << "\n"
+             << "\tPorts = " << tlsPort_ << "\n";
+    }
+    for (const auto& link : options_.links) {
+        conf << "[Server]\n"
+             << "\tName = " << link.peerName << "\n"
+             << "\tMyPassword = " << link.password << "\n"
+             << "\tPeerPassword = " << link.password << "\n";
+        if (link.peerPort != 0) conf << "\tHost = 127.0.0.1\n\tPort = " << link.peerPort << "\n";
+    }
+    testsupport::writeFile(dir_ + "/ngircd.conf", conf.str());
+}
 
-    const pid_t child = ::fork();
-    if (child < 0) {
-        why = "fork failed";
-        return false;
-    }
-    if (child == 0) {
-        const int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            ::dup2(fd, STDOUT_FILENO);
-            ::dup2(fd, STDERR_FILENO);
-            ::close(fd);
-        }
-        ::execl(kNgircd, kNgircd, "--nodaemon", "--config", confPath.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    pid_ = child;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool TestIrcServer::start(std::string& why)
+{
+    TestProcessSpec spec;
+    spec.program = kNgircd;
+    spec.args = {"--nodaemon", "--config", dir_ + "/ngircd.conf"};
+    spec.logPath = dir_ + "/ngircd.log";
+    // Started as root, ngircd would switch to nobody, and a changed user id clears the signal that
+    // ends it with a crashed test; in its own user namespace it is not root and never switches.
+    spec.asNonRoot = true;
+    const std::size_t mark = log().size(); // the log goes on over restarts
+    if (!process_.start(spec, why)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            why = "ngircd exited with status " + std::to_string(WEXITSTATUS(status));
-            pid_ = -1;
+        if (!process_.running()) {
+            const auto st = process_.exitStatus();
+            why = "ngircd exited with status " + std::to_string(st ? WEXITSTATUS(*st) : -1);
             return false;
         }
-        if (accepts(port_)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Both listeners are bound before ngircd says it is ready.
+        if (testsupport::acceptsOn(port_) &&
+            (tlsPort_ == 0 || log().find("ready.", mark) != std::string::npos))
+            return true;
+        std::this_thread::sleep_for(5ms);
     }
     why = "ngircd did not accept connections within 10 s";
-    reap(SIGKILL);
+    process_.kill();
     return false;
 }
 
-void TestIrcServer::reap(int signal)
+void TestIrcServer::restart()
 {
-    if (pid_ <= 0) return;
-    ::kill(pid_, signal);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    process_.stop();
+    std::string why;
+    // The old listener's port may take a moment to be free again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (start(why)) return;
+        std::this_thread::sleep_for(100ms);
     }
-    pid_ = -1;
+    throw std::runtime_error("TestIrcServer: ngircd did not start again on port " + portText() + ": " + why +
+                             "\n" + log());
+}
+
+bool TestIrcServer::waitForLog(const std::string& text, int timeoutMs, std::size_t from) const
+{
+    return testsupport::pollUntil(
+        [&] {
+            const std::string l = log();
+            return l.size() > from && l.find(text, from) != std::string::npos;
+        },
+        std::chrono::milliseconds(timeoutMs));
+}
+
+bool TestIrcServer::waitLinked(const std::string& peer, int timeoutMs, std::size_t from) const
+{
+    return waitForLog("Server \"" + peer + "\" registered", timeoutMs, from);
 }
 
 void TestIrcServer::kill()
 {
-    reap(SIGKILL);
+    process_.kill();
 }
 
 void TestIrcServer::stop()
 {
-    reap(SIGTERM);
+    process_.stop();
+}
+
+void TestIrcServer::pause()
+{
+    process_.pause();
+}
+
+void TestIrcServer::resume()
+{
+    process_.resume();
 }
 
 std::string TestIrcServer::log() const
 {
-    std::ifstream in(dir_ + "/ngircd.log");
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return testsupport::readFile(dir_ + "/ngircd.log");
 }
 
 TestIrcServer::~TestIrcServer()
 {
-    reap(SIGTERM);
+    process_.stop();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
