@@ -204,9 +204,11 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
                          << host.out() << "\nclient:\n"
                          << client.out() << "\nboxes: " << host.boxes() << client.boxes();
     EXPECT_EQ(client.dialogs.ofKind(ShownBox::Error).size(), 0u) << client.boxes();
-    host.window->chat().flushDisplay();
-    EXPECT_TRUE(host.window->form().richedtDisplay->toPlainText().contains(
-        QStringLiteral("joiner accepted the invitation and is joining the game.")));
+    EXPECT_TRUE(WaitFor([&] {
+        host.window->chat().flushDisplay();
+        return host.window->form().richedtDisplay->toPlainText().contains(
+            QStringLiteral("joiner accepted the invitation and is joining the game."));
+    }));
     EXPECT_EQ(host.dialogs.ofKind(ShownBox::Error).size(), 0u) << host.boxes();
 }
 
