@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (const auto address = UserhostReplyAddress(text)) {
-        if (address->empty() || address->find(' ') != std::string::npos || text.find(*address) == std::string::npos)
+        if (address->empty() || address->find(' ') != std::string::npos ||
+            text.find(*address) == std::string::npos)
             std::abort();
     }
     if (const auto entries = UserhostReplyEntries(text)) {

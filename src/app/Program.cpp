@@ -75,8 +75,8 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QtGameLauncher launcher;
     // Made before the window and gone after it: its end removes a forwarding still in place.
     PortMapper portMapper;
-    TfrmMainDeps deps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'), QString(),
-                      dialogs, launcher, getWad};
+    TfrmMainDeps deps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
+                      QString(), dialogs, launcher, getWad};
     deps.portMapper = &portMapper;
     TfrmMain frmMain(deps);
     frmMain.show();

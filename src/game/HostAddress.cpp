@@ -134,7 +134,8 @@ AddressKind ClassifyAddress(const std::string& host)
 }
 
 AddressAdvice ChooseGameAddress(const std::string& ownHost, const std::vector<std::string>& playerHosts,
-                                const std::string& routerAddress, const std::vector<std::string>& lanAddresses)
+                                const std::string& routerAddress,
+                                const std::vector<std::string>& lanAddresses)
 {
     const AddressKind own = ClassifyAddress(ownHost);
     std::string lan;
@@ -144,9 +145,10 @@ AddressAdvice ChooseGameAddress(const std::string& ownHost, const std::vector<st
             break;
         }
     // Players whom the server sees at our own address share our network (behind the same router).
-    const bool someoneOutside = std::any_of(playerHosts.begin(), playerHosts.end(), [&](const std::string& p) {
-        return ClassifyAddress(p) == AddressKind::Outside && !EqualNoCase(p, ownHost);
-    });
+    const bool someoneOutside =
+        std::any_of(playerHosts.begin(), playerHosts.end(), [&](const std::string& p) {
+            return ClassifyAddress(p) == AddressKind::Outside && !EqualNoCase(p, ownHost);
+        });
     const bool lanGame = !playerHosts.empty() && !someoneOutside;
 
     // Everyone is on this computer or its network: the local address reaches them, the router's may not.
@@ -158,7 +160,8 @@ AddressAdvice ChooseGameAddress(const std::string& ownHost, const std::vector<st
                              lan + "."};
         return {ownHost, {}};
     }
-    if (!routerAddress.empty() && ClassifyAddress(routerAddress) == AddressKind::Outside) return {routerAddress, {}};
+    if (!routerAddress.empty() && ClassifyAddress(routerAddress) == AddressKind::Outside)
+        return {routerAddress, {}};
     if (own == AddressKind::Outside) return {ownHost, {}};
     if (someoneOutside) {
         const std::string forwardTo = own == AddressKind::Private ? ownHost : (lan.empty() ? ownHost : lan);

@@ -143,7 +143,8 @@ std::optional<std::string> CheckLimits(const HostTabValues& tab)
     if (IsLimitSet(tab.timeLimit)) {
         const ArgumentList words = SplitBlanks(tab.timeLimit);
         if (!words.empty()) {
-            if (words.size() != 1 || !IsNumberIn(words[0], 0, 99999)) return Format(kRefuseTimeLimit, tab.timeLimit);
+            if (words.size() != 1 || !IsNumberIn(words[0], 0, 99999))
+                return Format(kRefuseTimeLimit, tab.timeLimit);
             if (IsNumberIn(words[0], 1, 99999) && tab.gameType != kDeathmatch)
                 return std::string(kRefuseTimeLimitCoop);
         }

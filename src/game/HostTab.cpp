@@ -6,8 +6,8 @@
 #include "game/HostAddress.h"
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
-#include "game/ReplyBudget.h"
 #include "game/Krc.h"
+#include "game/ReplyBudget.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -102,7 +102,8 @@ QString AnswerLine(const QString& nick, const TGameAnswer& answer)
     case TGameAnswerKind::Missing:
         return QStringLiteral("*** %1 cannot join: %2 is missing there.").arg(nick, file);
     case TGameAnswerKind::Checksum:
-        return QStringLiteral("*** %1 cannot join: the checksum of %2 there differs from yours.").arg(nick, file);
+        return QStringLiteral("*** %1 cannot join: the checksum of %2 there differs from yours.")
+            .arg(nick, file);
     case TGameAnswerKind::FetchFailed:
         return QStringLiteral("*** %1 cannot join: %2 could not be downloaded there.").arg(nick, file);
     case TGameAnswerKind::Refused:
@@ -123,8 +124,8 @@ QListWidgetItem* SelectedItem(const QListWidget& list)
 
 THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
                    GameLauncher& launcher, PortMapper* portMapper, QObject* parent)
-    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs), launcher_(launcher),
-      portMapper_(portMapper)
+    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs),
+      launcher_(launcher), portMapper_(portMapper)
 {
     LocalAddresses = InterfaceAddresses;
     answerTimer_.setSingleShot(true);
@@ -449,7 +450,8 @@ void THostTab::sckIRCServerQuote(const std::string& Command)
         for (const auto& e : *entries)
             if (&e != &self) players.push_back(e.host);
         const AddressAdvice advice =
-            ChooseGameAddress(self.host, players, routerAddress_, LocalAddresses ? LocalAddresses() : std::vector<std::string>{});
+            ChooseGameAddress(self.host, players, routerAddress_,
+                              LocalAddresses ? LocalAddresses() : std::vector<std::string>{});
         if (advice.address) SetAddressText(*view_.edtIPAddr, FromBytes(*advice.address));
         if (!advice.note.empty()) roster_.AddDisplayLine(PeerText(advice.note));
     }

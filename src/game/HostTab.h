@@ -130,7 +130,7 @@ private:
     std::string hostOwnServer_;  // the server that reply came from
     std::string routerAddress_;
     bool gameRunning_ = false;
-    unsigned gameNumber_ = 0;                       // counts started games; a finish of an older one is stale
+    unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
     std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
     QTimer answerTimer_;
 };

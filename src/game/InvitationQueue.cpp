@@ -27,9 +27,9 @@ InvitationQueue::Outcome InvitationQueue::offer(const std::string& sender, std::
     forget(now);
     const std::string key = NickKey(sender);
     if (senders_.find(key) == senders_.end() && senders_.size() >= kMaxSenders) {
-        const auto oldest = std::min_element(senders_.begin(), senders_.end(), [](const auto& a, const auto& b) {
-            return a.second.last < b.second.last;
-        });
+        const auto oldest =
+            std::min_element(senders_.begin(), senders_.end(),
+                             [](const auto& a, const auto& b) { return a.second.last < b.second.last; });
         senders_.erase(oldest);
     }
     SenderState& state = senders_[key];

@@ -23,7 +23,7 @@ public:
     std::size_t rememberedSenders() const { return lastTo_.size(); }
 
 private:
-    std::deque<Clock::time_point> sent_;               // answers within the window, oldest first
+    std::deque<Clock::time_point> sent_;              // answers within the window, oldest first
     std::map<std::string, Clock::time_point> lastTo_; // by nickname in lower case
 };
 

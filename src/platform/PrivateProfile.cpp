@@ -2,10 +2,9 @@
 
 #include "platform/ProfileText.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>

@@ -93,8 +93,8 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          true,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-dup", "1", "-server", "-port", "2342", "-nodes", "1", "-extratics",
-          "1", "-oldsync", "-privateserver", "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-dup", "1", "-server", "-port", "2342", "-nodes", "1",
+          "-extratics", "1", "-oldsync", "-privateserver", "-warp", "01"}},
         {"single-player ignores the network boxes",
          [](HostSetup& s) {
              s.tab.extraTic = true;
@@ -171,8 +171,8 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          true,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "0", "-dup", "0", "-server", "-port", "2342", "-nodes", "1", "-privateserver",
-          "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "0", "-dup", "0", "-server", "-port", "2342", "-nodes", "1",
+          "-privateserver", "-warp", "01"}},
         {"everything, in order",
          [](HostSetup& s) {
              s.tab.game = 4;

@@ -134,7 +134,8 @@ TEST_F(HostGameE2e, AGameThatStopsAtOnceIsReported)
 TEST_F(HostGameE2e, WithoutTheIwadNothingIsStarted)
 {
     host->ui().btnStart->click();
-    EXPECT_EQ(host->dialogs.errors(), QStringList{QStringLiteral("You cannot play without freedoom.wad aborting.")});
+    EXPECT_EQ(host->dialogs.errors(),
+              QStringList{QStringLiteral("You cannot play without freedoom.wad aborting.")});
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(pid, 0);
 }

@@ -130,8 +130,8 @@ TEST(PlanHostGame, Refusals)
              s.tab.gameMode = 0;
          },
          kRefuseGameRunning},
-        {"a limit Chocolate Doom would not take",
-         [](HostSetup& s, HostContext&) { s.tab.fragLimit = "20"; }, kRefuseFragLimit},
+        {"a limit Chocolate Doom would not take", [](HostSetup& s, HostContext&) { s.tab.fragLimit = "20"; },
+         kRefuseFragLimit},
         {"the executable cannot be read", [](HostSetup&, HostContext& c) { c.config.ChocDoomExe = "other"; },
          "File: " + In("/games", "other") + " cannot be read, cannot continue."},
         {"a PWAD cannot be read",
@@ -202,10 +202,18 @@ TEST(PlanHostGame, ThreePlayersGetOneTextInListOrder)
 
     EXPECT_EQ(plan.game.program, In("/games", "chocolate-doom"));
     EXPECT_EQ(plan.game.workingDirectory, "/games");
-    EXPECT_EQ(plan.game.arguments,
-              (ArgumentList{"-iwad", In("/iwads", "doom2.wad"), "-skill", "4", "-dup", "1", "-server", "-port",
-                            "2342", "-nodes", "4", "-extratics", "1", "-privateserver", "-file", "/w/av.wad",
-                            "/w/b.wad", "-warp", "07", "-timer", "20", "-deathmatch", "-fast"}));
+    EXPECT_EQ(plan.game.arguments, (ArgumentList{"-iwad",    In("/iwads", "doom2.wad"),
+                                                 "-skill",   "4",
+                                                 "-dup",     "1",
+                                                 "-server",  "-port",
+                                                 "2342",     "-nodes",
+                                                 "4",        "-extratics",
+                                                 "1",        "-privateserver",
+                                                 "-file",    "/w/av.wad",
+                                                 "/w/b.wad", "-warp",
+                                                 "07",       "-timer",
+                                                 "20",       "-deathmatch",
+                                                 "-fast"}));
 }
 
 TEST(PlanHostGame, LimitsOfZeroStayOutButWarpTravelsAsTyped)
@@ -218,9 +226,9 @@ TEST(PlanHostGame, LimitsOfZeroStayOutButWarpTravelsAsTyped)
         EXPECT_EQ(plan.request.Warp, map);
         EXPECT_EQ(plan.request.CmdLine, "");
         EXPECT_EQ(plan.request.GameType, "Cooperative");
-        EXPECT_EQ(plan.game.arguments, (ArgumentList{"-iwad", In("/iwads", "doom.wad"), "-skill", "1", "-dup",
-                                                     "1", "-server", "-port", "2342", "-nodes", "2",
-                                                     "-privateserver"}));
+        EXPECT_EQ(plan.game.arguments,
+                  (ArgumentList{"-iwad", In("/iwads", "doom.wad"), "-skill", "1", "-dup", "1", "-server",
+                                "-port", "2342", "-nodes", "2", "-privateserver"}));
     }
 }
 
@@ -380,8 +388,9 @@ TEST(CheckLimits, AcceptsWhatTheGameTakes)
                "numbers, as in \"1 5\" (0 for none), cannot continue.";
     };
     const auto timeText = [](const std::string& text) {
-        return "Time Limit \"" + text + "\" is not a number of minutes from 1 to 99999 (0 for none), cannot "
-                                        "continue.";
+        return "Time Limit \"" + text +
+               "\" is not a number of minutes from 1 to 99999 (0 for none), cannot "
+               "continue.";
     };
     const LimitCase cases[] = {
         {1, 0, "01", "0", "0", std::nullopt},
@@ -426,7 +435,8 @@ TEST(CheckLimits, AcceptsWhatTheGameTakes)
         tab.mapName = c.map;
         tab.fragLimit = c.frag;
         tab.timeLimit = c.time;
-        EXPECT_EQ(CheckLimits(tab), c.refusal) << c.game << " [" << c.map << "] [" << c.frag << "] [" << c.time << "]";
+        EXPECT_EQ(CheckLimits(tab), c.refusal)
+            << c.game << " [" << c.map << "] [" << c.frag << "] [" << c.time << "]";
     }
 }
 

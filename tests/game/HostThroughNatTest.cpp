@@ -2,9 +2,9 @@
 // mapper and the real chocolate-doom, gives the router's outside address, maps the game port when it
 // hosts, and a real chocolate-doom outside joins it there with nobody pressing Space; the mapping
 // goes when the game ends. Without a router the host is told in one chat line what to forward.
+#include "platform/QtGameLauncher.h"
 #include "portmap/NatLab.h"
 #include "portmap/PortMapper.h"
-#include "platform/QtGameLauncher.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
 
@@ -143,11 +143,13 @@ TEST_F(HostThroughNat, TheOutsidePlayerJoinsAtTheRoutersAddressAndTheMappingGoes
     QElapsedTimer clock;
     clock.start();
     h.btnGetIP->click();
-    ASSERT_TRUE(WaitFor([&] { return h.edtIPAddr->text() == QLatin1String(NatLab::kRouterOutsideAddress); },
-                        15000))
-        << h.edtIPAddr->text().toStdString() << "\n" << chat();
+    ASSERT_TRUE(
+        WaitFor([&] { return h.edtIPAddr->text() == QLatin1String(NatLab::kRouterOutsideAddress); }, 15000))
+        << h.edtIPAddr->text().toStdString() << "\n"
+        << chat();
     std::printf("Get Addr to the router's address: %lld ms\n", static_cast<long long>(clock.elapsed()));
-    EXPECT_NE(chat().find("Your router forwards UDP port 2342 to this computer"), std::string::npos) << chat();
+    EXPECT_NE(chat().find("Your router forwards UDP port 2342 to this computer"), std::string::npos)
+        << chat();
 
     h.btnStart->click();
     ASSERT_TRUE(WaitFor([&] { return pid > 0; }, 10000)) << host.dialogs.errors().join(u'\n').toStdString();
@@ -155,14 +157,17 @@ TEST_F(HostThroughNat, TheOutsidePlayerJoinsAtTheRoutersAddressAndTheMappingGoes
     ASSERT_TRUE(WaitFor([&] { return ForwardsGamePort(*lab); }, 10000));
     // The client's first packets must find the server's port bound.
     ASSERT_TRUE(WaitFor(
-        [&] { return !lab->runIn(lab->lan(), {"ss", "-Hulnp", "sport = :2342"}).output.empty(); }, 20000));
+        [&] {
+            return !lab->runIn(lab->lan(), {"ss", "-Hulnp", "sport = :2342"}).output.empty();
+        },
+        20000));
 
     const std::string home = lab->dir() + "/home-remote";
     fs::create_directories(home);
     client = lab->startIn(lab->remote(),
                           {"/usr/bin/env", "HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                           "/usr/bin/stdbuf", "-oL", kGame, "-connect", NatLab::kRouterOutsideAddress, "-iwad",
-                           kFreedoom, "-nogui"},
+                           "/usr/bin/stdbuf", "-oL", kGame, "-connect", NatLab::kRouterOutsideAddress,
+                           "-iwad", kFreedoom, "-nogui"},
                           "remote.log");
     // Nobody presses Space: the server's -nodes 2 starts the game once the outside player is in.
     const bool playing = WaitFor(
@@ -195,8 +200,8 @@ TEST_F(HostThroughNat, WithoutARouterOneChatLineSaysWhatToForward)
     ASSERT_TRUE(WaitFor([&] { return pid > 0; }, 10000));
     ASSERT_TRUE(WaitFor([&] { return chat().find("forward UDP port 2342 to") != std::string::npos; }, 20000))
         << chat();
-    std::printf("Start returned after %lld ms; no-router line after %lld ms\n", static_cast<long long>(startTook),
-                static_cast<long long>(clock.elapsed()));
+    std::printf("Start returned after %lld ms; no-router line after %lld ms\n",
+                static_cast<long long>(startTook), static_cast<long long>(clock.elapsed()));
     const std::string text = chat();
     EXPECT_NE(text.find(NatLab::kLanAddress), std::string::npos) << text;
     WaitFor([] { return false; }, 1000);

@@ -207,8 +207,8 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     EXPECT_EQ(launch.program, QStringLiteral("/games/chocolate-doom"));
     EXPECT_EQ(launch.workingDirectory, QStringLiteral("/games"));
     EXPECT_EQ(launch.arguments,
-              (QStringList{"-iwad", w.subfolder(QStringLiteral("iwads")) + QStringLiteral("/doom2.wad"), "-skill",
-                           "3", "-warp", "07", "-record", "my demo", "-fast"}));
+              (QStringList{"-iwad", w.subfolder(QStringLiteral("iwads")) + QStringLiteral("/doom2.wad"),
+                           "-skill", "3", "-warp", "07", "-record", "my demo", "-fast"}));
     EXPECT_FALSE(ui.chkHostRecordDemo->isChecked());
     EXPECT_TRUE(ui.lbledtHostDemoFilename->text().isEmpty());
     EXPECT_FALSE(ui.lbledtHostDemoFilename->isEnabled());
@@ -294,7 +294,8 @@ TEST(HostWindow, GetAddrReplyGivesAnAddressThePlayersCanReach)
     w.window->session().irc().IrcOptions.MyNick = "me";
     w.window->host().sckIRCServerQuote(":irc1.test 302 me :me=+~me@127.0.0.1");
     EXPECT_EQ(ui.edtIPAddr->text(), QStringLiteral("192.168.77.10"));
-    EXPECT_TRUE(display().contains(QStringLiteral("this computer's address on your local network, 192.168.77.10")));
+    EXPECT_TRUE(
+        display().contains(QStringLiteral("this computer's address on your local network, 192.168.77.10")));
 
     // A player outside while the server sees us privately: the field stays, the chat says why.
     ui.edtIPAddr->setText(QStringLiteral("kept"));

@@ -93,9 +93,18 @@ TEST(IsReplyTarget, OneNicknameNeverAChannel)
         bool ok;
     };
     const Case cases[] = {
-        {"alice", true}, {"[bob]", true}, {"a^b|c", true}, {"", false}, {"alice,#Kestrune", false},
-        {"#Kestrune", false}, {"&local", false}, {"+modeless", false}, {"!chan", false}, {"al ice", false},
-        {std::string("al\0ice", 6), false}, {"al\rice", false},
+        {"alice", true},
+        {"[bob]", true},
+        {"a^b|c", true},
+        {"", false},
+        {"alice,#Kestrune", false},
+        {"#Kestrune", false},
+        {"&local", false},
+        {"+modeless", false},
+        {"!chan", false},
+        {"al ice", false},
+        {std::string("al\0ice", 6), false},
+        {"al\rice", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsReplyTarget(c.nick), c.ok) << c.nick;

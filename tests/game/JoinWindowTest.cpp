@@ -443,7 +443,8 @@ TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedOneAtATimeEachWithItsOwnReque
     EXPECT_TRUE(questions[2].text.contains(QStringLiteral("IWAD: tnt.wad\n")));
     EXPECT_EQ(errors(), (std::vector<std::string>{"You cannot play without tnt.wad aborting."}));
     ASSERT_EQ(client->launcher.started.size(), 2u);
-    EXPECT_EQ(client->launcher.started[0].arguments.join(u' ').toStdString(), "-connect 127.0.0.1 -iwad " + iwad);
+    EXPECT_EQ(client->launcher.started[0].arguments.join(u' ').toStdString(),
+              "-connect 127.0.0.1 -iwad " + iwad);
     EXPECT_EQ(client->launcher.started[1].arguments.join(u' ').toStdString(),
               "-connect localhost -iwad " + otherIwad);
 }
@@ -492,8 +493,9 @@ TEST_F(JoinWindowTest, HundredsOfInvitationsInOneReadOpenOneQuestionAtATime)
     EXPECT_EQ(asked, (QStringList{"Game invite from: u5", "Game invite from: u6", "Game invite from: u7"}));
     const std::string chat = client->display();
     for (int i = 0; i < 5; ++i)
-        EXPECT_NE(chat.find("Game invites from u" + std::to_string(i) + " come faster than anyone could answer"),
-                  std::string::npos)
+        EXPECT_NE(
+            chat.find("Game invites from u" + std::to_string(i) + " come faster than anyone could answer"),
+            std::string::npos)
             << chat;
     for (int i : {8, 9})
         EXPECT_NE(chat.find("Game invite from u" + std::to_string(i) + " was not asked"), std::string::npos)
@@ -517,7 +519,8 @@ TEST_F(JoinWindowTest, ANulInARequestIsShownAndNeverCutsTheQuestion)
 TEST_F(JoinWindowTest, ProfileRequestsAreAnsweredWithinABudgetAndNeverToAChannel)
 {
     std::vector<std::string> sent;
-    host->window->session().irc().BeforeNotice = [&](TVortex&, const std::string& to, const std::string& text) {
+    host->window->session().irc().BeforeNotice = [&](TVortex&, const std::string& to,
+                                                     const std::string& text) {
         if (text.starts_with(TokInfoLookup)) sent.push_back(to);
         return false;
     };
@@ -534,9 +537,10 @@ TEST_F(JoinWindowTest, ProfileRequestsAreAnsweredWithinABudgetAndNeverToAChannel
     EXPECT_EQ(sent, std::vector<std::string>{kClient});
     client->window->session().irc().Notice(kClient, "back");
     ASSERT_TRUE(WaitFor([&] { return client->receivedNotice("back"); }));
-    EXPECT_EQ(std::count_if(client->received.begin(), client->received.end(),
-                            [](const std::string& l) { return l.find(" :-p_info_lookup") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(client->received.begin(), client->received.end(),
+                      [](const std::string& l) { return l.find(" :-p_info_lookup") != std::string::npos; }),
+        1);
 
     // Half a minute later the same user is answered again.
     host->later();
@@ -579,13 +583,15 @@ TEST_F(JoinWindowTest, TheHostSeesEachInvitedPlayersAnswer)
     bool accept = true;
     client->dialogs.answer = [&](const QString&, const QString&) { return accept; };
     invite({QString::fromStdString(kClient)});
-    ASSERT_TRUE(WaitFor([&] { return lineCount("joiner accepted the invitation and is joining the game.") == 1; }))
-        << host->display();
+    ASSERT_TRUE(WaitFor([&] {
+        return lineCount("joiner accepted the invitation and is joining the game.") == 1;
+    })) << host->display();
     EXPECT_EQ(client->launcher.started.size(), 1u);
 
     accept = false;
     invite({QString::fromStdString(kClient)});
-    ASSERT_TRUE(WaitFor([&] { return lineCount("joiner declined the invitation.") == 1; })) << host->display();
+    ASSERT_TRUE(WaitFor([&] { return lineCount("joiner declined the invitation.") == 1; }))
+        << host->display();
 
     // The invited player's IWAD is another one.
     accept = true;

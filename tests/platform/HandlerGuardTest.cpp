@@ -1,5 +1,5 @@
-#include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
+#include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,10 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> browseFolder(QWidget*, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> browseFolder(QWidget*, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
     std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
     std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
     void openUrl(const QUrl&) override {}

@@ -55,10 +55,10 @@ struct LooseSettingsPage {
                                                             &edtChocDoomPath,   &btnChocDoomDirSelect,
                                                             &edtIWADPath,       &btnIWADPathSelect,
                                                             &lstPWADSearch,     &btnAddPWADPath,
-                                                            &btnDelPWADPath,    &chkDoom191demo,    &chkMapGamePort,
-                                                            &btnTSOConfig,      &btnSaveMainConfig,
-                                                            &richedtDisplay,    &lstNicknames,
-                                                            &edtInput},
+                                                            &btnDelPWADPath,    &chkDoom191demo,
+                                                            &chkMapGamePort,    &btnTSOConfig,
+                                                            &btnSaveMainConfig, &richedtDisplay,
+                                                            &lstNicknames,      &edtInput},
                                                t.session, t.dialogs);
     }
     QString ini() const

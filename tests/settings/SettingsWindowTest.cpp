@@ -4,11 +4,11 @@
 #include "settings/SettingsRules.h"
 #include "support/TestWindow.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QPalette>
 #include <QTest>
-#include <QDateTime>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,7 +130,8 @@ TEST(Load, AnInterruptedWritesLeftoverGoesAtStart)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Player_Information]\nNick");
         f.flush();
-        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
     }
     t.open();
     EXPECT_FALSE(QFile::exists(leftover));
