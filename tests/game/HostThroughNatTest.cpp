@@ -115,6 +115,28 @@ protected:
             value.isNull() ? qunsetenv(name) : qputenv(name, value);
     }
 
+    // Start does not wait for the router; the line comes once every way of asking has given up.
+    void expectOneLineWhatToForward()
+    {
+        Ui::TfrmMain& h = host.ui();
+        h.edtIPAddr->setText(QString::fromLatin1(NatLab::kLanAddress));
+        QElapsedTimer clock;
+        clock.start();
+        h.btnStart->click();
+        const qint64 startTook = clock.elapsed();
+        ASSERT_TRUE(WaitFor([&] { return pid > 0; }, 10000));
+        const std::string line = "forward UDP port 2342 to " + std::string(NatLab::kLanAddress);
+        ASSERT_TRUE(WaitFor([&] { return chat().find(line) != std::string::npos; }, 30000)) << chat();
+        std::printf("Start returned after %lld ms; the line came after %lld ms\n",
+                    static_cast<long long>(startTook), static_cast<long long>(clock.elapsed()));
+        WaitFor([] { return false; }, 1000);
+        const std::string after = chat();
+        int lines = 0;
+        for (auto at = after.find(line); at != std::string::npos; at = after.find(line, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1) << after;
+    }
+
     std::string chat()
     {
         host.window->chat().flushDisplay();
@@ -191,26 +213,15 @@ TEST_F(HostThroughNat, WithoutARouterOneChatLineSaysWhatToForward)
     NatLabOptions noRouter;
     noRouter.daemon = false;
     open(noRouter);
-    Ui::TfrmMain& h = host.ui();
-    h.edtIPAddr->setText(QString::fromLatin1(NatLab::kLanAddress));
-    QElapsedTimer clock;
-    clock.start();
-    h.btnStart->click();
-    const qint64 startTook = clock.elapsed();
-    ASSERT_TRUE(WaitFor([&] { return pid > 0; }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return chat().find("forward UDP port 2342 to") != std::string::npos; }, 20000))
-        << chat();
-    std::printf("Start returned after %lld ms; no-router line after %lld ms\n",
-                static_cast<long long>(startTook), static_cast<long long>(clock.elapsed()));
-    const std::string text = chat();
-    EXPECT_NE(text.find(NatLab::kLanAddress), std::string::npos) << text;
-    WaitFor([] { return false; }, 1000);
-    const std::string after = chat();
-    int lines = 0;
-    for (auto at = after.find("forward UDP port 2342 to"); at != std::string::npos;
-         at = after.find("forward UDP port 2342 to", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 1) << after;
+    expectOneLineWhatToForward();
+}
+
+TEST_F(HostThroughNat, ARouterThatStaysSilentGetsTheSameOneLine)
+{
+    NatLabOptions silent;
+    silent.silent = true;
+    open(silent);
+    expectOneLineWhatToForward();
 }
 
 } // namespace
