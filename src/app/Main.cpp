@@ -113,11 +113,39 @@ void TfrmMain::createSubsystems()
     Ui::TfrmMain& f = *ui;
     TLobbySession& s = *session_;
     Dialogs& d = deps_.dialogs;
-    chat_ = std::make_unique<TChatTab>(ChatView{this, f.pcMain, f.tabChat, f.richedtDisplay, f.lstNicknames,
-                                                f.lstKRClients, f.edtMaxPlayers, f.btnRepop, f.edtInput,
-                                                f.cmbbxServer, f.edtQuitMsg, f.Connect1, f.Add1, f.Delete1,
-                                                f.OpenList2, AddUser1, DeleteUser1, OpenList1},
+    chat_ = std::make_unique<TChatTab>(ChatView{this,
+                                                f.pcMain,
+                                                f.tabChat,
+                                                f.richedtDisplay,
+                                                f.lstNicknames,
+                                                f.lstKRClients,
+                                                f.edtMaxPlayers,
+                                                f.btnRepop,
+                                                f.edtInput,
+                                                f.pnlFind,
+                                                f.edtFind,
+                                                f.btnFindNext,
+                                                f.btnFindPrev,
+                                                f.btnFindClose,
+                                                f.lblFindResult,
+                                                f.cmbbxServer,
+                                                f.edtQuitMsg,
+                                                f.chkAlertOnHighlight,
+                                                f.chkChatLog,
+                                                f.edtChatLines,
+                                                f.Connect1,
+                                                f.Add1,
+                                                f.Delete1,
+                                                f.OpenList2,
+                                                AddUser1,
+                                                DeleteUser1,
+                                                OpenList1},
                                        s, d);
+    // A highlight while the window waits in the tray shows on the tray icon.
+    guard_->on(chat_.get(), &TChatTab::Highlighted, this, [this](const QString& line) {
+        if (trayIcon_ != nullptr && trayIcon_->isVisible() && ui->chkAlertOnHighlight->isChecked())
+            trayIcon_->showMessage(FromBytes(ProgName), line);
+    });
     host_ = std::make_unique<THostTab>(HostView{this,
                                                 f.pcMain,
                                                 f.tabStart,
@@ -192,14 +220,13 @@ void TfrmMain::createPopupMenus()
     LookupPlayer1 = pmKRClientList->addAction(QStringLiteral("&Lookup Player"));
     LookupPlayer1->setObjectName(QStringLiteral("LookupPlayer1"));
 
-    // Opening a popup with the right button leaves the list's selection and current entry alone.
+    // The chat tab makes the entry under the pointer the one the menu acts on.
     for (auto [list, menu] : {std::pair{static_cast<QWidget*>(ui->lstNicknames), pmNicknameList},
                               std::pair{static_cast<QWidget*>(ui->lstKRClients), pmKRClientList}}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         auto* view = static_cast<QAbstractItemView*>(list);
         connect(list, &QWidget::customContextMenuRequested, this,
                 [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
-        view->viewport()->installEventFilter(this);
     }
 
     pmTray = new QMenu(this);
@@ -285,6 +312,9 @@ void TfrmMain::FormCreate()
                                                              f.chkFlashOnGame,
                                                              f.chkBeepOnGame,
                                                              f.chkMinToTray,
+                                                             f.chkAlertOnHighlight,
+                                                             f.chkChatLog,
+                                                             f.edtChatLines,
                                                              f.edtChocDoomExe,
                                                              f.edtChocDoomPath,
                                                              f.btnChocDoomDirSelect,
@@ -355,13 +385,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
                 button->click();
             return true;
         }
-    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        // Opening a popup with the right button leaves the list's selection and current entry alone;
-        // the popup still opens through the context menu event that follows.
-        if (mouse->button() == Qt::RightButton &&
-            (watched == ui->lstNicknames->viewport() || watched == ui->lstKRClients->viewport()))
-            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -4,16 +4,28 @@
 #include <array>
 #include <cstdint>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-bool IsNumeric302(const std::string& line)
+// Every server line comes through here: a stream per line cost a busy lobby more than its chat display.
+bool IsNumeric302(std::string_view line)
 {
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    if (!word.empty() && word[0] == ':') words >> word;
-    return word == "302";
+    const auto word = [&line] {
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (!line.empty() && blank(line.front()))
+            line.remove_prefix(1);
+        std::size_t n = 0;
+        while (n < line.size() && !blank(line[n]))
+            ++n;
+        const std::string_view w = line.substr(0, n);
+        line.remove_prefix(n);
+        return w;
+    };
+    std::string_view first = word();
+    if (!first.empty() && first[0] == ':') first = word();
+    return first == "302";
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b)

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -47,6 +48,9 @@ constexpr char PathsSection[] = "Paths";
 constexpr char ServerListKey[] = "Server_List";
 constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
 constexpr char MapGamePortKey[] = "Map_Game_Port";
+constexpr char ChatLinesKey[] = "Chat_Lines";
+constexpr char AlertOnHighlightKey[] = "Alert_On_Highlight";
+constexpr char ChatLogKey[] = "Chat_Log";
 
 } // namespace
 
@@ -172,6 +176,10 @@ void TSettingsPage::LoadSettingsAtStart()
     view_.chkBeepOnGame->setChecked(ini.readBool(MainSection, "Beep_On_Game", false));
     view_.chkDoom191demo->setChecked(ini.readBool(MainSection, Doom191DemoKey, false));
     view_.chkMapGamePort->setChecked(ini.readBool(MainSection, MapGamePortKey, true));
+    view_.chkAlertOnHighlight->setChecked(ini.readBool(MainSection, AlertOnHighlightKey, true));
+    view_.chkChatLog->setChecked(ini.readBool(MainSection, ChatLogKey, false));
+    // A stored count outside what the box offers is brought inside it rather than refused.
+    view_.edtChatLines->setValue(ini.readInteger(MainSection, ChatLinesKey, view_.edtChatLines->value()));
 
     view_.edtQuitMsg->setText(
         FromBytes(ini.readString(PlayerSection, "Quit_Message", ToBytes(view_.edtQuitMsg->text()))));
@@ -345,6 +353,9 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
     ini->writeBool(MainSection, "MinToTray", view_.chkMinToTray->isChecked());
     ini->writeBool(MainSection, Doom191DemoKey, view_.chkDoom191demo->isChecked());
     ini->writeBool(MainSection, MapGamePortKey, view_.chkMapGamePort->isChecked());
+    ini->writeBool(MainSection, AlertOnHighlightKey, view_.chkAlertOnHighlight->isChecked());
+    ini->writeBool(MainSection, ChatLogKey, view_.chkChatLog->isChecked());
+    ini->writeInteger(MainSection, ChatLinesKey, view_.edtChatLines->value());
     ini->writeInteger(MainSection, "Window_PosX", view_.window->y());
     ini->writeInteger(MainSection, "Window_PosY", view_.window->x());
     ini->writeInteger(MainSection, "Window_Width", view_.window->width());

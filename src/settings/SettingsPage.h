@@ -12,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TLobbySession;
@@ -44,6 +45,9 @@ struct SettingsView {
     QCheckBox* chkFlashOnGame;
     QCheckBox* chkBeepOnGame;
     QCheckBox* chkMinToTray;
+    QCheckBox* chkAlertOnHighlight;
+    QCheckBox* chkChatLog;
+    QSpinBox* edtChatLines;
     // Chocolate-Doom Settings
     QLineEdit* edtChocDoomExe;
     QLineEdit* edtChocDoomPath;
@@ -59,7 +63,7 @@ struct SettingsView {
     QPushButton* btnSaveMainConfig;
     // The chat tab's controls whose looks the Program Settings page sets
     QPlainTextEdit* richedtDisplay;
-    QListWidget* lstNicknames;
+    QWidget* lstNicknames;
     QLineEdit* edtInput;
 };
 

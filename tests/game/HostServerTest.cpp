@@ -109,10 +109,7 @@ protected:
             return std::all_of(nicks.begin(), nicks.end(),
                                [&](const QString& n) { return clients.contains(n); });
         })) << Entries(*host.ui().lstKRClients).join(QLatin1Char(' ')).toStdString();
-        QListWidget& list = *host.ui().lstKRClients;
-        list.clearSelection();
-        for (int i = 0; i < list.count(); ++i)
-            if (nicks.contains(list.item(i)->text())) list.item(i)->setSelected(true);
+        SelectEntries(*host.ui().lstKRClients, nicks);
     }
 
     void multiplayerTab()

@@ -94,8 +94,9 @@ protected:
         SetItemIndex(*h.grpGameModeGroup, 1);
         SetItemIndex(*h.grpGameGroup, 4); // freedoom.wad
         h.edtCommandLine->setText(QStringLiteral("-nogui"));
-        h.lstKRClients->addItem(QStringLiteral("outsider"));
-        h.lstKRClients->item(0)->setSelected(true);
+        host.window->chat().clientList().assign({QStringLiteral("outsider")});
+        host.window->chat().flushDisplay();
+        SelectEntries(*h.lstKRClients, {QStringLiteral("outsider")});
     }
 
     void TearDown() override

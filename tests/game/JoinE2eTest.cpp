@@ -173,9 +173,9 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
     h.lstPWADs->addItem(QString::fromStdString((host.home / "pwads" / "tiny.wad").string()));
     // Nobody presses Space: the host's line says how many are coming.
     h.edtCommandLine->setText(QStringLiteral("-nogui"));
-    h.lstKRClients->clear();
-    h.lstKRClients->addItem(QStringLiteral("joiner"));
-    h.lstKRClients->item(0)->setSelected(true);
+    host.window->chat().clientList().assign({QStringLiteral("joiner")});
+    host.window->chat().flushDisplay();
+    SelectEntries(*h.lstKRClients, {QStringLiteral("joiner")});
 
     Ui::TfrmMain& c = client.window->form();
     c.lstPWADSearch->clear();

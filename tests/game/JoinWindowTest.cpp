@@ -9,6 +9,7 @@
 #include "ui_Main.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -562,11 +563,9 @@ TEST_F(JoinWindowTest, TheHostSeesEachInvitedPlayersAnswer)
     SetItemIndex(*h.grpGameGroup, 1); // doom2.wad
     h.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
     auto invite = [&](const QStringList& players) {
-        h.lstKRClients->clear();
-        for (const QString& p : players) {
-            h.lstKRClients->addItem(p);
-            h.lstKRClients->item(h.lstKRClients->count() - 1)->setSelected(true);
-        }
+        host->window->chat().clientList().assign(players);
+        host->window->chat().flushDisplay();
+        SelectEntries(*h.lstKRClients, players);
         client->later();
         host->dialogs.shown.clear();
         h.btnStart->click();
@@ -626,12 +625,13 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
     config.WebURL = "example.org";
     config.Email = "host@example.org";
     config.OtherInfo = "coop";
-    QListWidget* clients = client->ui().lstKRClients;
-    clients->addItem(QStringLiteral("@hoster"));
+    QListView* clients = client->ui().lstKRClients;
+    client->window->chat().clientList().assign({QStringLiteral("@hoster")});
+    client->window->chat().flushDisplay();
 
     // Nothing is focused yet: nothing is asked.
     client->ui().Lookup1->trigger();
-    clients->setCurrentRow(0);
+    clients->setCurrentIndex(clients->model()->index(0, 0));
     client->ui().Lookup1->trigger();
     TfrmPlayerLookup* dialog = client->lookupDialog();
     ASSERT_NE(dialog, nullptr);

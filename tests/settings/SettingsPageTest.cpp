@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ struct LooseSettingsPage {
         btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
         btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
-        chkDoom191demo, chkMapGamePort;
+        chkAlertOnHighlight, chkChatLog, chkDoom191demo, chkMapGamePort;
+    QSpinBox edtChatLines;
     QListWidget lstPWADSearch, lstNicknames;
     QPlainTextEdit richedtDisplay;
     std::unique_ptr<TSettingsPage> page;
@@ -40,25 +42,47 @@ struct LooseSettingsPage {
         for (int i = 0; i < 4; ++i)
             pcConfig.addTab(new QWidget, QString::number(i));
         cmbbxServer.setEditable(true);
-        page = std::make_unique<TSettingsPage>(SettingsView{&t.window,          &pcMain,
-                                                            tabConfigure,       &pcConfig,
-                                                            &edtNick,           &edtAltNick,
-                                                            &cmbbxServer,       &edtQuitMsg,
-                                                            &edtLocation,       &edtEmailAddr,
-                                                            &edtWebAddr,        &edtAddInfo,
-                                                            &btnDispColour,     &btnDispFont,
-                                                            &btnNickColour,     &btnNickFont,
-                                                            &btnTextBGColour,   &btnTextFont,
-                                                            &chkLockWindowSize, &chkLockWindowPosition,
-                                                            &chkFlashOnGame,    &chkBeepOnGame,
-                                                            &chkMinToTray,      &edtChocDoomExe,
-                                                            &edtChocDoomPath,   &btnChocDoomDirSelect,
-                                                            &edtIWADPath,       &btnIWADPathSelect,
-                                                            &lstPWADSearch,     &btnAddPWADPath,
-                                                            &btnDelPWADPath,    &chkDoom191demo,
-                                                            &chkMapGamePort,    &btnTSOConfig,
-                                                            &btnSaveMainConfig, &richedtDisplay,
-                                                            &lstNicknames,      &edtInput},
+        page = std::make_unique<TSettingsPage>(SettingsView{&t.window,
+                                                            &pcMain,
+                                                            tabConfigure,
+                                                            &pcConfig,
+                                                            &edtNick,
+                                                            &edtAltNick,
+                                                            &cmbbxServer,
+                                                            &edtQuitMsg,
+                                                            &edtLocation,
+                                                            &edtEmailAddr,
+                                                            &edtWebAddr,
+                                                            &edtAddInfo,
+                                                            &btnDispColour,
+                                                            &btnDispFont,
+                                                            &btnNickColour,
+                                                            &btnNickFont,
+                                                            &btnTextBGColour,
+                                                            &btnTextFont,
+                                                            &chkLockWindowSize,
+                                                            &chkLockWindowPosition,
+                                                            &chkFlashOnGame,
+                                                            &chkBeepOnGame,
+                                                            &chkMinToTray,
+                                                            &chkAlertOnHighlight,
+                                                            &chkChatLog,
+                                                            &edtChatLines,
+                                                            &edtChocDoomExe,
+                                                            &edtChocDoomPath,
+                                                            &btnChocDoomDirSelect,
+                                                            &edtIWADPath,
+                                                            &btnIWADPathSelect,
+                                                            &lstPWADSearch,
+                                                            &btnAddPWADPath,
+                                                            &btnDelPWADPath,
+                                                            &chkDoom191demo,
+                                                            &chkMapGamePort,
+                                                            &btnTSOConfig,
+                                                            &btnSaveMainConfig,
+                                                            &richedtDisplay,
+                                                            &lstNicknames,
+                                                            &edtInput},
                                                t.session, t.dialogs);
     }
     QString ini() const

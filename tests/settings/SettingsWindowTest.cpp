@@ -6,8 +6,10 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QPalette>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,31 @@ TEST(Load, PreparedFileFillsRecordListsAndControls)
     EXPECT_EQ(t.ui().richedtDisplay->font().pointSize(), 12);
     EXPECT_EQ(t.ui().lstNicknames->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_EQ(t.ui().edtInput->font().family(), "MS Sans Serif");
+}
+
+// The chat tab's own keys: the display's line limit, the highlight alert, the chat log.
+TEST(Load, ChatKeysOrTheirDefaults)
+{
+    const struct {
+        const char* main;
+        int lines;
+        bool alert, log;
+    } cases[] = {{"", 10000, true, false},
+                 {"Chat_Lines=500\nAlert_On_Highlight=0\nChat_Log=1\n", 500, false, true},
+                 {"Chat_Lines=abc\n", 10000, true, false},
+                 {"Chat_Lines=5\n", 100, true, false}}; // brought inside what the box offers
+    for (const auto& c : cases) {
+        TestWindow t;
+        t.writeIni(QStringLiteral("[Player_Information]\nNickname=alice\n[Main]\n") + c.main);
+        TfrmMain& w = t.open();
+        EXPECT_EQ(t.ui().edtChatLines->value(), c.lines) << c.main;
+        EXPECT_EQ(w.chat().display().lineLimit(), c.lines) << c.main;
+        EXPECT_EQ(t.ui().chkAlertOnHighlight->isChecked(), c.alert) << c.main;
+        EXPECT_EQ(t.ui().chkChatLog->isChecked(), c.log) << c.main;
+        EXPECT_EQ(w.chat().chatLog() != nullptr, c.log) << c.main;
+        t.ui().edtChatLines->setValue(2000); // takes effect at once
+        EXPECT_EQ(w.chat().display().lineLimit(), 2000);
+    }
 }
 
 TEST(Load, OnePwadDirectoryWithABlankStaysOneEntry)
@@ -285,6 +312,9 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
                                   "MinToTray",
                                   "Use_Doom191_Demo",
                                   "Map_Game_Port",
+                                  "Alert_On_Highlight",
+                                  "Chat_Log",
+                                  "Chat_Lines",
                                   "Window_PosX",
                                   "Window_PosY",
                                   "Window_Width",
