@@ -241,8 +241,8 @@ TEST(GameAnswer, EncodesAndDecodesEachKnownAnswer)
     }
     // What this program does not know is no answer: a later program's new words, another marker's
     // case, a refusal without its file.
-    for (const char* text : {"krGAck: watching", "KRGACK: joined", "krGAck:", "krGAck: missing", "joined",
-                             "krGReq: joined", ""})
+    for (const char* text :
+         {"krGAck: watching", "KRGACK: joined", "krGAck:", "krGAck: missing", "joined", "krGReq: joined", ""})
         EXPECT_EQ(DecodeGameAnswer(text).Kind, TGameAnswerKind::Unknown) << text;
 }
 

@@ -4,9 +4,9 @@
 #include "settings/SettingsRules.h"
 #include "support/TestWindow.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QFile>
-#include <QCheckBox>
 #include <QFileInfo>
 #include <QPalette>
 #include <QSpinBox>
