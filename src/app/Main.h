@@ -20,6 +20,7 @@ class GameLauncher;
 class GetWadBinding;
 class QAction;
 class QMenu;
+class PortMapper;
 class QSystemTrayIcon;
 class QUrl;
 class TAboutBox;
@@ -41,6 +42,8 @@ struct TfrmMainDeps {
     GameLauncher& launcher;
     GetWadBinding& getWad;
     VortexLink* link = nullptr; // the IRC transport; null: a socket of the session's own
+    // Asks the router to forward the game port while a hosted game runs; null: nothing is asked.
+    PortMapper* portMapper = nullptr;
     // Where the first start looks for the game; none: this machine's PATH and game folders.
     std::optional<GameSearchPlaces> gameSearch = std::nullopt;
     // The settings file from the command line (its folder is then the settings folder); empty: the usual.

@@ -7,6 +7,7 @@
 #include "lobby/Globals.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
+#include "portmap/PortMapper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,9 +127,13 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QtDialogs dialogs;
     DeferredGetWad getWad(QCoreApplication::applicationDirPath());
     QtGameLauncher launcher;
-    TfrmMain frmMain(
-        TfrmMainDeps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
-                     QString(), dialogs, launcher, getWad, nullptr, std::nullopt, options.settingsFile});
+    // Made before the window and gone after it: its end removes a forwarding still in place.
+    PortMapper portMapper;
+    TfrmMainDeps deps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
+                      QString(), dialogs, launcher, getWad};
+    deps.portMapper = &portMapper;
+    deps.settingsFile = options.settingsFile;
+    TfrmMain frmMain(deps);
     frmMain.show();
     // Without its download library the program does not run; the loader's reason is shown.
     AfterFirstPaint bindGetWad(&frmMain, [&] {

@@ -82,6 +82,9 @@ inline constexpr std::string_view TokType = "-type";
 inline constexpr std::string_view TokSkill = "-skill";
 inline constexpr std::string_view TokWarp = "-warp";
 inline constexpr std::string_view TokCmdLine = "-cmdline";
+// An invited player's answer to a game request, sent back to the host. Older programs never send
+// one and ignore it when they receive one (it matches none of their start tests).
+inline constexpr std::string_view TokGameAnswer = "krGAck:";
 
 // Indexed by the Game radio group of the Host Game tab. Stored .krc files name a game by its index
 // and invitations by its file name, so entries are only ever appended: an older peer that receives

@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
 #include "session/LobbySession.h"
@@ -48,6 +49,7 @@ constexpr char PathsSection[] = "Paths";
 // Keys of our own, beside the ones every copy of the program has always written.
 constexpr char ServerListKey[] = "Server_List";
 constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
+constexpr char MapGamePortKey[] = "Map_Game_Port";
 constexpr char ChatLinesKey[] = "Chat_Lines";
 constexpr char AlertOnHighlightKey[] = "Alert_On_Highlight";
 constexpr char ChatLogKey[] = "Chat_Log";
@@ -182,6 +184,8 @@ void TSettingsPage::showGameSearch()
 
 void TSettingsPage::LoadSettingsAtStart()
 {
+    // A write that was killed half-way leaves its temporary file beside the settings file.
+    RemoveStaleWriteFiles(ToBytes(session_.settingsFileName()));
     if (!QFileInfo::exists(session_.settingsFileName())) {
         OpenSettingsFile();
         const std::string programFolder = ToBytes(session_.programFolder());
@@ -211,6 +215,7 @@ void TSettingsPage::LoadSettingsAtStart()
     view_.chkFlashOnGame->setChecked(ini.readBool(MainSection, "Flash_On_Game", false));
     view_.chkBeepOnGame->setChecked(ini.readBool(MainSection, "Beep_On_Game", false));
     view_.chkDoom191demo->setChecked(ini.readBool(MainSection, Doom191DemoKey, false));
+    view_.chkMapGamePort->setChecked(ini.readBool(MainSection, MapGamePortKey, true));
     view_.chkAlertOnHighlight->setChecked(ini.readBool(MainSection, AlertOnHighlightKey, true));
     view_.chkChatLog->setChecked(ini.readBool(MainSection, ChatLogKey, false));
     // A stored count outside what the box offers is brought inside it rather than refused.
@@ -387,6 +392,7 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
     ini->writeBool(MainSection, "Beep_On_Game", view_.chkBeepOnGame->isChecked());
     ini->writeBool(MainSection, "MinToTray", view_.chkMinToTray->isChecked());
     ini->writeBool(MainSection, Doom191DemoKey, view_.chkDoom191demo->isChecked());
+    ini->writeBool(MainSection, MapGamePortKey, view_.chkMapGamePort->isChecked());
     ini->writeBool(MainSection, AlertOnHighlightKey, view_.chkAlertOnHighlight->isChecked());
     ini->writeBool(MainSection, ChatLogKey, view_.chkChatLog->isChecked());
     ini->writeInteger(MainSection, ChatLinesKey, view_.edtChatLines->value());

@@ -63,6 +63,7 @@ struct SettingsView {
     QPushButton* btnDelPWADPath;
     QLabel* lblGameSearch; // what the first start found of the game
     QCheckBox* chkDoom191demo;
+    QCheckBox* chkMapGamePort;
     QPushButton* btnTSOConfig;
     QPushButton* btnSaveMainConfig;
     // The chat tab's controls whose looks the Program Settings page sets

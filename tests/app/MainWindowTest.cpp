@@ -155,7 +155,9 @@ const ControlCase kControls[] = {
     {"edtIPAddr", "", "Address for other clients to connect to, can be an IP or hostname", 15},
     {"edtPortNum", "2342", "Port number for incoming client connections, the default is 5029 (UDP)"},
     {"grpDupAmount", "DUP Factor", "Skips the amount of updates sent to the player"},
-    {"btnStart", "&Start Game", "Lets rock!"},
+    {"btnStart", "&Start Game",
+     "Lets rock! The game starts by itself once you and every invited player are in; press Space in its "
+     "waiting screen to start it early."},
 };
 
 TEST(Controls, EveryControlHasItsNameCaptionHintAndLimit)

@@ -30,7 +30,7 @@ struct LooseSettingsPage {
         btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
         btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
-        chkAlertOnHighlight, chkChatLog, chkDoom191demo;
+        chkAlertOnHighlight, chkChatLog, chkDoom191demo, chkMapGamePort;
     QSpinBox edtChatLines;
     QLabel lblGameSearch;
     QListWidget lstPWADSearch, lstNicknames;
@@ -80,6 +80,7 @@ struct LooseSettingsPage {
                                                             &btnDelPWADPath,
                                                             &lblGameSearch,
                                                             &chkDoom191demo,
+                                                            &chkMapGamePort,
                                                             &btnTSOConfig,
                                                             &btnSaveMainConfig,
                                                             &richedtDisplay,

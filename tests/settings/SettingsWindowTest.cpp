@@ -5,6 +5,8 @@
 #include "support/TestWindow.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QPalette>
 #include <QScreen>
@@ -148,6 +150,24 @@ TEST(Load, OnePwadDirectoryWithABlankStaysOneEntry)
         t.open({.programFolder = c.programFolder ? blank : QString(), .settingsFolder = t.folder()});
         EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{blank});
     }
+}
+
+TEST(Load, AnInterruptedWritesLeftoverGoesAtStart)
+{
+    TestWindow t;
+    t.writeIni(QStringLiteral("[Player_Information]\nNickname=kept\n"));
+    const QString leftover = t.iniPath() + QStringLiteral(".k7Zq2B");
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Player_Information]\nNick");
+        f.flush();
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    t.open();
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(t.window->session().state().ProgConfig.Nickname, "kept");
 }
 
 TEST(Load, MissingDirectoryLoadsAsEmptyField)
@@ -296,6 +316,7 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
                                   "Beep_On_Game",
                                   "MinToTray",
                                   "Use_Doom191_Demo",
+                                  "Map_Game_Port",
                                   "Alert_On_Highlight",
                                   "Chat_Log",
                                   "Chat_Lines",
@@ -352,6 +373,9 @@ TEST(Save, SettingsRoundTripThroughARestart)
     t.ui().edtQuitMsg->setText("later");
     t.ui().chkBeepOnGame->setChecked(true);
     t.ui().chkDoom191demo->setChecked(true);
+    // On unless the file says otherwise.
+    EXPECT_TRUE(t.ui().chkMapGamePort->isChecked());
+    t.ui().chkMapGamePort->setChecked(false);
     SetControlBackground(t.ui().lstNicknames, CodeFromColour(QColor(0, 0, 128)));
     t.ui().cmbbxServer->setEditText("irc.example.net:6697");
     t.window->settings().cmbbxServerEntered();
@@ -364,6 +388,8 @@ TEST(Save, SettingsRoundTripThroughARestart)
     EXPECT_EQ(t.ui().edtQuitMsg->text(), "later");
     EXPECT_TRUE(t.ui().chkBeepOnGame->isChecked());
     EXPECT_TRUE(t.ui().chkDoom191demo->isChecked());
+    EXPECT_FALSE(t.ui().chkMapGamePort->isChecked());
+    EXPECT_TRUE(first.contains(QStringLiteral("Map_Game_Port=0"))) << first.toStdString();
     EXPECT_EQ(t.ui().lstNicknames->palette().color(QPalette::Base), QColor(0, 0, 128));
     EXPECT_EQ(t.ui().cmbbxServer->currentText(), "irc.example.net:6697");
     t.ui().btnSaveMainConfig->click();

@@ -55,6 +55,8 @@ struct WindowParts {
     // machine running the tests does not show through.
     GameSearchPlaces gameSearch = {};
     QString settingsFile = {}; // as --settings names it
+    // None unless a test brings one: a window test asks no router.
+    PortMapper* portMapper = nullptr;
 };
 
 struct TestWindow {
@@ -88,12 +90,14 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        window = std::make_unique<TfrmMain>(
-            TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
-                         given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
-                         given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad), nullptr,
-                         given.gameSearch, given.settingsFile});
+        TfrmMainDeps deps{given.programFolder.isEmpty() ? folder() : given.programFolder,
+                          given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
+                          given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+                          given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)};
+        deps.portMapper = given.portMapper;
+        deps.gameSearch = given.gameSearch;
+        deps.settingsFile = given.settingsFile;
+        window = std::make_unique<TfrmMain>(deps);
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
