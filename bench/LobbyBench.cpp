@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,19 +24,35 @@ constexpr int Lines = 100000;
 constexpr int Chunk = 10000;
 constexpr int SplitUsers = 2500;
 constexpr int NickChanges = 10000;
+constexpr int FloodLines = 300000;
+constexpr int ChurnPairs = 1000000;
+constexpr int ChurnChunk = 20000;
+
+// Resident memory now, in MiB (the peak figure cannot show what a long flood leaves behind).
+double ResidentMib()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 std::string User(int i)
 {
     return "user" + std::to_string(i);
 }
 
-enum Phase { Setup, Join, Populate, Chat, Netsplit, Nicks, Phases };
-const char* const PhaseNames[Phases] = {"setup", "join", "populate", "chat", "netsplit", "nicks"};
+enum Phase { Setup, Join, Populate, Chat, Netsplit, Nicks, Flood, Churn, Phases };
+const char* const PhaseNames[Phases] = {"setup",    "join",  "populate", "chat",
+                                        "netsplit", "nicks", "flood",    "churn"};
 std::atomic<int> phase{Setup};
 
 struct Figures {
     double join = 0, populate = 0, netsplit = 0, nicks = 0;
     double chunk[Lines / Chunk] = {};
+    double floodGrowth = 0, churnGrowth = 0;
     std::string failure;
 };
 
@@ -96,6 +113,35 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
         }
     phase = Nicks;
     f.nicks = feeder.burst(nicks);
+
+    // Memory over a long flood of chat lines, then over users who come and go, each under a name of
+    // their own: what the window keeps must not grow with either.
+    phase = Flood;
+    feeder.burst(""); // the nickname changes' display lines are in
+    const double beforeFlood = ResidentMib();
+    for (int c = 0; c < FloodLines / Chunk; ++c) {
+        std::string lines;
+        for (int i = c * Chunk; i < (c + 1) * Chunk; ++i) {
+            const std::string u = User(i % SplitUsers);
+            lines += ":" + u + "!~" + u + "@127.0.0.1 PRIVMSG #Kestrune :flood " + std::to_string(i) +
+                     " of the lobby chatter, anyone up for a game of doom2 map07?\r\n";
+        }
+        feeder.burst(lines);
+    }
+    f.floodGrowth = ResidentMib() - beforeFlood;
+
+    phase = Churn;
+    const double beforeChurn = ResidentMib();
+    for (int c = 0; c < ChurnPairs / ChurnChunk; ++c) {
+        std::string lines;
+        for (int i = c * ChurnChunk; i < (c + 1) * ChurnChunk; ++i) {
+            const std::string n = "churn" + std::to_string(i);
+            lines +=
+                ":" + n + "!~c@127.0.0.1 JOIN #Kestrune\r\n:" + n + "!~c@127.0.0.1 PART #Kestrune :bye\r\n";
+        }
+        feeder.burst(lines);
+    }
+    f.churnGrowth = ResidentMib() - beforeChurn;
 }
 
 } // namespace
@@ -163,16 +209,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lobby bench failed: %s\n", f.failure.c_str());
         return 1;
     }
-    const auto* clients = window.findChild<QListWidget*>("lstKRClients");
-    const auto* nicksList = window.findChild<QListWidget*>("lstNicknames");
+    const auto* clients = window.findChild<QListView*>("lstKRClients");
+    const auto* nicksList = window.findChild<QListView*>("lstNicknames");
 
     double total = 0;
     for (double c : f.chunk)
         total += c;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->count(), clients->count(),
-                f.populate);
+    std::printf("lists: nicknames=%d clients=%d populate5000_s=%.4f\n", nicksList->model()->rowCount(),
+                clients->model()->rowCount(), f.populate);
     std::printf(
         "max_pass_ms by phase (a busy stretch counts where it began and where it ended; idle ticks):");
     for (int p = 0; p < Phases; ++p)
@@ -184,9 +230,13 @@ int main(int argc, char** argv)
     for (double c : f.chunk)
         std::printf(" %.3f", c);
     std::printf("\n");
+    // The longest pass over the four timed bursts; the memory phases run as fast as they can.
+    qint64 longestTimed = 0;
+    for (int p : {Join, Chat, Netsplit, Nicks})
+        longestTimed = std::max(longestTimed, longestIn[p]);
     std::printf("lobby: us_per_line=%.2f growth=%.2f max_pass_ms=%.1f join5000_s=%.4f netsplit2500_s=%.4f "
-                "nicks10000_s=%.4f peak_mib=%.1f\n",
-                total / Lines * 1e6, f.chunk[Lines / Chunk - 1] / f.chunk[0], double(longest) / 1e6, f.join,
-                f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0);
+                "nicks10000_s=%.4f peak_mib=%.1f flood_growth_mib=%.1f churn_growth_mib=%.1f\n",
+                total / Lines * 1e6, f.chunk[Lines / Chunk - 1] / f.chunk[0], double(longestTimed) / 1e6,
+                f.join, f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0, f.floodGrowth, f.churnGrowth);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "chat/ChatTab.h"
+#include "game/GamePresence.h"
 #include "game/HostTab.h"
 #include "game/JoinHandler.h"
 #include "getwad/GetWadMenu.h"
@@ -13,6 +14,7 @@
 #include "platform/QtSecretStore.h"
 #include "platform/RadioGroup.h"
 #include "platform/TextBytes.h"
+#include "platform/WindowPlacement.h"
 #include "session/LobbySession.h"
 #include "settings/SettingsPage.h"
 #include "ui_Main.h"
@@ -21,7 +23,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -69,8 +73,8 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     move(670, 274);
     guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
     if (deps_.secrets == nullptr) ownSecrets_ = std::make_unique<QtSecretStore>();
-    session_ = std::make_unique<TLobbySession>(TSessionFolders{deps_.programFolder, deps_.settingsFolder},
-                                               *guard_, deps_.link);
+    session_ = std::make_unique<TLobbySession>(
+        TSessionFolders{deps_.programFolder, deps_.settingsFolder, deps_.settingsFile}, *guard_, deps_.link);
     session_->setSecretStore(deps_.secrets != nullptr ? deps_.secrets : ownSecrets_.get());
 
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
@@ -103,6 +107,7 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
 
     qApp->installEventFilter(this);
     FormCreate();
+    placeOnScreen();
 }
 
 TfrmMain::~TfrmMain()
@@ -116,11 +121,39 @@ void TfrmMain::createSubsystems()
     Ui::TfrmMain& f = *ui;
     TLobbySession& s = *session_;
     Dialogs& d = deps_.dialogs;
-    chat_ = std::make_unique<TChatTab>(ChatView{this, f.pcMain, f.tabChat, f.richedtDisplay, f.lstNicknames,
-                                                f.lstKRClients, f.edtMaxPlayers, f.btnRepop, f.edtInput,
-                                                f.cmbbxServer, f.edtQuitMsg, f.Connect1, f.Add1, f.Delete1,
-                                                f.OpenList2, AddUser1, DeleteUser1, OpenList1},
+    chat_ = std::make_unique<TChatTab>(ChatView{this,
+                                                f.pcMain,
+                                                f.tabChat,
+                                                f.richedtDisplay,
+                                                f.lstNicknames,
+                                                f.lstKRClients,
+                                                f.edtMaxPlayers,
+                                                f.btnRepop,
+                                                f.edtInput,
+                                                f.pnlFind,
+                                                f.edtFind,
+                                                f.btnFindNext,
+                                                f.btnFindPrev,
+                                                f.btnFindClose,
+                                                f.lblFindResult,
+                                                f.cmbbxServer,
+                                                f.edtQuitMsg,
+                                                f.chkAlertOnHighlight,
+                                                f.chkChatLog,
+                                                f.edtChatLines,
+                                                f.Connect1,
+                                                f.Add1,
+                                                f.Delete1,
+                                                f.OpenList2,
+                                                AddUser1,
+                                                DeleteUser1,
+                                                OpenList1},
                                        s, d);
+    // A highlight while the window waits in the tray shows on the tray icon.
+    guard_->on(chat_.get(), &TChatTab::Highlighted, this, [this](const QString& line) {
+        if (trayIcon_ != nullptr && trayIcon_->isVisible() && ui->chkAlertOnHighlight->isChecked())
+            trayIcon_->showMessage(FromBytes(ProgName), line);
+    });
     host_ = std::make_unique<THostTab>(HostView{this,
                                                 f.pcMain,
                                                 f.tabStart,
@@ -157,14 +190,23 @@ void TfrmMain::createSubsystems()
                                                 f.lbledtClientDemoFilename,
                                                 f.chkHostRecordDemo,
                                                 f.lbledtHostDemoFilename,
-                                                f.chkDoom191demo},
-                                       s, *chat_, d, deps_.launcher);
+                                                f.chkDoom191demo,
+                                                f.chkMapGamePort},
+                                       s, *chat_, d, deps_.launcher, deps_.portMapper);
     join_ = std::make_unique<TJoinHandler>(JoinView{this, f.chkFlashOnGame, f.chkBeepOnGame, f.lstPWADSearch,
                                                     f.chkClientRecordDemo, f.lbledtClientDemoFilename,
                                                     f.chkDoom191demo, f.Lookup1, LookupPlayer1},
                                            s, *chat_, d, deps_.launcher, deps_.getWad);
+    gamePresence_ = std::make_unique<TGamePresence>(
+        GamePresenceView{f.pcMain,
+                         f.tabStart,
+                         f.grpGameGroup,
+                         {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
+                          f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7},
+                         f.edtIWADPath},
+        s, LocalFiles());
     getWadMenu_ = std::make_unique<TGetWadMenu>(GetWadMenuView{this, f.FetchWAD1, f.Setup1, f.lstPWADSearch},
-                                                *guard_, d, deps_.getWad);
+                                                *guard_, d, deps_.getWad, s.getWadSettingsFile());
 }
 
 void TfrmMain::createPopupMenus()
@@ -194,14 +236,13 @@ void TfrmMain::createPopupMenus()
     LookupPlayer1 = pmKRClientList->addAction(QStringLiteral("&Lookup Player"));
     LookupPlayer1->setObjectName(QStringLiteral("LookupPlayer1"));
 
-    // Opening a popup with the right button leaves the list's selection and current entry alone.
+    // The chat tab makes the entry under the pointer the one the menu acts on.
     for (auto [list, menu] : {std::pair{static_cast<QWidget*>(ui->lstNicknames), pmNicknameList},
                               std::pair{static_cast<QWidget*>(ui->lstKRClients), pmKRClientList}}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         auto* view = static_cast<QAbstractItemView*>(list);
         connect(list, &QWidget::customContextMenuRequested, this,
                 [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
-        view->viewport()->installEventFilter(this);
     }
 
     pmTray = new QMenu(this);
@@ -264,53 +305,79 @@ void TfrmMain::FormCreate()
     }
 
     const Ui::TfrmMain& f = *ui;
-    settings_ = std::make_unique<TSettingsPage>(SettingsView{this,
-                                                             f.pcMain,
-                                                             f.tabConfigure,
-                                                             f.pcConfig,
-                                                             f.edtNick,
-                                                             f.edtAltNick,
-                                                             f.cmbbxServer,
-                                                             f.edtQuitMsg,
-                                                             f.edtLocation,
-                                                             f.edtEmailAddr,
-                                                             f.edtWebAddr,
-                                                             f.edtAddInfo,
-                                                             f.btnDispColour,
-                                                             f.btnDispFont,
-                                                             f.btnNickColour,
-                                                             f.btnNickFont,
-                                                             f.btnTextBGColour,
-                                                             f.btnTextFont,
-                                                             f.chkLockWindowSize,
-                                                             f.chkLockWindowPosition,
-                                                             f.chkFlashOnGame,
-                                                             f.chkBeepOnGame,
-                                                             f.chkMinToTray,
-                                                             f.edtChocDoomExe,
-                                                             f.edtChocDoomPath,
-                                                             f.btnChocDoomDirSelect,
-                                                             f.edtIWADPath,
-                                                             f.btnIWADPathSelect,
-                                                             f.lstPWADSearch,
-                                                             f.btnAddPWADPath,
-                                                             f.btnDelPWADPath,
-                                                             f.chkDoom191demo,
-                                                             f.btnTSOConfig,
-                                                             f.btnSaveMainConfig,
-                                                             f.richedtDisplay,
-                                                             f.lstNicknames,
-                                                             f.edtInput,
-                                                             f.edtAccount,
-                                                             f.edtPassword,
-                                                             f.edtTlsCaFile,
-                                                             f.btnTlsCaFileSelect},
-                                                *session_, deps_.dialogs);
+    settings_ = std::make_unique<TSettingsPage>(
+        SettingsView{this,
+                     f.pcMain,
+                     f.tabConfigure,
+                     f.pcConfig,
+                     f.edtNick,
+                     f.edtAltNick,
+                     f.cmbbxServer,
+                     f.edtQuitMsg,
+                     f.edtLocation,
+                     f.edtEmailAddr,
+                     f.edtWebAddr,
+                     f.edtAddInfo,
+                     f.btnDispColour,
+                     f.btnDispFont,
+                     f.btnNickColour,
+                     f.btnNickFont,
+                     f.btnTextBGColour,
+                     f.btnTextFont,
+                     f.chkLockWindowSize,
+                     f.chkLockWindowPosition,
+                     f.chkFlashOnGame,
+                     f.chkBeepOnGame,
+                     f.chkMinToTray,
+                     f.chkAlertOnHighlight,
+                     f.chkChatLog,
+                     f.edtChatLines,
+                     f.edtChocDoomExe,
+                     f.edtChocDoomPath,
+                     f.btnChocDoomDirSelect,
+                     f.edtIWADPath,
+                     f.btnIWADPathSelect,
+                     f.lstPWADSearch,
+                     f.btnAddPWADPath,
+                     f.btnDelPWADPath,
+                     f.lblGameSearch,
+                     f.chkDoom191demo,
+                     f.chkMapGamePort,
+                     f.btnTSOConfig,
+                     f.btnSaveMainConfig,
+                     f.richedtDisplay,
+                     f.lstNicknames,
+                     f.edtInput,
+                     f.edtAccount,
+                     f.edtPassword,
+                     f.edtTlsCaFile,
+                     f.btnTlsCaFileSelect},
+        *session_, deps_.dialogs, deps_.gameSearch.value_or(PlacesFrom(CurrentGameEnvironment())));
     settings_->LoadSettingsAtStart();
 
     AboutBox = new TAboutBox(this);
     createSubsystems();
     session_->irc().Loaded();
+}
+
+// The designed position is for a large screen: on a smaller one the window would open partly off it.
+// A position from the settings' lock is the user's own and stays as stored.
+void TfrmMain::placeOnScreen()
+{
+    // The size the window opens at: the form's, grown to what its controls need.
+    if (layout() != nullptr) layout()->activate();
+    if (ui->chkLockWindowPosition->isChecked()) return;
+    const QRect frame = frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QSize border = frame.size() - size();
+    const QSize minimum = ui->chkLockWindowSize->isChecked()
+                              ? frame.size()
+                              : minimumSizeHint().expandedTo(minimumSize()) + border;
+    const QRect placed = PlaceInside(frame, screen->availableGeometry(), minimum);
+    if (placed.size() != frame.size()) resize(placed.size() - border);
+    move(placed.topLeft());
 }
 
 void TfrmMain::FormActivate()
@@ -360,13 +427,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
                 button->click();
             return true;
         }
-    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        // Opening a popup with the right button leaves the list's selection and current entry alone;
-        // the popup still opens through the context menu event that follows.
-        if (mouse->button() == Qt::RightButton &&
-            (watched == ui->lstNicknames->viewport() || watched == ui->lstKRClients->viewport()))
-            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -378,6 +438,16 @@ void TfrmMain::changeEvent(QEvent* event)
         guard_->run([this] { FormActivate(); });
     else if (event->type() == QEvent::WindowStateChange && isMinimized())
         guard_->run([this] { minimiseToTray(); });
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Before the first show the window's frame (title bar, borders) is not known yet: look again with it.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        guard_->run([this] { placeOnScreen(); });
+    }
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)

@@ -34,7 +34,7 @@ void AddPieces(std::vector<TChatAction>& out, TChatActionKind kind, const std::s
                const std::string& text, const TChatInputState& state, bool echo)
 {
     const std::size_t framing = kind == TChatActionKind::Act ? ActionFraming : 0;
-    for (auto& piece : SplitAtCharacters(text, RelayRoom(OwnPrefixBytes(state), target, framing))) {
+    for (auto& piece : SplitAtBlanks(text, RelayRoom(OwnPrefixBytes(state), target, framing))) {
         out.push_back({kind, target, piece});
         if (echo)
             out.push_back({TChatActionKind::Show,
@@ -45,6 +45,11 @@ void AddPieces(std::vector<TChatAction>& out, TChatActionKind kind, const std::s
 }
 
 } // namespace
+
+std::string UnknownCommandLine(const std::string& word)
+{
+    return "*** Unknown command: " + word + " (type /help)";
+}
 
 std::vector<std::string> InputWords(const std::string& text)
 {
@@ -77,6 +82,17 @@ std::vector<TChatAction> PlanInput(const std::string& typed, const TChatInputSta
     if (first == "/help") {
         for (auto line : HelpLines)
             out.push_back({TChatActionKind::Show, {}, std::string(line)});
+        return out;
+    }
+    const auto known = [&] {
+        for (const char* word : {"/me", "/msg", "/memsg", "/nick", "/clear", "/disconnect", "/connect"})
+            if (first == word) return true;
+        return std::any_of(BanterCommands.begin(), BanterCommands.end(),
+                           [&](const TBanter& c) { return c.word == first; });
+    };
+    // A typo would otherwise vanish without a word, connected or not.
+    if (!first.empty() && first.front() == '/' && !known()) {
+        out.push_back({TChatActionKind::Show, {}, UnknownCommandLine(first)});
         return out;
     }
     // Local commands, connected or not.

@@ -67,5 +67,8 @@ std::vector<std::string> InputWords(const std::string& text);
 // Words k to the end, separated by single blanks.
 std::string JoinedFrom(const std::vector<std::string>& words, std::size_t k);
 
+// What an unknown "/word" shows.
+std::string UnknownCommandLine(const std::string& word);
+
 // text is the input line as UTF-8 bytes; an empty result means nothing happens.
 std::vector<TChatAction> PlanInput(const std::string& text, const TChatInputState& state);

@@ -1,6 +1,8 @@
 #include "chat/ChatTab.h"
 
 #include "chat/ChatCommands.h"
+#include "chat/ChatLog.h"
+#include "chat/ChatMarks.h"
 #include "chat/ChatText.h"
 #include "chat/IgnoreDialog.h"
 #include "irc/VortexCommon.h"
@@ -14,15 +16,23 @@
 #include "session/ServerEntry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
 #include <optional>
@@ -40,7 +50,7 @@ QString W(const std::string& bytes)
 // behind the counter's back.
 class TClientListGestures : public QObject {
 public:
-    explicit TClientListGestures(QListWidget* list) : QObject(list), list_(list), viewport_(list->viewport())
+    explicit TClientListGestures(QListView* list) : QObject(list), list_(list), viewport_(list->viewport())
     {
         list->installEventFilter(this);
         viewport_->installEventFilter(this);
@@ -95,18 +105,86 @@ private:
     QLineEdit* edit_;
 };
 
+// Tab, Up and Down reach the input line before Qt's focus chain and the edit's own handling do.
+class TInputKeys : public QObject {
+public:
+    TInputKeys(QLineEdit* edit, THandlerGuard& guard, std::function<bool(int, Qt::KeyboardModifiers)> handler)
+        : QObject(edit), edit_(edit), guard_(guard), handler_(std::move(handler))
+    {
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != edit_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) return false;
+        bool used = false;
+        guard_.run([&] { used = handler_(key->key(), key->modifiers()); });
+        return used;
+    }
+
+private:
+    QLineEdit* edit_;
+    THandlerGuard& guard_;
+    std::function<bool(int, Qt::KeyboardModifiers)> handler_;
+};
+
+// A right-click in a list makes the entry under the pointer the one its menu acts on, and changes no
+// client's selection (which picks players for a game).
+class TContextPress : public QObject {
+public:
+    TContextPress(QListView* list, std::function<void(QListView*, const QPoint&)> handler)
+        : QObject(list), list_(list), viewport_(list->viewport()), handler_(std::move(handler))
+    {
+        viewport_->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != viewport_ ||
+            (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton) return false;
+        handler_(list_, mouse->position().toPoint());
+        // The view's own press handling would toggle a client; the menu opens through the context
+        // menu event that follows.
+        return true;
+    }
+
+private:
+    QListView* list_;
+    QObject* viewport_;
+    std::function<void(QListView*, const QPoint&)> handler_;
+};
+
 } // namespace
 
 TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObject* parent)
     : QObject(parent), view_(view), session_(session), dialogs_(dialogs), display_(view.richedtDisplay),
-      nicks_(view.lstNicknames), clients_(view.lstKRClients)
+      nicks_(TNickListModel::Renamed::KeepsSelection), clients_(TNickListModel::Renamed::LosesSelection)
 {
     frmIgnore = new TfrmIgnore(session_.state().IgnoreList, dialogs_, view_.window);
     view_.edtInput->setMaxLength(255);
+    for (QListView* list : {view_.lstNicknames, view_.lstKRClients})
+        list->setUniformItemSizes(true); // no view re-measures 5,000 entries on each change
+    nicks_.attach(view_.lstNicknames);
+    clients_.attach(view_.lstKRClients);
     new TInputLineFocus(view_.edtInput);
     new TClientListGestures(view_.lstKRClients);
+    for (QListView* list : {view_.lstNicknames, view_.lstKRClients})
+        new TContextPress(list, [this](QListView* l, const QPoint& at) { contextEntryAt(l, at); });
+    view_.pnlFind->hide();
+    display_.setLineLimit(view_.edtChatLines->value());
+    display_.onLinkClicked = [this](const QUrl& url) { dialogs_.openUrl(url); };
+    AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
+    WindowIsActive = [this] { return view_.window->window()->isActiveWindow(); };
     bind();
+    chatLogToggled(view_.chkChatLog->isChecked());
 }
+
+TChatTab::~TChatTab() = default;
 
 void TChatTab::bind()
 {
@@ -117,7 +195,7 @@ void TChatTab::bind()
     });
     g.on(view_.btnRepop, &QPushButton::clicked, this, &TChatTab::btnRepopClick);
     // The press toggles the entry, wherever the button is let go: the handler follows the press.
-    g.on(view_.lstKRClients, &QListWidget::itemPressed, this, &TChatTab::lstKRClientsClick);
+    g.on(view_.lstKRClients, &QAbstractItemView::pressed, this, &TChatTab::lstKRClientsClick);
     // The space bar toggles an entry as a click does; the handler runs once the list has toggled it.
     OnKeyDown(view_.lstKRClients, g, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Space || key == Qt::Key_Select)
@@ -125,10 +203,31 @@ void TChatTab::bind()
                 this, [this] { session_.guard().run([this] { lstKRClientsClick(); }); },
                 Qt::QueuedConnection);
     });
-    g.on(view_.lstNicknames, &QListWidget::itemClicked, this, &TChatTab::lstNicknamesClick);
+    g.on(view_.lstNicknames, &QAbstractItemView::clicked, this, &TChatTab::lstNicknamesClick);
     g.on(view_.edtMaxPlayers, &QLineEdit::textChanged, this, &TChatTab::edtMaxPlayersChange);
     OnKeyDown(view_.edtInput, g,
               [this](int key, Qt::KeyboardModifiers modifiers) { edtInputKeyDown(key, modifiers); });
+    new TInputKeys(view_.edtInput, g, [this](int key, Qt::KeyboardModifiers modifiers) {
+        return edtInputSpecialKey(key, modifiers);
+    });
+
+    auto* find = new QShortcut(QKeySequence::Find, view_.tabChat);
+    find->setContext(Qt::WidgetWithChildrenShortcut);
+    g.on(find, &QShortcut::activated, this, &TChatTab::showFind);
+    g.on(view_.btnFindNext, &QPushButton::clicked, this, [this] { findNext(false); });
+    g.on(view_.btnFindPrev, &QPushButton::clicked, this, [this] { findNext(true); });
+    g.on(view_.btnFindClose, &QPushButton::clicked, this, &TChatTab::hideFind);
+    OnKeyDown(view_.edtFind, g, [this](int key, Qt::KeyboardModifiers modifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            findNext(modifiers.testFlag(Qt::ShiftModifier));
+        else if (key == Qt::Key_Escape)
+            hideFind();
+    });
+    g.on(view_.edtFind, &QLineEdit::textEdited, this, [this] { view_.lblFindResult->clear(); });
+
+    g.on(view_.edtChatLines, &QSpinBox::valueChanged, this,
+         [this](int lines) { display_.setLineLimit(lines); });
+    g.on(view_.chkChatLog, &QCheckBox::toggled, this, &TChatTab::chatLogToggled);
     for (QAction* add : {view_.Add1, view_.AddUser1})
         g.on(add, &QAction::triggered, this, &TChatTab::AddUser1Click);
     for (QAction* del : {view_.Delete1, view_.DeleteUser1})
@@ -156,7 +255,7 @@ void TChatTab::bind()
     g.on(s, &TLobbySession::IRCMode, this, &TChatTab::sckIRCIRCMode);
     g.on(s, &TLobbySession::IRCNames, this, &TChatTab::sckIRCIRCNames);
     g.on(s, &TLobbySession::IRCWho, this, &TChatTab::sckIRCIRCWho);
-    g.on(s, &TLobbySession::ServerQuote, this, &TChatTab::learnOwnUserHost);
+    g.on(s, &TLobbySession::ServerQuote, this, &TChatTab::sckIRCServerQuote);
     g.on(s, &TLobbySession::ReconnectScheduled, this, &TChatTab::sckIRCReconnectScheduled);
     g.on(s, &TLobbySession::IRCNickRefused, this, &TChatTab::sckIRCIRCNickRefused);
     g.on(s, &TLobbySession::AfterNickChanged, this, &TChatTab::sckIRCAfterNickChanged);
@@ -176,6 +275,30 @@ void TChatTab::AddDisplayLine(const QString& Text)
 void TChatTab::flushDisplay()
 {
     display_.flush();
+    nicks_.commit();
+    clients_.commit();
+}
+
+void TChatTab::addMarkedLine(const QString& text, bool marked)
+{
+    if (session_.closing()) return;
+    display_.addLine(text, marked ? TChatDisplay::Mark::Highlight : TChatDisplay::Mark::None);
+    if (!marked || WindowIsActive()) return;
+    if (view_.chkAlertOnHighlight->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 0);
+    emit Highlighted(text);
+}
+
+void TChatTab::chatLogToggled(bool on)
+{
+    if (!on) {
+        display_.onLine = nullptr;
+        log_.reset();
+        return;
+    }
+    if (log_) return;
+    log_ = std::make_unique<TChatLog>(QFileInfo(session_.settingsFileName()).absolutePath() +
+                                      QStringLiteral("/logs"));
+    display_.onLine = [log = log_.get()](const QString& line) { log->write(QDate::currentDate(), line); };
 }
 
 void TChatTab::tabChatShow()
@@ -230,6 +353,7 @@ void TChatTab::sckIRCSocketConnect()
     nickFallback_.reset(session_.state().ProgConfig.Nickname, session_.state().ProgConfig.AltNick);
     nickRefusals_ = 0;
     nickGivenUp_ = false;
+    lobbyJoinAsked_ = false;
     nickRefusedBecause_.clear();
     ownUserHost_.clear();
     view_.Connect1->setText(QStringLiteral("Disconnect"));
@@ -275,7 +399,10 @@ void TChatTab::sckIRCReconnectScheduled(int Attempt, int Seconds)
 
 void TChatTab::sckIRCIRCMotd(const std::string& /*Line*/, bool EndOfMotd)
 {
-    if (!EndOfMotd) return;
+    // A server may send the end of its message of the day again (MOTD asked for, or a hostile one):
+    // the lobby is joined once per registration.
+    if (!EndOfMotd || lobbyJoinAsked_) return;
+    lobbyJoinAsked_ = true;
     AddDisplayLine(session_.automaticAttempt() ? QStringLiteral("*** Reconnected.")
                                                : QStringLiteral("*** Connected."));
     session_.irc().Join(std::string(LobbyChannel));
@@ -359,6 +486,14 @@ void TChatTab::sckIRCIRCCannotJoin(const std::string& /*Servername*/, const std:
     AddDisplayLine(QStringLiteral("*** Cannot join channel, reason: ") + W(Reason));
 }
 
+void TChatTab::sckIRCServerQuote(const std::string& Line)
+{
+    learnOwnUserHost(Line);
+    // The reply to a message for a nickname that is not on the server; the user would be left guessing.
+    if (session_.irc().IsConnected())
+        if (const auto line = NoSuchNickLine(Line)) AddDisplayLine(*line);
+}
+
 void TChatTab::learnOwnUserHost(const std::string& Line)
 {
     // Our own JOIN shows the prefix the server relays our lines with; long lines are split to fit it.
@@ -389,23 +524,26 @@ void TChatTab::sckIRCMessageChannel(const std::string& /*Channelname*/, const st
                                     const std::string& /*Mask*/)
 {
     if (!session_.irc().IsConnected() || ignored(Nickname)) return;
-    AddDisplayLine(u'<' + W(Nickname) + QStringLiteral("> ") + W(Content));
+    const QString content = W(Content);
+    addMarkedLine(u'<' + W(Nickname) + QStringLiteral("> ") + content,
+                  NamesNick(content, W(session_.irc().IrcOptions.MyNick)));
 }
 
 void TChatTab::sckIRCMessageAction(const std::string& NickName, const std::string& Content,
                                    const std::string& Destination)
 {
     if (!session_.irc().IsConnected() || ignored(NickName)) return;
-    const QString lead = SameText(Destination, session_.irc().IrcOptions.MyNick) ? QStringLiteral("PM * ")
-                                                                                 : QStringLiteral("* ");
-    AddDisplayLine(lead + W(NickName) + u' ' + W(Content));
+    const bool toMe = SameText(Destination, session_.irc().IrcOptions.MyNick);
+    const QString content = W(Content);
+    addMarkedLine((toMe ? QStringLiteral("PM * ") : QStringLiteral("* ")) + W(NickName) + u' ' + content,
+                  toMe || NamesNick(content, W(session_.irc().IrcOptions.MyNick)));
 }
 
 void TChatTab::sckIRCMessagePrivate(const std::string& Nickname, const std::string& /*Ident*/,
                                     const std::string& /*Mask*/, const std::string& Content)
 {
     if (!session_.irc().IsConnected() || ignored(Nickname)) return;
-    AddDisplayLine(QStringLiteral("PM <") + W(Nickname) + QStringLiteral("> ") + W(Content));
+    addMarkedLine(QStringLiteral("PM <") + W(Nickname) + QStringLiteral("> ") + W(Content), true);
 }
 
 void TChatTab::sckIRCBeforePrivateMessage(const std::string& Destination, const std::string& Content)
@@ -468,7 +606,7 @@ void TChatTab::sckIRCIRCMode(const std::string& Nickname, const std::string& /*D
 {
     AddDisplayLine(QStringLiteral("* ") + W(Nickname) + QStringLiteral(" sets mode ") + W(Parameter) + u' ' +
                    W(Mode));
-    ApplyMode(nicks_, W(Parameter), W(Mode));
+    ApplyMode(nicks_, W(Parameter), W(Mode), IsServerName(W(Nickname)));
 }
 
 void TChatTab::sckIRCIRCNames(const std::string& Commanicks, const std::string& ChannelName, bool endofnames)
@@ -502,6 +640,8 @@ void TChatTab::btnRepopClick()
 {
     if (!session_.irc().IsConnected() || nicks_.count() == 0) return;
     clients_.clear();
+    // The list empties at the click, before the replies fill it again in later passes.
+    clients_.commit();
     recomputeCounter();
     // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
     // past a few hundred nicknames disconnected. The replies carry the same realnames.
@@ -510,7 +650,7 @@ void TChatTab::btnRepopClick()
 
 int TChatTab::selectedClientCount() const
 {
-    return static_cast<int>(view_.lstKRClients->selectionModel()->selectedRows().size());
+    return clients_.selectedCount();
 }
 
 void TChatTab::recomputeCounter()
@@ -521,7 +661,9 @@ void TChatTab::recomputeCounter()
 void TChatTab::lstKRClientsClick()
 {
     if (selectedClientCount() > MaxSelectedClients) {
-        if (QListWidgetItem* current = view_.lstKRClients->currentItem()) current->setSelected(false);
+        const QModelIndex current = view_.lstKRClients->currentIndex();
+        if (current.isValid())
+            view_.lstKRClients->selectionModel()->select(current, QItemSelectionModel::Deselect);
     }
     recomputeCounter();
 }
@@ -543,6 +685,8 @@ void TChatTab::edtInputKeyDown(int Key, Qt::KeyboardModifiers /*Shift*/)
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
     const QString text = view_.edtInput->text();
     if (text.isEmpty()) return;
+    history_.add(text);
+    completer_.reset();
     const TChatInputState st{session_.irc().IsConnected(), session_.irc().IrcOptions.MyNick, ownUserHost_,
                              session_.reconnecting()};
     bool keep = false;
@@ -585,24 +729,74 @@ void TChatTab::edtInputKeyDown(int Key, Qt::KeyboardModifiers /*Shift*/)
     if (!keep) view_.edtInput->clear();
 }
 
+bool TChatTab::edtInputSpecialKey(int Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key == Qt::Key_Tab) {
+        if (Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+        const auto done = completer_.complete({view_.edtInput->text(), view_.edtInput->cursorPosition()},
+                                              nicks_.entries(), W(session_.irc().IrcOptions.MyNick));
+        if (!done) return false;
+        view_.edtInput->setText(done->text);
+        view_.edtInput->setCursorPosition(done->cursor);
+        return true;
+    }
+    const auto line = Key == Qt::Key_Up ? history_.up(view_.edtInput->text()) : history_.down();
+    if (line) view_.edtInput->setText(*line);
+    return true;
+}
+
+// ---- find ----------------------------------------------------------------------------------------------
+
+void TChatTab::showFind()
+{
+    view_.pnlFind->show();
+    view_.edtFind->setFocus(Qt::ShortcutFocusReason);
+    view_.edtFind->selectAll();
+}
+
+void TChatTab::findNext(bool backward)
+{
+    const bool found = display_.find(view_.edtFind->text(), backward);
+    view_.lblFindResult->setText(found || view_.edtFind->text().isEmpty() ? QString()
+                                                                          : QStringLiteral("Not found"));
+}
+
+void TChatTab::hideFind()
+{
+    view_.pnlFind->hide();
+    view_.edtInput->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- the ignore list -----------------------------------------------------------------------------------
 
 QString TChatTab::currentNickEntry() const
 {
-    const QListWidgetItem* item = view_.lstNicknames->currentItem();
-    return item ? StripNickPrefix(item->text()) : QString();
+    const auto entry = nicks_.shownEntry(view_.lstNicknames->currentIndex().row());
+    return entry ? StripNickPrefix(*entry) : QString();
+}
+
+void TChatTab::contextEntryAt(QListView* list, const QPoint& at)
+{
+    const QModelIndex index = list->indexAt(at);
+    QItemSelectionModel* selection = list->selectionModel();
+    if (list == view_.lstNicknames && index.isValid())
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
 void TChatTab::AddUser1Click()
 {
-    if (!session_.irc().IsConnected() || !view_.lstNicknames->currentItem()) return;
-    AddIgnored(session_.state().IgnoreList, ToBytes(currentNickEntry()));
+    const QString nick = currentNickEntry();
+    if (!session_.irc().IsConnected() || nick.isEmpty()) return;
+    AddIgnored(session_.state().IgnoreList, ToBytes(nick));
 }
 
 void TChatTab::DeleteUser1Click()
 {
-    if (!session_.irc().IsConnected() || !view_.lstNicknames->currentItem()) return;
-    RemoveIgnored(session_.state().IgnoreList, ToBytes(currentNickEntry()));
+    const QString nick = currentNickEntry();
+    if (!session_.irc().IsConnected() || nick.isEmpty()) return;
+    RemoveIgnored(session_.state().IgnoreList, ToBytes(nick));
 }
 
 void TChatTab::OpenList1Click()
@@ -613,10 +807,7 @@ void TChatTab::OpenList1Click()
 
 QStringList TChatTab::SelectedClients() const
 {
-    QStringList selected;
-    for (int i = 0; i < view_.lstKRClients->count(); ++i)
-        if (view_.lstKRClients->item(i)->isSelected()) selected.append(view_.lstKRClients->item(i)->text());
-    return selected;
+    return clients_.selectedEntries();
 }
 
 std::vector<std::string> TChatTab::selectedClients() const
@@ -630,15 +821,14 @@ std::vector<std::string> TChatTab::selectedClients() const
 std::vector<std::string> TChatTab::nicknames() const
 {
     std::vector<std::string> entries;
-    entries.reserve(static_cast<std::size_t>(view_.lstNicknames->count()));
-    for (int i = 0; i < view_.lstNicknames->count(); ++i)
-        entries.push_back(ToBytes(view_.lstNicknames->item(i)->text()));
+    entries.reserve(static_cast<std::size_t>(nicks_.count()));
+    for (const QString& entry : nicks_.entries())
+        entries.push_back(ToBytes(entry));
     return entries;
 }
 
 std::string TChatTab::currentClient() const
 {
-    const QListWidgetItem* item = view_.lstKRClients->currentItem();
-    return item != nullptr && view_.lstKRClients->currentRow() >= 0 ? ToBytes(StripNickPrefix(item->text()))
-                                                                    : std::string();
+    const auto entry = clients_.shownEntry(view_.lstKRClients->currentIndex().row());
+    return entry ? ToBytes(StripNickPrefix(*entry)) : std::string();
 }

@@ -5,25 +5,33 @@
 // other subsystems a roster (LobbyRoster) and sees nothing of the main window but its view.
 
 #include "chat/ChatDisplay.h"
-#include "chat/ListWidgetStore.h"
+#include "chat/InputLine.h"
+#include "chat/NickListModel.h"
 #include "chat/NickRules.h"
 #include "session/LobbyRoster.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 class Dialogs;
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QFrame;
+class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
+class TChatLog;
 class TLobbySession;
 class TfrmIgnore;
 
@@ -33,13 +41,22 @@ struct ChatView {
     QTabWidget* pcMain;
     QWidget* tabChat;
     QPlainTextEdit* richedtDisplay;
-    QListWidget* lstNicknames;
-    QListWidget* lstKRClients;
+    QListView* lstNicknames;
+    QListView* lstKRClients;
     QLineEdit* edtMaxPlayers;
     QPushButton* btnRepop;
     QLineEdit* edtInput;
-    QComboBox* cmbbxServer; // Configuration tab: the server Connect uses
-    QLineEdit* edtQuitMsg;  // Configuration tab: the text QUIT sends
+    QFrame* pnlFind; // the find bar under the display, shown by Ctrl+F
+    QLineEdit* edtFind;
+    QPushButton* btnFindNext;
+    QPushButton* btnFindPrev;
+    QPushButton* btnFindClose;
+    QLabel* lblFindResult;
+    QComboBox* cmbbxServer;         // Configuration tab: the server Connect uses
+    QLineEdit* edtQuitMsg;          // Configuration tab: the text QUIT sends
+    QCheckBox* chkAlertOnHighlight; // Configuration tab, Program Settings
+    QCheckBox* chkChatLog;
+    QSpinBox* edtChatLines;
     QAction* Connect1;
     QAction* Add1; // Player > Ignore List
     QAction* Delete1;
@@ -53,6 +70,7 @@ class TChatTab : public QObject, public LobbyRoster {
     Q_OBJECT
 public:
     TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObject* parent = nullptr);
+    ~TChatTab() override;
 
     // LobbyRoster
     std::string ownUserHost() const override { return ownUserHost_; }
@@ -67,6 +85,16 @@ public:
     // The client list's selected entries, in list order.
     QStringList SelectedClients() const;
     TfrmIgnore* ignoreDialog() const { return frmIgnore; }
+    TNickListModel& nicknameList() { return nicks_; }
+    TNickListModel& clientList() { return clients_; }
+    TChatDisplay& display() { return display_; }
+    // The chat log while one is kept; null otherwise.
+    TChatLog* chatLog() const { return log_.get(); }
+
+    // How a highlighted line alerts the user while the window is in the background; tests replace
+    // them. The tray is the main window's: it listens for Highlighted.
+    std::function<void(QWidget* window, int msec)> AlertWindow;
+    std::function<bool()> WindowIsActive;
 
     void Connect1Click();
     void tabChatShow();
@@ -114,14 +142,28 @@ public:
     void edtMaxPlayersChange();
     void lstNicknamesClick();
     void edtInputKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    // Tab, Up and Down in the input line; true when the key was used (Tab with nothing to complete
+    // moves the focus as usual).
+    bool edtInputSpecialKey(int Key, Qt::KeyboardModifiers Shift);
+    void showFind();
+    void findNext(bool backward);
+    void hideFind();
     void AddUser1Click();
     void DeleteUser1Click();
     void OpenList1Click();
+
+signals:
+    // A line that names the user, or a private message, arrived while the window was in the background.
+    void Highlighted(const QString& line);
 
 private:
     void bind();
     // Connect as the user chose: the selected server entry, the configured nickname.
     void connectChosen();
+    void addMarkedLine(const QString& text, bool marked);
+    void chatLogToggled(bool on);
+    void contextEntryAt(QListView* list, const QPoint& at);
+    void sckIRCServerQuote(const std::string& Line);
     void learnOwnUserHost(const std::string& Line);
     void userLeft(const std::string& Nickname, const QString& line);
     void recomputeCounter();
@@ -133,8 +175,12 @@ private:
     TLobbySession& session_;
     Dialogs& dialogs_;
     TChatDisplay display_;
-    TListWidgetStore nicks_;
-    TListWidgetStore clients_;
+    TNickListModel nicks_;
+    TNickListModel clients_;
+    TNickCompleter completer_;
+    TInputHistory history_;
+    std::unique_ptr<TChatLog> log_;
+    bool lobbyJoinAsked_ = false; // JOIN was sent for this registration
     TNamesGatherer names_;
     TNickFallback nickFallback_;
     int nickRefusals_ = 0;
@@ -144,7 +190,7 @@ private:
     // nickname was taken instead, how the login went.
     QStringList registrationNotes_;
     void addRegistrationNote(const QString& line);
-    std::string ownUserHost_;        // "user@host" from our own JOIN; empty while unknown
+    std::string ownUserHost_; // "user@host" from our own JOIN; empty while unknown
     // The window's port while a server entry with its own port is in use.
     std::optional<std::string> plainPort_;
     TfrmIgnore* frmIgnore = nullptr; // created hidden, a child window of the main window

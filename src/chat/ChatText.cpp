@@ -23,7 +23,9 @@ std::size_t RelayRoom(std::size_t prefixBytes, std::string_view target, std::siz
     return fixed + least > RelayLimit ? least : RelayLimit - fixed;
 }
 
-std::vector<std::string> SplitAtCharacters(std::string_view text, std::size_t room)
+namespace {
+
+std::vector<std::string> Split(std::string_view text, std::size_t room, bool atBlanks)
 {
     room = std::max<std::size_t>(room, 4); // one UTF-8 character always fits
     std::vector<std::string> pieces;
@@ -33,9 +35,27 @@ std::vector<std::string> SplitAtCharacters(std::string_view text, std::size_t ro
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
             --cut;
         if (cut == 0) cut = room; // not UTF-8 after all: cut by bytes rather than stall
+        std::size_t skip = 0;
+        if (atBlanks) {
+            // The blank may sit right at the limit: the piece before it fits whole.
+            const std::size_t blank = text.substr(0, room + 1).rfind(' ');
+            if (blank != std::string_view::npos && blank > 0) cut = blank, skip = 1;
+        }
         pieces.emplace_back(text.substr(0, cut));
-        text.remove_prefix(cut);
+        text.remove_prefix(cut + skip);
     }
     pieces.emplace_back(text);
     return pieces;
+}
+
+} // namespace
+
+std::vector<std::string> SplitAtCharacters(std::string_view text, std::size_t room)
+{
+    return Split(text, room, false);
+}
+
+std::vector<std::string> SplitAtBlanks(std::string_view text, std::size_t room)
+{
+    return Split(text, room, true);
 }

@@ -23,3 +23,6 @@ std::size_t RelayRoom(std::size_t prefixBytes, std::string_view target, std::siz
 // Cuts UTF-8 text into pieces of at most room bytes, never inside a character. Empty text gives one
 // empty piece, so a caller always has something to send.
 std::vector<std::string> SplitAtCharacters(std::string_view text, std::size_t room);
+// The same, but a piece ends at the last blank before the limit when it has one (the blank itself is
+// the break and goes), so words arrive whole; a word longer than a piece is cut at a character.
+std::vector<std::string> SplitAtBlanks(std::string_view text, std::size_t room);

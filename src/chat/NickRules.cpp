@@ -24,16 +24,25 @@ void ApplyNickChange(TNickStore& nicks, TNickStore& clients, const QString& oldN
     clients.replace(oldNick, newNick);
 }
 
-void ApplyMode(TNickStore& nicks, const QString& parameter, const QString& nick)
+bool ApplyMode(TNickStore& nicks, const QString& parameter, const QString& nick, bool byServer)
 {
+    QString entry;
+    bool changed = false;
     if (parameter == u"+o")
-        nicks.replace(nick, u'@' + nick);
+        changed = nicks.replace(nick, entry = u'@' + nick);
     else if (parameter == u"+v")
-        nicks.replace(nick, u'+' + nick);
+        changed = nicks.replace(nick, entry = u'+' + nick);
     else if (parameter == u"-o")
-        nicks.replace(u'@' + nick, nick);
+        changed = nicks.replace(u'@' + nick, entry = nick);
     else if (parameter == u"-v")
-        nicks.replace(u'+' + nick, nick);
+        changed = nicks.replace(u'+' + nick, entry = nick);
+    if (changed && byServer) nicks.resort(entry);
+    return changed;
+}
+
+bool IsServerName(const QString& setter)
+{
+    return setter.contains(u'.');
 }
 
 void ApplyWho(const TNickStore& nicks, TNickStore& clients, const QString& nick, const QString& realName,

@@ -21,6 +21,8 @@ public:
     virtual bool remove(const QString& entry) = 0;
     // Replaces the whole content, sorted.
     virtual void assign(QStringList entries) = 0;
+    // Moves the first matching entry to its sorted place; false when there is none.
+    virtual bool resort(const QString& entry) = 0;
     virtual int count() const = 0;
 };
 
@@ -37,8 +39,12 @@ inline QString EntryKey(const QString& entry)
 void ApplyLeave(TNickStore& nicks, TNickStore& clients, const QString& nick);
 // Another user is now known as newNick; marks are kept and entries stay in place.
 void ApplyNickChange(TNickStore& nicks, TNickStore& clients, const QString& oldNick, const QString& newNick);
-// A mode word that gives or takes a mark; anything else (combined words too) changes nothing.
-void ApplyMode(TNickStore& nicks, const QString& parameter, const QString& nick);
+// A mode word that gives or takes a mark; anything else (combined words too) changes nothing. A user's
+// mode change leaves the entry in its place; one a server sets (the marks it gives back after a netjoin)
+// moves the entry to its sorted place, so the rejoined operators end up among the operators.
+bool ApplyMode(TNickStore& nicks, const QString& parameter, const QString& nick, bool byServer = false);
+// A mode change's setter is a server when it has a name no nickname can have.
+bool IsServerName(const QString& setter);
 // One WHO reply: a listed user whose realname is exactly ours becomes a client.
 void ApplyWho(const TNickStore& nicks, TNickStore& clients, const QString& nick, const QString& realName,
               const QString& myNick);

@@ -1,14 +1,25 @@
 #include "getwad/GetWadLibrary.h"
+#include "platform/InstallLayout.h"
 
 #include <QDir>
+#include <QStringList>
 
 std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QString* error)
 {
     std::unique_ptr<GetWadLibrary> lib(new GetWadLibrary);
-    // Only the copy beside the program: a library search path must not decide what gets loaded.
-    lib->library_.setFileName(QDir(programDir).filePath(QStringLiteral("getwad")));
-    if (!lib->library_.load()) {
-        if (error) *error = lib->library_.errorString();
+    // Only our own copies, by full path: the one beside the program (build tree, portable copy), then
+    // the installed private folder. A library search path must not decide what gets loaded.
+    QStringList folders{programDir};
+    if (const QString installed = PrivateLibraryFolder(programDir); !installed.isEmpty())
+        folders << installed;
+    QStringList problems;
+    for (const QString& folder : folders) {
+        lib->library_.setFileName(QDir(folder).filePath(QStringLiteral("getwad")));
+        if (lib->library_.load()) break;
+        problems << lib->library_.errorString();
+    }
+    if (!lib->library_.isLoaded()) {
+        if (error) *error = problems.join(QStringLiteral("; "));
         return nullptr;
     }
     lib->fetch_ = reinterpret_cast<getwad_fetch_fn>(lib->library_.resolve("getwad_fetch"));

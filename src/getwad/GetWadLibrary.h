@@ -1,5 +1,6 @@
 #pragma once
-// The program's binding of the GetWAD library, loaded from the program's own folder at start.
+// The program's binding of the GetWAD library, loaded from the program's own folder or, installed,
+// from its private library folder.
 
 #include "getwad/GetWadApi.h"
 #include "getwad/GetWadBinding.h"

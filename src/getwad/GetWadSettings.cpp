@@ -83,8 +83,9 @@ std::string ResolveSettingsFile(const std::string& name, const QString& programD
                                 const QString& userConfigDir)
 {
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return name;
-    // The program's own rule: the program folder when a file can be made there.
-    const QString dir = CanCreateFileIn(programDir) ? programDir : userConfigDir;
+    // The program's own rule: the program folder when a file can be made there and it is not an
+    // installed one.
+    const QString dir = ProgramFolderTakesSettings(programDir) ? programDir : userConfigDir;
     return QFile::encodeName(QDir(dir).filePath(QFile::decodeName(name.c_str()))).toStdString();
 }
 

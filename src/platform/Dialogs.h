@@ -47,5 +47,6 @@ public:
         return std::nullopt;
     }
     // Hands an address to the desktop (browser, mail program, text viewer); the caller has checked it.
-    virtual void openUrl(const QUrl& url) = 0;
+    // False when no program could be started for it (or it is not one that may be opened).
+    virtual bool openUrl(const QUrl& url) = 0;
 };

@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "platform/InstallLayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +13,14 @@ bool CanCreateFileIn(const QString& folder)
     return probe.open();
 }
 
+bool ProgramFolderTakesSettings(const QString& programFolder)
+{
+    return !IsInstalledProgramFolder(programFolder) && CanCreateFileIn(programFolder);
+}
+
 QString SettingsFolderFor(const QString& programFolder)
 {
-    if (CanCreateFileIn(programFolder)) return programFolder;
+    if (ProgramFolderTakesSettings(programFolder)) return programFolder;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
     if (!folder.endsWith(QDir::separator()) && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');

@@ -7,9 +7,14 @@
 // True when a file can be created in the folder right now.
 bool CanCreateFileIn(const QString& folder);
 
-// The program folder when a file can be created there (a portable copy), otherwise the per-user
-// configuration folder, made when missing. Both end with a separator. The settings file, the krc and
-// host_configs folders and the GetWAD library's own file all live there.
+// True for a program folder that keeps its own settings: one a file can be created in (a portable
+// copy, a build tree), but never an installed one (/usr/bin), which belongs to the package manager
+// even when root could write there.
+bool ProgramFolderTakesSettings(const QString& programFolder);
+
+// The program folder when it takes settings, otherwise the per-user configuration folder, made when
+// missing. Both end with a separator. The settings file, the krc and host_configs folders and the
+// GetWAD library's own file all live there.
 QString SettingsFolderFor(const QString& programFolder);
 
 // False only for an existing folder the game cannot write into (a system folder such as /usr/games);

@@ -17,9 +17,16 @@ void THandlerGuard::run(const std::function<void()>& handler) noexcept
 
 void THandlerGuard::report(const QString& text) noexcept
 {
+    if (showing_) {
+        ++unshown_;
+        qWarning("%s", qUtf8Printable(text));
+        return;
+    }
+    showing_ = true;
     try {
         dialogs_.error(parent_, text);
     } catch (...) {
         qWarning("%s", qUtf8Printable(text));
     }
+    showing_ = false;
 }

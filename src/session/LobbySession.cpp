@@ -7,6 +7,7 @@
 #include "platform/SecretStore.h"
 #include "platform/TextBytes.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 
@@ -19,7 +20,13 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
       ownSocket_(link == nullptr ? std::make_unique<VortexSocket>() : nullptr),
       link_(link != nullptr ? *link : *ownSocket_), irc_(link_)
 {
-    if (folders_.settings.isEmpty()) folders_.settings = SettingsFolderFor(folders_.program);
+    if (!folders_.settingsFile.isEmpty()) {
+        const QFileInfo file(folders_.settingsFile);
+        folders_.settingsFile = file.absoluteFilePath();
+        folders_.settings = file.absolutePath() + QLatin1Char('/');
+    } else if (folders_.settings.isEmpty()) {
+        folders_.settings = SettingsFolderFor(folders_.program);
+    }
     configureComponent();
     subscribe();
     reconnectTimer_.setSingleShot(true);
@@ -41,7 +48,14 @@ TLobbySession::~TLobbySession()
 
 QString TLobbySession::settingsFileName() const
 {
+    if (!folders_.settingsFile.isEmpty()) return folders_.settingsFile;
     return folders_.settings + FromBytes(ProgName) + QStringLiteral(".ini");
+}
+
+std::string TLobbySession::getWadSettingsFile() const
+{
+    if (!folders_.settingsFile.isEmpty()) return ToBytes(folders_.settingsFile);
+    return std::string(ProgName) + ".ini";
 }
 
 void TLobbySession::configureComponent()

@@ -1,13 +1,23 @@
 // The chat tab in a main window, no server needed: the client list's selection limit and the "Total:"
 // counter, the input line, the names of a names reply.
 #include "chat/ChatCommands.h"
+#include "chat/ChatLog.h"
 #include "support/TestWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -21,19 +31,23 @@ protected:
     {
         open();
         window->show();
-        clients = window->findChild<QListWidget*>("lstKRClients");
+        clients = window->findChild<QListView*>("lstKRClients");
         counter = window->findChild<QLineEdit*>("edtMaxPlayers");
+        QStringList names;
         for (int i = 0; i < 9; ++i)
-            clients->addItem(QString("client%1").arg(i));
+            names << QString("client%1").arg(i);
+        window->chat().clientList().assign(names);
+        window->chat().flushDisplay();
     }
-    void click(int row)
+    QRect rect(int row) const { return clients->visualRect(clients->model()->index(row, 0)); }
+    bool isSelected(int row) const
     {
-        QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
-                          clients->visualItemRect(clients->item(row)).center());
+        return clients->selectionModel()->isSelected(clients->model()->index(row, 0));
     }
+    void click(int row) { QTest::mouseClick(clients->viewport(), Qt::LeftButton, {}, rect(row).center()); }
     bool blue() const { return counter->palette().color(QPalette::Text) == QColor(Qt::blue); }
 
-    QListWidget* clients = nullptr;
+    QListView* clients = nullptr;
     QLineEdit* counter = nullptr;
 };
 
@@ -52,8 +66,8 @@ TEST_F(CounterWindow, TotalCountsTheUserBlueAtExactlyFourSevenAtMost)
         EXPECT_EQ(counter->text(), s.total) << s.row;
         EXPECT_EQ(blue(), s.blue) << s.row;
     }
-    EXPECT_FALSE(clients->item(7)->isSelected()); // the eighth stays unselected
-    EXPECT_FALSE(clients->item(0)->isSelected()); // a second click on a selected one deselects it
+    EXPECT_FALSE(isSelected(7)); // the eighth stays unselected
+    EXPECT_FALSE(isSelected(0)); // a second click on a selected one deselects it
     EXPECT_EQ(window->chat().SelectedClients(),
               (QStringList{"client1", "client2", "client3", "client4", "client5", "client6"}));
 }
@@ -62,7 +76,7 @@ TEST_F(CounterWindow, TotalCountsTheUserBlueAtExactlyFourSevenAtMost)
 // the limit follow a press whose button is let go elsewhere.
 TEST_F(CounterWindow, OnlyAPressTogglesAndAlwaysCounts)
 {
-    const auto at = [&](int row) { return clients->visualItemRect(clients->item(row)).center(); };
+    const auto at = [&](int row) { return rect(row).center(); };
     for (int row = 0; row < 6; ++row)
         click(row);
     ASSERT_EQ(counter->text(), "7");
@@ -76,12 +90,12 @@ TEST_F(CounterWindow, OnlyAPressTogglesAndAlwaysCounts)
     QTest::mouseRelease(clients->viewport(), Qt::LeftButton, {}, at(8));
     EXPECT_EQ(counter->text(), "8");
     EXPECT_EQ(window->chat().SelectedClients().size(), 7);
-    EXPECT_FALSE(clients->item(7)->isSelected());
-    EXPECT_FALSE(clients->item(8)->isSelected());
+    EXPECT_FALSE(isSelected(7));
+    EXPECT_FALSE(isSelected(8));
 
     QTest::mousePress(clients->viewport(), Qt::LeftButton, {}, at(7)); // the eighth, let go elsewhere
     QTest::mouseRelease(clients->viewport(), Qt::LeftButton, {}, at(8));
-    EXPECT_FALSE(clients->item(7)->isSelected());
+    EXPECT_FALSE(isSelected(7));
     EXPECT_EQ(counter->text(), "8");
 
     click(0);
@@ -111,10 +125,8 @@ TEST_F(CounterWindow, EachNameOfANamesReplyIsDecodedOnItsOwn)
 {
     window->chat().sckIRCIRCNames("@jos\xC3\xA9,Andr\xE9,bob", "#Kestrune", false); // UTF-8 and Windows-1252
     window->chat().sckIRCIRCNames("End of /Names", "#Kestrune", true);
-    auto* nicks = window->findChild<QListWidget*>("lstNicknames");
-    QStringList entries;
-    for (int i = 0; i < nicks->count(); ++i)
-        entries << nicks->item(i)->text();
+    window->chat().flushDisplay();
+    const QStringList entries = Entries(*window->findChild<QListView*>("lstNicknames"));
     EXPECT_EQ(entries, (QStringList{u"@jos\u00E9"_qs, u"Andr\u00E9"_qs, "bob"}));
 }
 
@@ -143,6 +155,136 @@ TEST_F(CounterWindow, InputLineTakes255CharactersAndKeepsThemWhileDisconnected)
     QTest::keyClick(input, Qt::Key_Return); // an empty field: nothing
     window->chat().flushDisplay();
     EXPECT_EQ(display->document()->blockCount(), afterHelp);
+}
+
+} // namespace
+
+namespace {
+
+class ChatKeys : public ::testing::Test, protected TestWindow {
+protected:
+    ChatKeys()
+    {
+        open();
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ui().pcMain->setCurrentWidget(ui().tabChat);
+        window->chat().nicknameList().assign({"@bob", "bobby", "carol"});
+        window->chat().flushDisplay();
+        input = ui().edtInput;
+        input->setFocus();
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* input = nullptr;
+};
+
+TEST_F(ChatKeys, TabCompletesAndCyclesEmptyLineTabMovesOn)
+{
+    input->setText("bo");
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "bob: ");
+    EXPECT_TRUE(input->hasFocus());
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "bobby: ");
+    input->setText("hi ca");
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "hi carol");
+    input->setText("hi zz"); // no match: the focus moves on, the line stays
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_EQ(input->text(), "hi zz");
+    EXPECT_FALSE(input->hasFocus());
+    input->setFocus();
+    input->clear();
+    QTest::keyClick(input, Qt::Key_Tab);
+    EXPECT_FALSE(input->hasFocus());
+}
+
+TEST_F(ChatKeys, UpAndDownWalkWhatWasSent)
+{
+    for (const char* line : {"/help", "/clear"}) {
+        input->setText(line);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    input->setText("half");
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text(), "/clear");
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text(), "/help");
+    QTest::keyClick(input, Qt::Key_Down);
+    QTest::keyClick(input, Qt::Key_Down);
+    EXPECT_EQ(input->text(), "half");
+}
+
+TEST_F(ChatKeys, CtrlFFindsInTheDisplayIgnoringCase)
+{
+    for (int i = 0; i < 3000; ++i)
+        window->chat().AddDisplayLine(QStringLiteral("line %1").arg(i));
+    window->chat().AddDisplayLine("Needle here");
+    window->chat().AddDisplayLine("a needle again");
+    window->chat().flushDisplay();
+    QTest::keyClick(input, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(ui().pnlFind->isVisible());
+    ASSERT_TRUE(ui().edtFind->hasFocus());
+    QTest::keyClicks(ui().edtFind, "NEEDLE");
+    QTest::keyClick(ui().edtFind, Qt::Key_Return);
+    const auto found = [&] { return ui().richedtDisplay->textCursor().selectedText(); };
+    const auto block = [&] { return ui().richedtDisplay->textCursor().block().text(); };
+    EXPECT_EQ(found(), "Needle");
+    EXPECT_TRUE(block().endsWith("Needle here"));
+    QTest::keyClick(ui().edtFind, Qt::Key_Return);
+    EXPECT_TRUE(block().endsWith("a needle again"));
+    QTest::keyClick(ui().edtFind, Qt::Key_Return); // round to the first again
+    EXPECT_TRUE(block().endsWith("Needle here"));
+    QTest::keyClick(ui().edtFind, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(block().endsWith("a needle again"));
+    ui().edtFind->setText("haystack");
+    ui().btnFindNext->click();
+    EXPECT_EQ(ui().lblFindResult->text(), "Not found");
+    QTest::keyClick(ui().edtFind, Qt::Key_Escape);
+    EXPECT_FALSE(ui().pnlFind->isVisible());
+    EXPECT_TRUE(input->hasFocus());
+}
+
+// A right-click acts on the entry under the pointer and changes no client's selection.
+TEST_F(ChatKeys, RightClickActsOnTheEntryUnderThePointer)
+{
+    window->chat().clientList().assign({"amy", "ben", "cy"});
+    window->chat().flushDisplay();
+    QListView* nicks = ui().lstNicknames;
+    QListView* clients = ui().lstKRClients;
+    const auto rect = [](QListView* l, int row) { return l->visualRect(l->model()->index(row, 0)); };
+    nicks->setCurrentIndex(nicks->model()->index(0, 0));
+    QTest::mousePress(nicks->viewport(), Qt::RightButton, {}, rect(nicks, 2).center());
+    QTest::mouseRelease(nicks->viewport(), Qt::RightButton, {}, rect(nicks, 2).center());
+    EXPECT_EQ(nicks->currentIndex().row(), 2);
+    if (auto* menu = window->findChild<QMenu*>("pmNicknameList")) menu->hide();
+
+    QTest::mouseClick(clients->viewport(), Qt::LeftButton, {}, rect(clients, 0).center());
+    ASSERT_EQ(window->chat().SelectedClients(), QStringList{"amy"});
+    QTest::mousePress(clients->viewport(), Qt::RightButton, {}, rect(clients, 1).center());
+    QTest::mouseRelease(clients->viewport(), Qt::RightButton, {}, rect(clients, 1).center());
+    EXPECT_EQ(window->chat().currentClient(), "ben");
+    EXPECT_EQ(window->chat().SelectedClients(), QStringList{"amy"});
+    if (auto* menu = window->findChild<QMenu*>("pmKRClientList")) menu->hide();
+    QTest::mousePress(clients->viewport(), Qt::RightButton, {}, QPoint(5, clients->viewport()->height() - 3));
+    EXPECT_EQ(window->chat().currentClient(), ""); // below the entries: nobody
+}
+
+TEST_F(ChatKeys, TheChatLogWritesTheLinesOfTheDayWhenOn)
+{
+    window->chat().AddDisplayLine("before the log");
+    ui().chkChatLog->setChecked(true);
+    ASSERT_NE(window->chat().chatLog(), nullptr);
+    window->chat().AddDisplayLine("<bob> into the log");
+    window->chat().chatLog()->flush();
+    QFile file(QDir(folder() + "logs").filePath(TChatLog::fileName(QDate::currentDate())));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(QRegularExpression("^\\[[^\\]]+\\]: <bob> into the log\n$").match(text).hasMatch())
+        << text.toStdString();
+    ui().chkChatLog->setChecked(false);
+    EXPECT_EQ(window->chat().chatLog(), nullptr);
 }
 
 } // namespace

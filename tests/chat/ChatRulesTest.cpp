@@ -1,7 +1,9 @@
 // The chat tab's decisions without any window: input line, list rules, text at the edge.
 #include "VectorNickStore.h"
 #include "chat/ChatCommands.h"
+#include "chat/ChatMarks.h"
 #include "chat/ChatText.h"
+#include "chat/InputLine.h"
 #include "chat/NickRules.h"
 #include "platform/TextBytes.h"
 
@@ -42,9 +44,11 @@ const InputCase kInputCases[] = {
     {"/clear all of it", {{K::Clear, {}, {}}}},
     {"/disconnect now", {{K::Quit, {}, {}}}},
     {"/connect", {{K::Connect, {}, {}}}},
-    {"/ME waves", {}},
-    {"/nosuch thing", {}},
-    {"/helpme", {}},
+    // A word that is no command says so instead of vanishing (command words are matched exactly).
+    {"/ME waves", {{K::Show, {}, "*** Unknown command: /ME (type /help)"}}},
+    {"/nosuch thing", {{K::Show, {}, "*** Unknown command: /nosuch (type /help)"}}},
+    {"/helpme", {{K::Show, {}, "*** Unknown command: /helpme (type /help)"}}},
+    {"/", {{K::Show, {}, "*** Unknown command: / (type /help)"}}},
     {"/iddqd", {{K::Show, {}, std::string(BanterCommands[0].line)}}},
     {"/idkfa extra words", {{K::Show, {}, std::string(BanterCommands[1].line)}}},
     {"/idclip", {{K::Show, {}, std::string(BanterCommands[2].line)}}},
@@ -107,10 +111,178 @@ TEST(PlanInput, NickChangesOnlyToANicknameTheServerTakes)
         {"/nick \"two words\"",
          {{K::Show, {}, "*** The nickname two words cannot be used: it holds a blank."},
           {K::KeepInput, {}, {}}}},
-        {"/NICK bob2", {}},
+        {"/NICK bob2", {{K::Show, {}, "*** Unknown command: /NICK (type /help)"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlanInput(c.typed, Online()), c.expected) << c.typed;
+}
+
+TEST(PlanInput, AnUnknownCommandIsNamedConnectedOrNot)
+{
+    EXPECT_EQ(PlanInput("/join #other", {false, "alice", {}}),
+              (std::vector<TChatAction>{{K::Show, {}, "*** Unknown command: /join (type /help)"}}));
+}
+
+// A long line breaks at the last blank before the limit, so no word arrives in two pieces.
+TEST(SplitAtBlanks, BreaksAtTheLastBlankBeforeTheLimit)
+{
+    struct Case {
+        std::string text;
+        std::size_t room;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"", 10, {""}},
+        {"short", 10, {"short"}},
+        {"aaa bbb ccc", 8, {"aaa bbb", "ccc"}},
+        {"aaaa bbbb", 4, {"aaaa", "bbbb"}},               // the blank right at the limit
+        {"abcdefghij klm", 5, {"abcde", "fghij", "klm"}}, // a word longer than a piece is cut
+        {"ab  cd", 4, {"ab ", "cd"}},                     // only the one blank at the break goes
+        // The Cyrillic line of the report: "Длинная строка" with a room that ends inside the second word.
+        {"\xD0\x94\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB0\xD1\x8F "
+         "\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0",
+         20,
+         {"\xD0\x94\xD0\xBB\xD0\xB8\xD0\xBD\xD0\xBD\xD0\xB0\xD1\x8F",
+          "\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitAtBlanks(c.text, c.room), c.pieces) << c.text;
+}
+
+TEST(PlanInput, LongLinesBreakBetweenWords)
+{
+    std::string typed;
+    for (int i = 0; i < 60; ++i)
+        typed += "word" + std::to_string(i) + " ";
+    typed.pop_back();
+    std::string joined;
+    for (const auto& a : PlanInput(typed, Online())) {
+        if (a.kind != K::Say) continue;
+        EXPECT_NE(a.text.front(), ' ');
+        EXPECT_NE(a.text.back(), ' ');
+        joined += (joined.empty() ? "" : " ") + a.text;
+    }
+    EXPECT_EQ(joined, typed);
+}
+
+// ---- links, highlights, replies ----------------------------------------------------------------------
+
+TEST(FindLinks, HttpAndHttpsOnlyWithoutTheirSurroundings)
+{
+    struct Case {
+        const char* text;
+        std::vector<const char*> links;
+    };
+    const Case cases[] = {
+        {"http://example.org", {"http://example.org"}},
+        {"see https://example.org/a?b=c#d now", {"https://example.org/a?b=c#d"}},
+        {"at the end: http://example.org/x.", {"http://example.org/x"}},
+        {"(see http://example.org/wiki/Doom_(game)) ok", {"http://example.org/wiki/Doom_(game)"}},
+        {"(http://example.org)", {"http://example.org"}},
+        {"[http://example.org/a]", {"http://example.org/a"}},
+        {"<http://example.org/a>", {"http://example.org/a"}},
+        {"\"http://example.org/q\"", {"http://example.org/q"}},
+        {"two: http://a.example, HTTPS://B.example!", {"http://a.example", "HTTPS://B.example"}},
+        {"what?http://example.org", {"http://example.org"}},
+        {"ftp://example.org file:///etc/passwd javascript:alert(1) mailto:a@b.c", {}},
+        {"xhttp://example.org", {}},
+        {"http://", {}},
+        {"http:// example.org", {}},
+        {"http://exa mple.org", {"http://exa"}},
+        {"<a href=\"http://evil.example\">click</a>", {"http://evil.example"}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        std::vector<QString> found;
+        for (const TLink& l : FindLinks(text)) {
+            found.push_back(text.mid(l.start, l.length));
+            const QString scheme = l.url.scheme().toLower();
+            EXPECT_TRUE(scheme == "http" || scheme == "https") << c.text;
+        }
+        std::vector<QString> expected;
+        for (const char* l : c.links)
+            expected.push_back(QString::fromUtf8(l));
+        EXPECT_EQ(found, expected) << c.text;
+    }
+}
+
+TEST(NamesNick, TheNicknameAsAWordIgnoringCase)
+{
+    const struct {
+        const char* text;
+        bool names;
+    } cases[] = {{"alice", true},          {"hi alice!", true},    {"ALICE: game?", true}, {"@alice", true},
+                 {"(alice)", true},        {"alice's turn", true}, {"malice", false},      {"alice_", false},
+                 {"alice2 joined", false}, {"[alice]", false},     {"nobody here", false}, {"al ice", false},
+                 {"malice, alice", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesNick(QString::fromUtf8(c.text), "Alice"), c.names) << c.text;
+    EXPECT_FALSE(NamesNick("anything", ""));
+}
+
+TEST(NoSuchNickLine, OnlyThe401Reply)
+{
+    EXPECT_EQ(NoSuchNickLine(":irc.test 401 alice bob :No such nick or channel name"),
+              std::optional<QString>("*** bob: No such nick or channel name"));
+    EXPECT_EQ(NoSuchNickLine(":irc.test 401 alice bob"),
+              std::optional<QString>("*** bob: No such nick/channel"));
+    for (const char* other : {":irc.test 403 alice #x :No such channel", ":bob!b@h PRIVMSG alice :401 x",
+                              "401 alice bob :x", ":irc.test 401 alice", ""})
+        EXPECT_EQ(NoSuchNickLine(other), std::nullopt) << other;
+}
+
+// ---- the input line's keys -------------------------------------------------------------------------
+
+TEST(Completion, MatchesAreBareNicknamesOfTheLobbyInOrder)
+{
+    const QStringList lobby{"@Bob", "+bobby", "alice", "bert", "Bo", "me"};
+    EXPECT_EQ(CompletionMatches("bo", lobby, "me"), (QStringList{"Bo", "Bob", "bobby"}));
+    EXPECT_EQ(CompletionMatches("M", lobby, "me"), QStringList{});
+    EXPECT_EQ(CompletionMatches("z", lobby, "me"), QStringList{});
+}
+
+TEST(Completion, TabCompletesCyclesAndAddressesAtTheStart)
+{
+    const QStringList lobby{"@bob", "bobby", "carol"};
+    TNickCompleter c;
+    struct Step {
+        TInputText in;
+        std::optional<TInputText> out;
+    };
+    const Step steps[] = {
+        {{"bo", 2}, TInputText{"bob: ", 5}},
+        {{"bob: ", 5}, TInputText{"bobby: ", 7}}, // the same line again: the next match
+        {{"bobby: ", 7}, TInputText{"bob: ", 5}}, // and round
+        {{"hi ca", 5}, TInputText{"hi carol", 8}},
+        {{"hi ca there", 5}, TInputText{"hi carol there", 8}},
+        {{"", 0}, std::nullopt},      // an empty line: Tab moves the focus
+        {{"hi zz", 5}, std::nullopt}, // no match
+        {{"hi ", 3}, std::nullopt},   // no word before the cursor
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(c.complete(s.in, lobby, "me"), s.out) << s.in.text.toStdString();
+}
+
+TEST(InputHistory, UpAndDownWalkTheLastHundredAndKeepTheDraft)
+{
+    TInputHistory h;
+    EXPECT_EQ(h.up("typing"), std::nullopt);
+    for (int i = 0; i < 150; ++i)
+        h.add(QString("line %1").arg(i));
+    EXPECT_EQ(h.size(), TInputHistory::Kept);
+    EXPECT_EQ(h.up("draft"), "line 149");
+    EXPECT_EQ(h.up("line 149"), "line 148");
+    EXPECT_EQ(h.down(), "line 149");
+    EXPECT_EQ(h.down(), "draft");
+    EXPECT_EQ(h.down(), std::nullopt);
+    for (int i = 0; i < 99; ++i)
+        h.up("");
+    EXPECT_EQ(h.up(""), "line 50");
+    EXPECT_EQ(h.up(""), std::nullopt); // the oldest kept
+    h.add("again");
+    h.add("again"); // a repeat is kept once
+    EXPECT_EQ(h.up(""), "again");
+    EXPECT_EQ(h.up(""), "line 149");
 }
 
 TEST(PlanInput, BanterIsNotInTheHelp)

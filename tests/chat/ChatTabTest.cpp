@@ -5,11 +5,16 @@
 #include "support/TestSession.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -20,28 +25,39 @@ struct LooseChatTab {
     QTabWidget pcMain;
     QWidget* tabChat = new QWidget;
     QPlainTextEdit* richedtDisplay = new QPlainTextEdit(tabChat);
-    QListWidget* lstNicknames = new QListWidget(tabChat);
-    QListWidget* lstKRClients = new QListWidget(tabChat);
+    QListView* lstNicknames = new QListView(tabChat);
+    QListView* lstKRClients = new QListView(tabChat);
     QLineEdit* edtMaxPlayers = new QLineEdit(tabChat);
     QPushButton* btnRepop = new QPushButton(tabChat);
     QLineEdit* edtInput = new QLineEdit(tabChat);
+    QFrame* pnlFind = new QFrame(tabChat);
+    QLineEdit* edtFind = new QLineEdit(pnlFind);
+    QPushButton *btnFindNext = new QPushButton(pnlFind), *btnFindPrev = new QPushButton(pnlFind),
+                *btnFindClose = new QPushButton(pnlFind);
+    QLabel* lblFindResult = new QLabel(pnlFind);
     QComboBox cmbbxServer;
     QLineEdit edtQuitMsg;
+    QCheckBox chkAlertOnHighlight, chkChatLog;
+    QSpinBox edtChatLines;
     QAction Connect1, Add1, Delete1, OpenList2, AddUser1, DeleteUser1, OpenList1;
     std::unique_ptr<TChatTab> tab;
 
     LooseChatTab()
     {
         pcMain.addTab(tabChat, QStringLiteral("Chat"));
-        lstKRClients->setSelectionMode(QAbstractItemView::MultiSelection);
         cmbbxServer.addItem(QStringLiteral("irc.test:6697"));
         cmbbxServer.setCurrentIndex(0);
         t.session.state().ProgConfig.Nickname = "me";
         t.session.state().ProgConfig.AltNick = "me_";
-        tab = std::make_unique<TChatTab>(ChatView{&t.window, &pcMain, tabChat, richedtDisplay, lstNicknames,
-                                                  lstKRClients, edtMaxPlayers, btnRepop, edtInput,
-                                                  &cmbbxServer, &edtQuitMsg, &Connect1, &Add1, &Delete1,
-                                                  &OpenList2, &AddUser1, &DeleteUser1, &OpenList1},
+        tab = std::make_unique<TChatTab>(ChatView{&t.window,      &pcMain,       tabChat,
+                                                  richedtDisplay, lstNicknames,  lstKRClients,
+                                                  edtMaxPlayers,  btnRepop,      edtInput,
+                                                  pnlFind,        edtFind,       btnFindNext,
+                                                  btnFindPrev,    btnFindClose,  lblFindResult,
+                                                  &cmbbxServer,   &edtQuitMsg,   &chkAlertOnHighlight,
+                                                  &chkChatLog,    &edtChatLines, &Connect1,
+                                                  &Add1,          &Delete1,      &OpenList2,
+                                                  &AddUser1,      &DeleteUser1,  &OpenList1},
                                          t.session, t.dialogs);
     }
 
@@ -105,8 +121,9 @@ TEST(ChatTab, ShowsTheLobbyAndOffersItsRoster)
     c.t.receive(":irc.test 352 me #Kestrune d h irc.test dave H :0 someone else");
     c.t.receive(":irc.test 315 me #Kestrune :End of WHO list");
     EXPECT_TRUE(c.tab->selectedClients().empty());
-    ASSERT_EQ(c.lstKRClients->count(), 1);
-    c.lstKRClients->setCurrentRow(0);
+    QCoreApplication::processEvents(); // the view hears of the pass's changes at its end
+    ASSERT_EQ(c.lstKRClients->model()->rowCount(), 1);
+    c.lstKRClients->setCurrentIndex(c.lstKRClients->model()->index(0, 0));
     EXPECT_EQ(c.tab->currentClient(), "bob");
 }
 

@@ -1,35 +1,59 @@
-// The chat tab's widget parts on their own: the list store with its hash, the batching display and
-// the ignore list dialog.
+// The chat tab's widget parts on their own: the list model, the batching display and the ignore list
+// dialog.
 #include "VectorNickStore.h"
 #include "chat/ChatDisplay.h"
 #include "chat/IgnoreDialog.h"
-#include "chat/ListWidgetStore.h"
+#include "chat/NickListModel.h"
 #include "support/ListEntries.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTime>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ListWidgetStore, FollowsTheRulesLikeAPlainList)
+// A list model over a view, checked by Qt's own model tester on every change it tells the view.
+struct ListUnderTest {
+    explicit ListUnderTest(TNickListModel::Renamed renamed = TNickListModel::Renamed::KeepsSelection,
+                           QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection)
+        : model(renamed)
+    {
+        view.setSelectionMode(mode);
+        model.attach(&view);
+    }
+    QStringList shown()
+    {
+        model.commit();
+        return Entries(view);
+    }
+    void select(int row) { view.selectionModel()->select(model.index(row), QItemSelectionModel::Select); }
+    bool selected(int row) const { return view.selectionModel()->isSelected(model.index(row)); }
+
+    QListView view;
+    TNickListModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST(NickListModel, FollowsTheRulesLikeAPlainList)
 {
-    QListWidget widget;
-    widget.setSortingEnabled(true); // as designed; the store takes sorting over
-    TListWidgetStore store(&widget);
+    ListUnderTest list;
+    TNickListModel& store = list.model;
     VectorNickStore model;
     const QStringList names{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"};
     QRandomGenerator rng(5);
     for (int step = 0; step < 3000; ++step) {
         const QString a = names[rng.bounded(names.size())], b = names[rng.bounded(names.size())];
-        switch (rng.bounded(6)) {
+        switch (rng.bounded(7)) {
         case 0:
             store.insertSorted(a), model.insertSorted(a);
             break;
@@ -48,110 +72,119 @@ TEST(ListWidgetStore, FollowsTheRulesLikeAPlainList)
         case 5:
             if (rng.bounded(20) == 0) store.assign(names), model.assign(names);
             break;
+        case 6:
+            EXPECT_EQ(store.resort(a), model.resort(a));
+            break;
         }
-        ASSERT_EQ(Entries(widget), model.entries) << "step " << step;
+        ASSERT_EQ(store.entries(), model.entries) << "step " << step;
+        ASSERT_EQ(store.count(), model.count());
+        // The view is told at the end of a pass; a pass here is a few steps.
+        if (rng.bounded(5) == 0) {
+            ASSERT_EQ(list.shown(), model.entries) << "step " << step;
+        }
     }
-    EXPECT_FALSE(widget.isSortingEnabled());
-    EXPECT_TRUE(widget.uniformItemSizes());
+    EXPECT_EQ(list.shown(), model.entries);
 }
 
-TEST(ListWidgetStore, ReplacedEntryKeepsPlaceAndLosesSelectionOfAClient)
+TEST(NickListModel, ReplacedEntryKeepsPlaceAndLosesSelectionOfAClient)
 {
     const struct {
+        TNickListModel::Renamed renamed;
         QAbstractItemView::SelectionMode mode;
         bool staysSelected;
-    } cases[] = {{QAbstractItemView::MultiSelection, false}, {QAbstractItemView::SingleSelection, true}};
+    } cases[] = {{TNickListModel::Renamed::LosesSelection, QAbstractItemView::MultiSelection, false},
+                 {TNickListModel::Renamed::KeepsSelection, QAbstractItemView::SingleSelection, true}};
     for (const auto& c : cases) {
-        QListWidget widget;
-        widget.setSelectionMode(c.mode);
-        TListWidgetStore store(&widget);
-        store.assign({"bob", "alice", "carol"});
-        widget.setCurrentRow(1);
-        EXPECT_TRUE(store.replace("BOB", "zed"));
-        EXPECT_EQ(Entries(widget), (QStringList{"alice", "zed", "carol"}));
-        EXPECT_EQ(widget.item(1)->isSelected(), c.staysSelected) << c.mode;
-        EXPECT_EQ(widget.currentRow(), 1);
-        EXPECT_TRUE(store.contains("Zed"));
-        EXPECT_FALSE(store.contains("bob"));
+        ListUnderTest list(c.renamed, c.mode);
+        list.model.assign({"bob", "alice", "carol"});
+        list.model.commit();
+        list.view.setCurrentIndex(list.model.index(1));
+        ASSERT_EQ(list.model.selectedEntries(), QStringList{"bob"});
+        EXPECT_TRUE(list.model.replace("BOB", "zed"));
+        EXPECT_EQ(list.model.selectedCount(), c.staysSelected ? 1 : 0); // at once, for the counter
+        EXPECT_EQ(list.shown(), (QStringList{"alice", "zed", "carol"}));
+        EXPECT_EQ(list.selected(1), c.staysSelected) << c.mode;
+        EXPECT_EQ(list.view.currentIndex().row(), 1);
+        EXPECT_TRUE(list.model.contains("Zed"));
+        EXPECT_FALSE(list.model.contains("bob"));
     }
 }
 
-TEST(ListWidgetStore, AnEntryThatLeavesTakesTheCurrentEntryWithIt)
+TEST(NickListModel, AnEntryThatLeavesTakesTheCurrentEntryWithIt)
 {
     const struct {
         const char* removed;
         int currentAfter;
-    } cases[] = {{"bob", -1}, {"carol", 1}, {"nobody", 1}};
+    } cases[] = {{"bob", -1}, {"carol", 1}, {"nobody", 1}, {"alice", 0}};
     for (auto mode : {QAbstractItemView::SingleSelection, QAbstractItemView::MultiSelection})
         for (const auto& c : cases) {
-            QListWidget widget;
-            widget.setSelectionMode(mode);
-            TListWidgetStore store(&widget);
-            store.assign({"alice", "bob", "carol"});
-            widget.setCurrentRow(1);
-            store.remove(c.removed);
-            EXPECT_EQ(widget.currentRow(), c.currentAfter) << c.removed << " " << mode;
+            ListUnderTest list(TNickListModel::Renamed::KeepsSelection, mode);
+            list.model.assign({"alice", "bob", "carol"});
+            list.model.commit();
+            list.view.setCurrentIndex(list.model.index(1));
+            list.model.remove(c.removed);
+            // Until the view is told, the row that left is no entry to act on.
+            EXPECT_EQ(list.model.shownEntry(1).has_value(), std::string(c.removed) != "bob");
+            list.model.commit();
+            EXPECT_EQ(list.view.currentIndex().row(), c.currentAfter) << c.removed << " " << mode;
         }
 }
 
-// The store removes by the row it keeps for each entry; a row gone wrong takes out a neighbour.
-TEST(ListWidgetStore, RowsStayRightOverManyChanges)
+// A pass with a few changes is told as ranges; a burst is one reset that keeps the selection, the
+// current entry and nobody who left.
+TEST(NickListModel, OnePassIsToldOnceAsRangesOrOneReset)
 {
-    QListWidget widget;
-    TListWidgetStore store(&widget);
-    VectorNickStore model;
+    ListUnderTest list(TNickListModel::Renamed::LosesSelection, QAbstractItemView::MultiSelection);
     QStringList names;
-    for (int i = 0; i < 400; ++i)
-        names << QStringLiteral("user%1").arg(i);
-    QRandomGenerator rng(11);
-    const auto any = [&] {
-        const QString n = names[rng.bounded(names.size())];
-        const int form = rng.bounded(8);
-        return form == 0 ? u'@' + n : form == 1 ? u'+' + n : form == 2 ? n.toUpper() : n;
-    };
-    store.assign(names), model.assign(names);
-    for (int step = 0; step < 20000; ++step) {
-        const QString a = any(), b = any();
-        switch (rng.bounded(10)) {
-        case 0:
-        case 1:
-            store.insertSorted(a), model.insertSorted(a);
-            break;
-        case 2:
-            store.append(a), model.append(a);
-            break;
-        case 3:
-        case 4:
-            ASSERT_EQ(store.replace(a, b), model.replace(a, b)) << "step " << step;
-            break;
-        case 5:
-            ASSERT_EQ(store.contains(a), model.contains(a)) << "step " << step;
-            break;
-        default:
-            ASSERT_EQ(store.remove(a), model.remove(a)) << "step " << step;
-            break;
-        }
-        if (step % 97 == 0) {
-            ASSERT_EQ(Entries(widget), model.entries) << "step " << step;
-        }
-        if (step == 10000) {
-            // Someone else fills the widget (as a test of the hosting side does): the store follows.
-            widget.clear();
-            widget.addItems({"zed", "amy", "Amy"});
-            model.entries = QStringList{"zed", "amy", "Amy"};
-            EXPECT_TRUE(store.contains("AMY"));
-            EXPECT_FALSE(store.contains("user1"));
-        }
-    }
-    EXPECT_EQ(Entries(widget), model.entries);
-    EXPECT_GT(widget.count(), 50);
-    while (model.count() > 0) {
-        const QString first = model.entries.front();
-        ASSERT_TRUE(store.remove(first));
-        model.remove(first);
-        ASSERT_EQ(Entries(widget), model.entries);
-    }
-    EXPECT_EQ(store.count(), 0);
+    for (int i = 0; i < 5000; ++i)
+        names << QStringLiteral("user%1").arg(i, 4, 10, QLatin1Char('0'));
+    list.model.assign(names);
+    list.model.commit();
+    EXPECT_EQ(list.model.lastCommit().ranges, 1); // into an empty list: one insertion
+    int resets = 0, removals = 0;
+    QObject::connect(&list.model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&list.model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+
+    list.model.remove("user0002");
+    list.model.insertSorted("user0002x");
+    list.model.replace("user0100", "@user0100");
+    list.model.commit();
+    EXPECT_EQ(list.model.lastCommit().ranges, 3);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(removals, 1);
+
+    list.select(4000);
+    list.select(10);
+    list.view.selectionModel()->setCurrentIndex(list.model.index(4999), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(list.model.selectedCount(), 2);
+    for (int i = 2500; i < 5000; i += 2) // a netsplit takes every other user of the second half
+        list.model.remove(names[i]);
+    EXPECT_EQ(list.model.selectedCount(), 1); // user4000 left: not counted
+    EXPECT_EQ(list.model.count(), 5000 - 1250);
+    list.model.commit();
+    EXPECT_TRUE(list.model.lastCommit().reset);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(Entries(list.view).size(), 5000 - 1250);
+    EXPECT_EQ(list.model.selectedEntries(), QStringList{"user0010"});
+    EXPECT_EQ(list.view.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(list.view.currentIndex().data().toString(), "user4999");
+    list.model.commit(); // nothing changed: nothing told
+    EXPECT_EQ(resets, 1);
+}
+
+// A server giving back operator status after a netjoin moves the entry among the operators; a user's
+// mode change leaves it in place.
+TEST(NickListModel, ServerModesResortUserModesStayInPlace)
+{
+    ListUnderTest list;
+    list.model.assign({"@op", "amy", "bob", "zed"});
+    EXPECT_TRUE(ApplyMode(list.model, "+o", "zed", false));
+    EXPECT_EQ(list.shown(), (QStringList{"@op", "amy", "bob", "@zed"}));
+    EXPECT_TRUE(ApplyMode(list.model, "-o", "zed", false));
+    EXPECT_TRUE(ApplyMode(list.model, "+o", "zed", IsServerName("irc2.example.net")));
+    EXPECT_EQ(list.shown(), (QStringList{"@op", "@zed", "amy", "bob"}));
+    EXPECT_FALSE(IsServerName("bob"));
 }
 
 TEST(ChatDisplay, OnePassIsOneInsertionOfPlainText)
@@ -190,6 +223,61 @@ TEST(ChatDisplay, ALineBreakInAReceivedTextStartsNoLine)
         EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: <bob> hi [14:05:09]: <alice> fake"))
             << int(brk);
     }
+}
+
+// The display keeps its line limit: the oldest lines go, and a reader scrolled back keeps reading the
+// same lines while the lobby goes on; one at the end keeps following it.
+TEST(ChatDisplay, OldestLinesGoWithoutMovingWhatTheReaderSees)
+{
+    QPlainTextEdit edit;
+    edit.resize(400, 300);
+    edit.show();
+    TChatDisplay display(&edit);
+    EXPECT_EQ(display.lineLimit(), TChatDisplay::DefaultLineLimit);
+    display.setLineLimit(100);
+    int next = 0;
+    const auto add = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            display.addLine(QStringLiteral("line %1").arg(next++));
+        display.flush();
+        QCoreApplication::processEvents();
+    };
+    const auto top = [&] { return edit.cursorForPosition(QPoint(4, 4)).block().text(); };
+    // The oldest go in steps: the display holds the limit and up to a step (here 50) more.
+    const auto keeps = [&] {
+        return edit.document()->blockCount() >= 100 && edit.document()->blockCount() <= 150;
+    };
+    add(250);
+    EXPECT_TRUE(keeps()) << edit.document()->blockCount();
+    EXPECT_TRUE(edit.document()->firstBlock().text().endsWith(
+        QStringLiteral("]: line %1").arg(250 - edit.document()->blockCount())));
+    QScrollBar* bar = edit.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()); // following the newest line
+
+    bar->setValue(bar->maximum() * 3 / 4);
+    QCoreApplication::processEvents();
+    const QString reading = top();
+    ASSERT_FALSE(reading.isEmpty());
+    const QString oldest = edit.document()->firstBlock().text();
+    add(51); // past the step: the oldest lines, above the reader's, go while the reader reads
+    EXPECT_NE(edit.document()->firstBlock().text(), oldest);
+    EXPECT_TRUE(keeps());
+    EXPECT_EQ(top(), reading);
+    EXPECT_LT(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum());
+    add(5);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith(QStringLiteral("]: line %1").arg(next - 1)));
+
+    // More lines in one pass than the display keeps: only the newest are inserted at all.
+    for (int i = 0; i < 1000; ++i)
+        display.addLine(QStringLiteral("burst %1").arg(i));
+    display.flush();
+    EXPECT_TRUE(keeps());
+    EXPECT_TRUE(edit.document()->find("]: burst 899").isNull());
+    EXPECT_FALSE(edit.document()->find("]: burst 900").isNull());
+    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith("]: burst 999"));
 }
 
 TEST(LongTimeText, HoursMinutesSecondsWithoutZone)

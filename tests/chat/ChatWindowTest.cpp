@@ -9,16 +9,18 @@
 #include "support/TestWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -62,13 +64,22 @@ public:
     {
         return WaitFor([&] { return lines().contains(line); }, ms);
     }
-    QStringList nickEntries() { return Entries(*find<QListWidget>("lstNicknames")); }
-    QStringList clientEntries() { return Entries(*find<QListWidget>("lstKRClients")); }
+    // What the lists show once this pass's changes have been told to them.
+    QStringList nickEntries()
+    {
+        window->chat().flushDisplay();
+        return Entries(*find<QListView>("lstNicknames"));
+    }
+    QStringList clientEntries()
+    {
+        window->chat().flushDisplay();
+        return Entries(*find<QListView>("lstKRClients"));
+    }
     void clickClient(int row)
     {
-        auto* clients = find<QListWidget>("lstKRClients");
+        auto* clients = find<QListView>("lstKRClients");
         QTest::mouseClick(clients->viewport(), Qt::LeftButton, {},
-                          clients->visualItemRect(clients->item(row)).center());
+                          clients->visualRect(clients->model()->index(row, 0)).center());
     }
     void type(const QString& text)
     {
@@ -369,10 +380,10 @@ TEST_F(ChatServer, IgnoreMenuCommandsOnTheCurrentEntry)
     ASSERT_TRUE(carol.join()); // operator: listed as @carol
     ChatWindow alice(server, "alice");
     auto* add = alice.find<QAction>("Add1");
-    auto* nicks = alice.find<QListWidget>("lstNicknames");
+    auto* nicks = alice.find<QListView>("lstNicknames");
     alice.connect();
     ASSERT_TRUE(alice.waitJoined("alice"));
-    nicks->setCurrentRow(0);
+    nicks->setCurrentIndex(nicks->model()->index(0, 0));
     add->trigger();
     add->trigger();
     EXPECT_EQ(alice.window->session().state().IgnoreList, TStringList{"carol"});
@@ -476,6 +487,108 @@ TEST_F(ChatServer, FailedConnectionSaysWhyAndIsNotRepeated)
     EXPECT_TRUE(alice.dialogs.asked().isEmpty());
     EXPECT_FALSE(alice.window->session().reconnecting()) << "a first attempt the user chose is not repeated";
     EXPECT_EQ(alice.find<QAction>("Connect1")->text(), "Connect");
+}
+
+} // namespace
+
+namespace {
+
+// Highlights from another client: a line naming us and a private message are marked and alert while
+// the window is in the background; other lines are not. A private message to nobody shows the
+// server's reply; an unknown command says so; an end of the message of the day asked for again does
+// not join the lobby a second time.
+TEST_F(ChatServer, HighlightsNoSuchNickUnknownCommandsAndOneJoin)
+{
+    RawIrcClient bob(server.port(), "bob");
+    ASSERT_TRUE(bob.waitRegistered());
+    ASSERT_TRUE(bob.join());
+    ChatWindow alice(server, "alice");
+    int alerts = 0;
+    alice.window->chat().AlertWindow = [&](QWidget*, int) { ++alerts; };
+    bool active = false;
+    alice.window->chat().WindowIsActive = [&] { return active; };
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+
+    const auto bold = [&](const QString& line) {
+        alice.window->chat().flushDisplay();
+        const QTextDocument* doc = alice.find<QPlainTextEdit>("richedtDisplay")->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.text().endsWith(line)) {
+                QTextCursor c(b);
+                c.movePosition(QTextCursor::EndOfBlock);
+                return c.charFormat().fontWeight() >= QFont::Bold;
+            }
+        ADD_FAILURE() << "no line " << line.toStdString();
+        return false;
+    };
+    bob.send("PRIVMSG #Kestrune :nothing for you");
+    ASSERT_TRUE(alice.waitLine("<bob> nothing for you"));
+    EXPECT_FALSE(bold("<bob> nothing for you"));
+    EXPECT_EQ(alerts, 0);
+    bob.send("PRIVMSG #Kestrune :ALICE, a game?");
+    ASSERT_TRUE(alice.waitLine("<bob> ALICE, a game?"));
+    EXPECT_TRUE(bold("<bob> ALICE, a game?"));
+    EXPECT_EQ(alerts, 1);
+    bob.send("PRIVMSG alice :psst");
+    ASSERT_TRUE(alice.waitLine("PM <bob> psst"));
+    EXPECT_TRUE(bold("PM <bob> psst"));
+    EXPECT_EQ(alerts, 2);
+    active = true; // the user is looking: marked, no alert
+    bob.send("PRIVMSG alice :again");
+    ASSERT_TRUE(alice.waitLine("PM <bob> again"));
+    EXPECT_EQ(alerts, 2);
+    active = false;
+    alice.find<QCheckBox>("chkAlertOnHighlight")->setChecked(false);
+    bob.send("PRIVMSG alice :quiet");
+    ASSERT_TRUE(alice.waitLine("PM <bob> quiet"));
+    EXPECT_TRUE(bold("PM <bob> quiet"));
+    EXPECT_EQ(alerts, 2);
+
+    alice.type("/msg nobodyhere hello");
+    EXPECT_TRUE(WaitFor([&] {
+        return !alice.lines().filter(QRegularExpression("^\\*\\*\\* nobodyhere: .*[Nn]o such")).isEmpty();
+    })) << alice.lines().join('\n').toStdString();
+    alice.type("/join #elsewhere");
+    EXPECT_TRUE(alice.waitLine("*** Unknown command: /join (type /help)"));
+    EXPECT_FALSE(bob.hasLine("#elsewhere"));
+
+    const int before = int(alice.lines().size());
+    alice.window->session().irc().Quote("MOTD");
+    bob.send("PRIVMSG #Kestrune :after the motd");
+    ASSERT_TRUE(alice.waitLine("<bob> after the motd"));
+    EXPECT_FALSE(alice.lines().contains("*** Connected."));
+    EXPECT_GT(alice.lines().size(), before); // nothing cleared the display
+}
+
+// A link in a line from another user is clickable and opens through the allow-list; markup in the
+// same line stays text.
+TEST_F(ChatServer, ALinkFromAnotherUserOpensMarkupStaysText)
+{
+    RawIrcClient bob(server.port(), "bob");
+    ASSERT_TRUE(bob.waitRegistered());
+    ASSERT_TRUE(bob.join());
+    ChatWindow alice(server, "alice");
+    alice.connect();
+    ASSERT_TRUE(alice.waitJoined("alice"));
+    bob.send("PRIVMSG #Kestrune :see <a href=\"javascript:x\">(https://example.org/map07)</a> ok");
+    ASSERT_TRUE(alice.waitLine("<bob> see <a href=\"javascript:x\">(https://example.org/map07)</a> ok"));
+    alice.window->chat().flushDisplay();
+    auto* display = alice.find<QPlainTextEdit>("richedtDisplay");
+    display->resize(900, 400);
+    QCoreApplication::processEvents();
+    const QTextBlock last = display->document()->lastBlock();
+    const int at = int(last.text().indexOf("example.org"));
+    QTextCursor c(last);
+    c.setPosition(last.position() + at);
+    const QPoint point = display->cursorRect(c).center() + QPoint(2, 0);
+    EXPECT_EQ(display->anchorAt(point), "https://example.org/map07");
+    QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, point);
+    ASSERT_EQ(alice.dialogs.opened.size(), 1u);
+    EXPECT_EQ(alice.dialogs.opened.front(), QUrl("https://example.org/map07"));
+    // The markup around it is no link of any kind.
+    c.setPosition(last.position() + int(last.text().indexOf("javascript")));
+    EXPECT_TRUE(display->anchorAt(display->cursorRect(c).center()).isEmpty());
 }
 
 } // namespace

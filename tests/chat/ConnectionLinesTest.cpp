@@ -57,6 +57,17 @@ struct LinkedWindow : TestWindow {
         return out;
     }
     QString caption() { return ui().Connect1->text(); }
+    // The lists as their views show them once the pass is over.
+    QStringList clients()
+    {
+        window->chat().flushDisplay();
+        return Entries(*ui().lstKRClients);
+    }
+    QStringList nicks()
+    {
+        window->chat().flushDisplay();
+        return Entries(*ui().lstNicknames);
+    }
 };
 
 TEST(ConnectionLines, ADropIsComeBackToWithOneLinePerAttemptAndTheDisplayKept)
@@ -70,7 +81,7 @@ TEST(ConnectionLines, ADropIsComeBackToWithOneLinePerAttemptAndTheDisplayKept)
     EXPECT_EQ(w.lines().last(),
               "*** Disconnected: the server closed the connection: Closing Link: me (Server "
               "shutting down); reconnecting in 1 s (attempt 1).");
-    EXPECT_TRUE(Entries(*w.ui().lstNicknames).isEmpty()) << "nobody is listed in a lobby we are out of";
+    EXPECT_TRUE(w.nicks().isEmpty()) << "nobody is listed in a lobby we are out of";
     EXPECT_EQ(w.caption(), "Disconnect") << "so the user can stop it";
 
     ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 2u; }));
@@ -87,7 +98,7 @@ TEST(ConnectionLines, ADropIsComeBackToWithOneLinePerAttemptAndTheDisplayKept)
                                       "*** Disconnected: no chat server answers at irc.test:6667 (the "
                                       "connection was refused); reconnecting in 1 s (attempt 2).",
                                       "*** Reconnected."}));
-    EXPECT_EQ(Entries(*w.ui().lstNicknames), (QStringList{"bob", "me"}));
+    EXPECT_EQ(w.nicks(), (QStringList{"bob", "me"}));
     EXPECT_EQ(w.caption(), "Disconnect");
 }
 
@@ -169,7 +180,7 @@ TEST(ConnectionLines, ConnectAndNickFromTheInputLine)
     EXPECT_EQ(w.link.sent, std::vector<std::string>{"Nick :bob2\r\n"});
     w.receive(":me!~me@h NICK :bob2");
     EXPECT_EQ(w.lines().last(), "* me is now known as bob2");
-    EXPECT_EQ(Entries(*w.ui().lstNicknames), (QStringList{"bob", "bob2"}));
+    EXPECT_EQ(w.nicks(), (QStringList{"bob", "bob2"}));
 
     w.link.sent.clear();
     w.type("/nick bob");
@@ -233,7 +244,7 @@ TEST(ConnectionLines, ThePlayersListFollowsJoinsByItself)
     ASSERT_EQ(w.link.lastSent(), "WHO #Kestrune\r\n") << "after the lobby's names";
     w.receive(":irc.test 352 me #Kestrune ~b h irc.test bob H :0 Kestrune");
     w.receive(":irc.test 315 me #Kestrune :End of /WHO list.");
-    EXPECT_EQ(Entries(*w.ui().lstKRClients), QStringList{"bob"}) << "without a click";
+    EXPECT_EQ(w.clients(), QStringList{"bob"}) << "without a click";
 
     // A netjoin: everybody back at once, one WHO once it settled.
     w.link.sent.clear();
@@ -245,7 +256,7 @@ TEST(ConnectionLines, ThePlayersListFollowsJoinsByItself)
     w.receive(":irc.test 352 me #Kestrune ~x h irc.test carol H :0 Kestrune");
     w.receive(":irc.test 352 me #Kestrune ~x h irc.test dave H :0 an IRC user");
     w.receive(":irc.test 315 me #Kestrune :End of /WHO list.");
-    EXPECT_EQ(Entries(*w.ui().lstKRClients), (QStringList{"bob", "carol"}));
+    EXPECT_EQ(w.clients(), (QStringList{"bob", "carol"}));
 }
 
 TEST(ConnectionLines, WithExtendedJoinThePlayersListNeedsNoWho)
@@ -261,7 +272,7 @@ TEST(ConnectionLines, WithExtendedJoinThePlayersListNeedsNoWho)
     w.link.sent.clear();
     w.receive(":bob!~b@h JOIN #Kestrune bobacct :Kestrune");
     w.receive(":carol!~c@h JOIN #Kestrune * :an IRC user");
-    EXPECT_EQ(Entries(*w.ui().lstKRClients), QStringList{"bob"});
+    EXPECT_EQ(w.clients(), QStringList{"bob"});
     QTest::qWait(50);
     EXPECT_TRUE(w.link.sent.empty());
 }

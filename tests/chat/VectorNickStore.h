@@ -32,6 +32,14 @@ public:
         std::sort(list.begin(), list.end(), EntryLess);
         entries = list;
     }
+    bool resort(const QString& e) override
+    {
+        const int i = find(e);
+        if (i < 0) return false;
+        const QString text = entries.takeAt(i);
+        insertSorted(text);
+        return true;
+    }
     int count() const override { return int(entries.size()); }
 
 private:

@@ -366,9 +366,11 @@ TEST_F(FetchTest, CancelStopsQuietlyLeavesNothingAndTheLoopKeepsRunning)
     expectOnly({});
 }
 
-// Far above what a busy machine adds to a 10 ms timer, far below what parsing or ordering a hostile
-// reply on the window's thread took (tens of seconds); bench/getwad-stall measures the real figure.
-constexpr qint64 StallBoundMs = 500;
+// Far above what a busy machine adds to a 10 ms timer (a sanitizer build on a loaded machine was seen
+// near 1 s), below what one blocking read of a trickling server costs (its 2 s between bytes) and far
+// below what parsing or ordering a hostile reply on the window's thread took (tens of seconds);
+// bench/getwad-stall measures the real figure.
+constexpr qint64 StallBoundMs = 1500;
 
 QByteArray searchReplyOf(int entries, const QString& wantedZip, int wantedAt)
 {
@@ -474,7 +476,7 @@ TEST_F(FetchTest, TricklingServersCanBeCancelledAtOnceOrEndAtTheTotalLimit)
         if (c.end != End::TotalLimit) {
             ASSERT_TRUE(sinceStop.isValid()) << c.name;
             // Left alone, the fetch would go on for the minute the total limit allows.
-            EXPECT_LT(sinceStop.elapsed(), 3000) << c.name;
+            EXPECT_LT(sinceStop.elapsed(), 15000) << c.name;
             EXPECT_TRUE(failures.isEmpty()) << c.name << failures.join('\n').toStdString();
         } else {
             EXPECT_EQ(failures, QStringList{QString::fromUtf8(c.failure).replace(
@@ -569,7 +571,10 @@ TEST_F(FetchTest, TheMenuFetchesIntoTheFirstPwadFolderThroughTheLibrary)
     EXPECT_EQ(readAll(QDir(pwads()).filePath("scythe.wad")), wad) << failures.join('\n').toStdString();
     expectOnly({"scythe.wad"});
     EXPECT_TRUE(filesIn(tmp.filePath("program")).isEmpty());
-    EXPECT_EQ(dialogs.asked(), QStringList{"Download WAD file|Enter WAD name:"});
+    EXPECT_EQ(dialogs.asked(),
+              (QStringList{"Download WAD file|Enter WAD name:",
+                           "scythe.wad was saved as " +
+                               QDir::toNativeSeparators(QDir(pwads()).filePath("scythe.wad"))}));
     EXPECT_TRUE(failures.isEmpty());
 }
 

@@ -54,7 +54,16 @@ public:
             ms);
         return found;
     }
-    QStringList clients() { return Entries(*ui().lstKRClients); }
-    QStringList nicks() { return Entries(*ui().lstNicknames); }
+    // The lists as their views show them once the pass is over.
+    QStringList clients()
+    {
+        window->chat().flushDisplay();
+        return Entries(*ui().lstKRClients);
+    }
+    QStringList nicks()
+    {
+        window->chat().flushDisplay();
+        return Entries(*ui().lstNicknames);
+    }
     QString dump() { return lines().join('\n'); }
 };

@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -28,7 +30,9 @@ struct LooseSettingsPage {
         btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
         btnSaveMainConfig, btnTlsCaFileSelect;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
-        chkDoom191demo;
+        chkAlertOnHighlight, chkChatLog, chkDoom191demo, chkMapGamePort;
+    QSpinBox edtChatLines;
+    QLabel lblGameSearch;
     QListWidget lstPWADSearch, lstNicknames;
     QPlainTextEdit richedtDisplay;
     std::unique_ptr<TSettingsPage> page;
@@ -40,26 +44,51 @@ struct LooseSettingsPage {
         for (int i = 0; i < 4; ++i)
             pcConfig.addTab(new QWidget, QString::number(i));
         cmbbxServer.setEditable(true);
-        page = std::make_unique<TSettingsPage>(SettingsView{&t.window,          &pcMain,
-                                                            tabConfigure,       &pcConfig,
-                                                            &edtNick,           &edtAltNick,
-                                                            &cmbbxServer,       &edtQuitMsg,
-                                                            &edtLocation,       &edtEmailAddr,
-                                                            &edtWebAddr,        &edtAddInfo,
-                                                            &btnDispColour,     &btnDispFont,
-                                                            &btnNickColour,     &btnNickFont,
-                                                            &btnTextBGColour,   &btnTextFont,
-                                                            &chkLockWindowSize, &chkLockWindowPosition,
-                                                            &chkFlashOnGame,    &chkBeepOnGame,
-                                                            &chkMinToTray,      &edtChocDoomExe,
-                                                            &edtChocDoomPath,   &btnChocDoomDirSelect,
-                                                            &edtIWADPath,       &btnIWADPathSelect,
-                                                            &lstPWADSearch,     &btnAddPWADPath,
-                                                            &btnDelPWADPath,    &chkDoom191demo,
-                                                            &btnTSOConfig,      &btnSaveMainConfig,
-                                                            &richedtDisplay,    &lstNicknames,
-                                                            &edtInput,          &edtAccount,
-                                                            &edtPassword,       &edtTlsCaFile,
+        page = std::make_unique<TSettingsPage>(SettingsView{&t.window,
+                                                            &pcMain,
+                                                            tabConfigure,
+                                                            &pcConfig,
+                                                            &edtNick,
+                                                            &edtAltNick,
+                                                            &cmbbxServer,
+                                                            &edtQuitMsg,
+                                                            &edtLocation,
+                                                            &edtEmailAddr,
+                                                            &edtWebAddr,
+                                                            &edtAddInfo,
+                                                            &btnDispColour,
+                                                            &btnDispFont,
+                                                            &btnNickColour,
+                                                            &btnNickFont,
+                                                            &btnTextBGColour,
+                                                            &btnTextFont,
+                                                            &chkLockWindowSize,
+                                                            &chkLockWindowPosition,
+                                                            &chkFlashOnGame,
+                                                            &chkBeepOnGame,
+                                                            &chkMinToTray,
+                                                            &chkAlertOnHighlight,
+                                                            &chkChatLog,
+                                                            &edtChatLines,
+                                                            &edtChocDoomExe,
+                                                            &edtChocDoomPath,
+                                                            &btnChocDoomDirSelect,
+                                                            &edtIWADPath,
+                                                            &btnIWADPathSelect,
+                                                            &lstPWADSearch,
+                                                            &btnAddPWADPath,
+                                                            &btnDelPWADPath,
+                                                            &lblGameSearch,
+                                                            &chkDoom191demo,
+                                                            &chkMapGamePort,
+                                                            &btnTSOConfig,
+                                                            &btnSaveMainConfig,
+                                                            &richedtDisplay,
+                                                            &lstNicknames,
+                                                            &edtInput,
+                                                            &edtAccount,
+                                                            &edtPassword,
+                                                            &edtTlsCaFile,
                                                             &btnTlsCaFileSelect},
                                                t.session, t.dialogs);
     }

@@ -54,6 +54,12 @@ struct WindowParts {
     GetWadBinding* getWad = nullptr;
     VortexLink* link = nullptr;     // null: a real socket
     SecretStore* secrets = nullptr; // null: the window's scripted one
+    // Where the first start looks for the game: nowhere unless a test lays out a machine, so the
+    // machine running the tests does not show through.
+    GameSearchPlaces gameSearch = {};
+    QString settingsFile = {}; // as --settings names it
+    // None unless a test brings one: a window test asks no router.
+    PortMapper* portMapper = nullptr;
 };
 
 struct TestWindow {
@@ -88,12 +94,16 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        window = std::make_unique<TfrmMain>(
-            TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
-                         given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
-                         given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad), given.link,
-                         given.secrets ? given.secrets : &secrets});
+        TfrmMainDeps deps{given.programFolder.isEmpty() ? folder() : given.programFolder,
+                          given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
+                          given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+                          given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)};
+        deps.portMapper = given.portMapper;
+        deps.gameSearch = given.gameSearch;
+        deps.settingsFile = given.settingsFile;
+        deps.link = given.link;
+        deps.secrets = given.secrets ? given.secrets : &secrets;
+        window = std::make_unique<TfrmMain>(deps);
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }

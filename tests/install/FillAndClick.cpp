@@ -1,0 +1,96 @@
+// Preloaded (LD_PRELOAD) into the installed program by the package test, to do offscreen what a user
+// does at the first start: type into the Configuration tab's fields and press a button. It waits for
+// the window and the GetWAD library, prints "getwad=<path>" (where the program loaded it from), fills
+// KESTRUNE_TEST_FILL ("field=text;field=text", object names), clicks KESTRUNE_TEST_CLICK, prints
+// "clicked" and closes the window, which ends the program. A message box on the way is printed as
+// "box=<text>" and ends the program with status 3; no window or library within 30 s, status 4; a
+// field or button that is not there, status 5.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Say(const QString& text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void Leave(int status, const QString& text)
+{
+    Say(text);
+    std::_Exit(status);
+}
+
+QString MappedGetWad()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && line.endsWith("/libgetwad.so")) return QString::fromLocal8Bit(line.mid(slash));
+    }
+    return {};
+}
+
+QMainWindow* ShownMainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<QMainWindow*>(w); window != nullptr && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void FillAndClick(QMainWindow* window)
+{
+    const QStringList fills = qEnvironmentVariable("KESTRUNE_TEST_FILL").split(';', Qt::SkipEmptyParts);
+    for (const QString& fill : fills) {
+        const qsizetype eq = fill.indexOf('=');
+        auto* field = window->findChild<QLineEdit*>(fill.left(eq));
+        if (eq < 0 || field == nullptr) Leave(5, QStringLiteral("no field ") + fill);
+        field->setText(fill.mid(eq + 1));
+    }
+    const QString name = qEnvironmentVariable("KESTRUNE_TEST_CLICK");
+    auto* button = window->findChild<QAbstractButton*>(name);
+    if (button == nullptr) Leave(5, QStringLiteral("no button ") + name);
+    button->click();
+    Say(QStringLiteral("clicked"));
+    window->close();
+}
+
+void Start()
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [clock] {
+        static bool acted = false;
+        // Boxes open nested event loops, where this timer still runs, also during the click.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            Leave(3, QStringLiteral("box=") + box->text());
+        if (acted) return;
+        QMainWindow* window = ShownMainWindow();
+        const QString getwad = MappedGetWad();
+        if (window == nullptr || getwad.isEmpty()) {
+            if (clock.elapsed() > 30000) Leave(4, QStringLiteral("no window or no GetWAD library"));
+            return;
+        }
+        acted = true;
+        Say(QStringLiteral("getwad=") + getwad);
+        FillAndClick(window);
+    });
+    poll->start(50);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(Start)
