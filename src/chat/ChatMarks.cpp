@@ -20,12 +20,19 @@ bool IsNickCharacter(QChar c)
 
 } // namespace
 
+bool MayHoldLink(QStringView text)
+{
+    // Most lines hold no '/' at all, and a search for one character is the fastest there is.
+    for (qsizetype at = text.indexOf(u'/'); at >= 0; at = text.indexOf(u'/', at + 1))
+        if (at > 0 && text[at - 1] == u':' && at + 1 < text.size() && text[at + 1] == u'/') return true;
+    return false;
+}
+
 std::vector<TLink> FindLinks(const QString& text)
 {
     std::vector<TLink> links;
-    // Most lines hold no address; a plain search for "://" is several times cheaper than the
-    // case-insensitive one for the scheme.
-    if (!text.contains(QLatin1String("://"))) return links;
+    // Most lines hold no address; the search for the scheme ignoring case costs far more.
+    if (!MayHoldLink(text)) return links;
     qsizetype from = 0;
     while (from < text.size()) {
         const qsizetype http = text.indexOf(QLatin1String("http"), from, Qt::CaseInsensitive);

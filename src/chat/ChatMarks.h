@@ -17,6 +17,8 @@ struct TLink {
 // The http and https addresses in text, in order: each runs to the next blank, without the punctuation
 // that ends a sentence or closes brackets opened before it. Any other scheme stays plain.
 std::vector<TLink> FindLinks(const QString& text);
+// False when text holds no "://", so FindLinks would find nothing: the cheap test every line gets.
+bool MayHoldLink(QStringView text);
 
 // True when text names nick as a word of its own, ignoring letter case: "bob," and "@bob" do, "bobby"
 // does not.

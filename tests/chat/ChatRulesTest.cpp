@@ -168,7 +168,17 @@ TEST(FindLinks, HttpAndHttpsOnlyWithoutTheirSurroundings)
         for (const char* l : c.links)
             expected.push_back(QString::fromUtf8(l));
         EXPECT_EQ(found, expected) << c.text;
+        // The display's cheap test lets no line with a link by.
+        EXPECT_TRUE(expected.empty() || MayHoldLink(text)) << c.text;
     }
+    const struct {
+        const char* text;
+        bool may;
+    } cheap[] = {
+        {"", false},   {"a/b", false}, {"://", true},    {"x:/ /", false},         {"/", false},
+        {"//", false}, {"::", false},  {"a:// b", true}, {"path/to:/file", false}, {"z:/x://", true}};
+    for (const auto& c : cheap)
+        EXPECT_EQ(MayHoldLink(QString::fromUtf8(c.text)), c.may) << c.text;
 }
 
 TEST(NamesNick, TheNicknameAsAWordIgnoringCase)

@@ -225,6 +225,53 @@ TEST(ChatDisplay, ALineBreakInAReceivedTextStartsNoLine)
     }
 }
 
+// A pass's plain lines go in together and marked or linked ones on their own: whatever the mix, each
+// line ends up in its own block, in order, with its own formats and no other's.
+TEST(ChatDisplay, MarkedAndLinkedLinesAmongPlainOnesKeepTheirPlacesAndFormats)
+{
+    using Mark = TChatDisplay::Mark;
+    struct Line {
+        QString text;
+        Mark mark;
+        QString link; // the anchor expected in the block, if any
+    };
+    const std::vector<std::vector<Line>> passes = {
+        {{"<amy> hi", Mark::None, {}},
+         {"<bob> bench: game?", Mark::Highlight, {}},
+         {"<cid> see https://example.org/a", Mark::None, "https://example.org/a"},
+         {"<dan> plain again", Mark::None, {}}},
+        // The document is not empty now, and the pass starts and ends with a special line.
+        {{"<eve> http://x.example/ and bench", Mark::Highlight, "http://x.example/"},
+         {"<fay> a/b c://d", Mark::None, {}},
+         {"<gus> bye bench", Mark::Highlight, {}}},
+        {{"<hal> only plain", Mark::None, {}}},
+    };
+    QPlainTextEdit edit;
+    TChatDisplay display(&edit);
+    std::vector<Line> all;
+    for (const auto& pass : passes) {
+        for (const Line& l : pass)
+            display.addLine(l.text, l.mark);
+        display.flush();
+        all.insert(all.end(), pass.begin(), pass.end());
+    }
+    ASSERT_EQ(edit.document()->blockCount(), int(all.size()));
+    QTextBlock block = edit.document()->firstBlock();
+    for (const Line& l : all) {
+        EXPECT_TRUE(block.text().endsWith("]: " + l.text)) << block.text().toStdString();
+        bool bold = false, plain = false;
+        QString anchor;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            (f.fontWeight() >= QFont::Bold ? bold : plain) = true;
+            if (f.isAnchor()) anchor = f.anchorHref();
+        }
+        EXPECT_EQ(bold && !plain, l.mark == Mark::Highlight) << l.text.toStdString();
+        EXPECT_EQ(anchor, l.link) << l.text.toStdString();
+        block = block.next();
+    }
+}
+
 // The display keeps its line limit: the oldest lines go, and a reader scrolled back keeps reading the
 // same lines while the lobby goes on; one at the end keeps following it.
 TEST(ChatDisplay, OldestLinesGoWithoutMovingWhatTheReaderSees)
