@@ -22,7 +22,11 @@ bool MayHoldLink(QStringView text);
 
 // True when text names nick as a word of its own, ignoring letter case: "bob," and "@bob" do, "bobby"
 // does not.
-bool NamesNick(const QString& text, const QString& nick);
+bool NamesNick(QStringView text, QStringView nick);
+inline bool NamesNick(const QString& text, const QString& nick)
+{
+    return NamesNick(QStringView(text), QStringView(nick));
+}
 
 // The display line for a server's "no such nick" reply (401), from the raw line; nothing for any
 // other line.
