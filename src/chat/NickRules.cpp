@@ -8,19 +8,39 @@ bool EntryLess(const QString& a, const QString& b)
     return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+namespace {
+// The entry with a mark, in a string of its own size: the mark is swapped in place for the next try.
+QString Marked(QChar mark, const QString& nick)
+{
+    QString entry;
+    entry.reserve(nick.size() + 1);
+    entry += mark;
+    entry += nick;
+    return entry;
+}
+} // namespace
+
 void ApplyLeave(TNickStore& nicks, TNickStore& clients, const QString& nick)
 {
     clients.remove(nick);
-    if (nicks.remove(u'@' + nick)) return;
-    if (nicks.remove(u'+' + nick)) return;
+    // A netsplit asks for thousands of users, most without a mark: one string serves both tries.
+    QString marked = Marked(u'@', nick);
+    if (nicks.remove(marked)) return;
+    marked[0] = u'+';
+    if (nicks.remove(marked)) return;
     nicks.remove(nick);
 }
 
 void ApplyNickChange(TNickStore& nicks, TNickStore& clients, const QString& oldNick, const QString& newNick)
 {
-    if (!nicks.replace(u'@' + oldNick, u'@' + newNick) && !nicks.replace(u'+' + oldNick, u'+' + newNick) &&
-        !nicks.replace(oldNick, newNick))
-        nicks.append(newNick);
+    QString from = Marked(u'@', oldNick), to = Marked(u'@', newNick);
+    bool done = nicks.replace(from, to);
+    if (!done) {
+        // The store kept nothing of them: both change in place.
+        from[0] = to[0] = u'+';
+        done = nicks.replace(from, to) || nicks.replace(oldNick, newNick);
+    }
+    if (!done) nicks.append(newNick);
     clients.replace(oldNick, newNick);
 }
 
