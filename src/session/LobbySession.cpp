@@ -50,7 +50,7 @@ void TLobbySession::configureComponent()
     c.AuthOptions.Enabled = false;
 }
 
-void TLobbySession::deliver(const std::function<void()>& emitSignal)
+template <typename EmitSignal> void TLobbySession::deliver(const EmitSignal& emitSignal)
 {
     guard_.run(emitSignal);
 }

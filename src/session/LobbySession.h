@@ -91,7 +91,7 @@ signals:
 private:
     void configureComponent();
     void subscribe();
-    void deliver(const std::function<void()>& emitSignal);
+    template <typename EmitSignal> void deliver(const EmitSignal& emitSignal);
 
     TSessionFolders folders_;
     THandlerGuard& guard_;
