@@ -44,12 +44,23 @@ struct ListUnderTest {
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
+void FollowTheRules(const QStringList& names);
+
 TEST(NickListModel, FollowsTheRulesLikeAPlainList)
+{
+    // The second set gives one nickname with each mark and in both cases, as a netjoin or a rename
+    // leaves them for a moment.
+    for (const QStringList& names :
+         {QStringList{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"},
+          QStringList{"bob", "@bob", "+bob", "Bob", "@Bob", "amy", "+amy", "@"}})
+        FollowTheRules(names);
+}
+
+void FollowTheRules(const QStringList& names)
 {
     ListUnderTest list;
     TNickListModel& store = list.model;
     VectorNickStore model;
-    const QStringList names{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"};
     QRandomGenerator rng(5);
     for (int step = 0; step < 3000; ++step) {
         const QString a = names[rng.bounded(names.size())], b = names[rng.bounded(names.size())];
