@@ -558,13 +558,13 @@ void TChatTab::sckIRCIRCNames(const std::string& Commanicks, const std::string& 
 {
     if (!endofnames) {
         // Each name is decoded on its own: one older peer's name must not garble the others of its line.
-        QString names;
+        QStringList names;
         std::string_view rest = Commanicks;
         for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;
              rest.remove_prefix(comma + 1))
-            names += FromWire(rest.substr(0, comma)) + u',';
-        names += FromWire(rest);
-        names_.add(W(ChannelName), names);
+            if (comma > 0) names.append(FromWire(rest.substr(0, comma)));
+        if (!rest.empty()) names.append(FromWire(rest));
+        names_.add(W(ChannelName), std::move(names));
         return;
     }
     if (auto listing = names_.finish(W(ChannelName))) nicks_.assign(std::move(*listing));

@@ -89,10 +89,16 @@ bool CounterIsBlue(const QString& counterText)
 
 void TNamesGatherer::add(const QString& channel, const QString& commaNicks)
 {
-    QStringList& names = pending_[EntryKey(channel)];
-    for (const QString& name : commaNicks.split(u',', Qt::SkipEmptyParts)) {
-        const QString bare = name.trimmed();
-        if (!bare.isEmpty()) names.append(bare);
+    add(channel, commaNicks.split(u',', Qt::SkipEmptyParts));
+}
+
+void TNamesGatherer::add(const QString& channel, QStringList names)
+{
+    QStringList& gathered = pending_[EntryKey(channel)];
+    gathered.reserve(gathered.size() + names.size());
+    for (QString& name : names) {
+        QString bare = std::move(name).trimmed();
+        if (!bare.isEmpty()) gathered.append(std::move(bare));
     }
 }
 

@@ -60,6 +60,8 @@ inline constexpr int MaxSelectedClients = 7;
 class TNamesGatherer {
 public:
     void add(const QString& channel, const QString& commaNicks);
+    // The same for names already apart (a blank or empty one is no name).
+    void add(const QString& channel, QStringList names);
     // The whole listing of channel, when one was gathered; the gathering ends either way.
     std::optional<QStringList> finish(const QString& channel);
     void reset() { pending_.clear(); }

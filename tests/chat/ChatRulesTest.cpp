@@ -481,7 +481,9 @@ TEST(NamesGatherer, ListingReplacesOnlyAtItsEnd)
     g.add("#Kestrune", "@alice,+bob,carol");
     g.add("#kestrune", "dave,erin");
     g.add("#other", "zed");
-    EXPECT_EQ(g.finish("#Kestrune"), (QStringList{"@alice", "+bob", "carol", "dave", "erin"}));
+    g.add("#KESTRUNE", QStringList{" frank ", "", " ", "gus"});
+    EXPECT_EQ(g.finish("#Kestrune"),
+              (QStringList{"@alice", "+bob", "carol", "dave", "erin", "frank", "gus"}));
     EXPECT_EQ(g.finish("#Kestrune"), std::nullopt); // a 366 without names changes nothing
     EXPECT_EQ(g.finish("#other"), QStringList{"zed"});
 }
