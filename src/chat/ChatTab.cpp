@@ -602,8 +602,11 @@ void TChatTab::recomputeCounter()
 {
     // Every user who leaves or is renamed asks; the line edit would redo its whole update for the
     // text it already shows.
-    const QString text = CounterText(selectedClientCount());
-    if (view_.edtMaxPlayers->text() != text) view_.edtMaxPlayers->setText(text);
+    const int count = selectedClientCount();
+    if (count == counterShown_ && view_.edtMaxPlayers->text() == counterText_) return;
+    counterShown_ = count;
+    counterText_ = CounterText(count);
+    if (view_.edtMaxPlayers->text() != counterText_) view_.edtMaxPlayers->setText(counterText_);
 }
 
 void TChatTab::lstKRClientsClick()

@@ -183,6 +183,8 @@ private:
     bool nickGivenUp_ = false;
     std::string ownUserHost_; // "user@host" from our own JOIN; empty while unknown
     QString line_;
+    int counterShown_ = -1; // the count counterText_ was made for
+    QString counterText_;
     std::string myNickBytes_;
     QString myNickText_;
     // The window's port while a server entry with its own port is in use.

@@ -93,14 +93,14 @@ std::size_t TNickListModel::liveRow(const Entry* e) const
 void TNickListModel::link(Entry* e)
 {
     // The index's key is a view of the chain head's text, so a new entry goes in behind the head.
-    const auto it = byBare_.find(QStringView(e->bare));
-    if (it == byBare_.end()) {
+    Entry*& head = byBare_[QStringView(e->bare)];
+    if (head == nullptr) {
         e->sameKey = nullptr;
-        byBare_.insert(QStringView(e->bare), e);
+        head = e;
         return;
     }
-    e->sameKey = it.value()->sameKey;
-    it.value()->sameKey = e;
+    e->sameKey = head->sameKey;
+    head->sameKey = e;
 }
 
 void TNickListModel::unlink(Entry* e)

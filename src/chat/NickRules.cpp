@@ -2,6 +2,17 @@
 
 #include "lobby/Globals.h"
 
+QString EntryKey(const QString& entry)
+{
+    // Every look-up of a list entry starts here, and nicknames are mostly lower-case ASCII, which
+    // folds to itself; the Unicode tables are asked only for the others.
+    for (const QChar c : entry) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z')) return entry.toCaseFolded();
+    }
+    return entry;
+}
+
 bool EntryLess(const QString& a, const QString& b)
 {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);

@@ -30,10 +30,7 @@ public:
 // differ only in case keep a fixed order between them.
 bool EntryLess(const QString& a, const QString& b);
 // The key under which an entry is found: look-ups ignore letter case.
-inline QString EntryKey(const QString& entry)
-{
-    return entry.toCaseFolded();
-}
+QString EntryKey(const QString& entry);
 
 // Another user left the lobby (part, quit or kick): the marked entry goes first, then the bare one.
 void ApplyLeave(TNickStore& nicks, TNickStore& clients, const QString& nick);

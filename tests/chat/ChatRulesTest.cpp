@@ -475,6 +475,18 @@ TEST(Counter, TotalAndBlueAtExactlyFour)
     EXPECT_FALSE(CounterIsBlue("x"));
 }
 
+// The quick path for plain nicknames gives the key the Unicode folding gives.
+TEST(EntryKey, FoldsAsUnicodeDoes)
+{
+    for (const QString& entry : {QString("bob"), QString("@Bob"), QString("+b[o]b_1"), QString(""),
+                                 QString::fromUtf8("Stra\xC3\x9F"
+                                                   "e"),
+                                 QString::fromUtf8("\xC7\x84"
+                                                   "ab"),
+                                 QString::fromUtf8("caf\xC3\x89"), QString::fromUtf8("\xC4\xB0x")})
+        EXPECT_EQ(EntryKey(entry), entry.toCaseFolded()) << entry.toStdString();
+}
+
 TEST(NamesGatherer, ListingReplacesOnlyAtItsEnd)
 {
     TNamesGatherer g;
