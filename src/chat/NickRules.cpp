@@ -106,7 +106,6 @@ void TNamesGatherer::add(const QString& channel, const QString& commaNicks)
 void TNamesGatherer::add(const QString& channel, QStringList names)
 {
     QStringList& gathered = pending_[EntryKey(channel)];
-    gathered.reserve(gathered.size() + names.size());
     for (QString& name : names) {
         QString bare = std::move(name).trimmed();
         if (!bare.isEmpty()) gathered.append(std::move(bare));
