@@ -216,6 +216,39 @@ bool TNickListModel::resort(const QString& entry)
     return true;
 }
 
+bool TNickListModel::removeMarkedFirst(const QString& entry, QStringView marks)
+{
+    const QString key = EntryKey(entry);
+    // An entry that has a mark of its own is indexed elsewhere; the plain way finds it.
+    if (BareKey(key).size() != key.size()) return TNickStore::removeMarkedFirst(entry, marks);
+    Entry* const chain = byBare_.value(QStringView(key), nullptr);
+    const auto firstWith = [&](QChar mark) {
+        Entry* best = nullptr;
+        std::size_t bestRow = 0;
+        for (Entry* e = chain; e != nullptr; e = e->sameKey) {
+            const bool match = mark.isNull() ? e->key == key
+                                             : e->key.size() == key.size() + 1 && e->key.front() == mark &&
+                                                   QStringView(e->key).sliced(1) == key;
+            if (!match) continue;
+            if (best == nullptr) {
+                best = e;
+                continue;
+            }
+            if (bestRow == 0) bestRow = liveRow(best) + 1;
+            if (const std::size_t row = liveRow(e) + 1; row < bestRow) best = e, bestRow = row;
+        }
+        return best;
+    };
+    Entry* found = nullptr;
+    for (const QChar mark : marks)
+        if ((found = firstWith(mark)) != nullptr) break;
+    if (found == nullptr) found = firstWith(QChar());
+    if (found == nullptr) return false;
+    kill(found);
+    changed();
+    return true;
+}
+
 bool TNickListModel::remove(const QString& entry)
 {
     Entry* e = first(EntryKey(entry));

@@ -42,6 +42,8 @@ public:
     void clear() { assign({}); }
     // Moves an entry (found as replace finds it) to its sorted place.
     bool resort(const QString& entry) override;
+    // In one look-up: every form of the entry is in the same place of the index.
+    bool removeMarkedFirst(const QString& entry, QStringView marks) override;
 
     QStringList entries() const;
     QStringList selectedEntries() const;

@@ -31,15 +31,21 @@ QString Marked(QChar mark, const QString& nick)
 }
 } // namespace
 
+bool TNickStore::removeMarkedFirst(const QString& entry, QStringView marks)
+{
+    // One string serves every mark, swapped in place.
+    QString marked = Marked(u' ', entry);
+    for (const QChar mark : marks) {
+        marked[0] = mark;
+        if (remove(marked)) return true;
+    }
+    return remove(entry);
+}
+
 void ApplyLeave(TNickStore& nicks, TNickStore& clients, const QString& nick)
 {
     clients.remove(nick);
-    // A netsplit asks for thousands of users, most without a mark: one string serves both tries.
-    QString marked = Marked(u'@', nick);
-    if (nicks.remove(marked)) return;
-    marked[0] = u'+';
-    if (nicks.remove(marked)) return;
-    nicks.remove(nick);
+    nicks.removeMarkedFirst(nick, u"@+");
 }
 
 void ApplyNickChange(TNickStore& nicks, TNickStore& clients, const QString& oldNick, const QString& newNick)

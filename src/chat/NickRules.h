@@ -24,6 +24,9 @@ public:
     // Moves the first matching entry to its sorted place; false when there is none.
     virtual bool resort(const QString& entry) = 0;
     virtual int count() const = 0;
+    // Removes the first entry matching mark + entry for each of marks in turn, else the first matching
+    // entry itself; false when none matches. A store that finds all of them in one look-up says so here.
+    virtual bool removeMarkedFirst(const QString& entry, QStringView marks);
 };
 
 // Alphabetical without regard to letter case, the mark taking part like any character; entries that

@@ -44,7 +44,7 @@ struct ListUnderTest {
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
-void FollowTheRules(const QStringList& names);
+void FollowTheRules(const QStringList& names, int operations = 7);
 
 TEST(NickListModel, FollowsTheRulesLikeAPlainList)
 {
@@ -54,9 +54,11 @@ TEST(NickListModel, FollowsTheRulesLikeAPlainList)
          {QStringList{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"},
           QStringList{"bob", "@bob", "+bob", "Bob", "@Bob", "amy", "+amy", "@"}})
         FollowTheRules(names);
+    // Once more with the removal of a leaving user, which the model does in one look-up of its own.
+    FollowTheRules({"bob", "@bob", "+bob", "Bob", "@Bob", "+Bob", "amy", "+amy", "@", "@@bob", "+@bob"}, 8);
 }
 
-void FollowTheRules(const QStringList& names)
+void FollowTheRules(const QStringList& names, int operations)
 {
     ListUnderTest list;
     TNickListModel& store = list.model;
@@ -64,7 +66,7 @@ void FollowTheRules(const QStringList& names)
     QRandomGenerator rng(5);
     for (int step = 0; step < 3000; ++step) {
         const QString a = names[rng.bounded(names.size())], b = names[rng.bounded(names.size())];
-        switch (rng.bounded(7)) {
+        switch (rng.bounded(operations)) {
         case 0:
             store.insertSorted(a), model.insertSorted(a);
             break;
@@ -85,6 +87,10 @@ void FollowTheRules(const QStringList& names)
             break;
         case 6:
             EXPECT_EQ(store.resort(a), model.resort(a));
+            break;
+        case 7:
+            EXPECT_EQ(store.removeMarkedFirst(a.toUpper(), u"@+"),
+                      model.removeMarkedFirst(a.toUpper(), u"@+"));
             break;
         }
         ASSERT_EQ(store.entries(), model.entries) << "step " << step;
