@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/ProgramIcon.h"
 #include "chat/ChatTab.h"
+#include "game/GamePresence.h"
 #include "game/HostTab.h"
 #include "game/JoinHandler.h"
 #include "getwad/GetWadMenu.h"
@@ -12,6 +13,7 @@
 #include "platform/KeyDown.h"
 #include "platform/RadioGroup.h"
 #include "platform/TextBytes.h"
+#include "platform/WindowPlacement.h"
 #include "session/LobbySession.h"
 #include "settings/SettingsPage.h"
 #include "ui_Main.h"
@@ -20,7 +22,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -67,8 +71,8 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     // top-level widget.
     move(670, 274);
     guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
-    session_ = std::make_unique<TLobbySession>(TSessionFolders{deps_.programFolder, deps_.settingsFolder},
-                                               *guard_, deps_.link);
+    session_ = std::make_unique<TLobbySession>(
+        TSessionFolders{deps_.programFolder, deps_.settingsFolder, deps_.settingsFile}, *guard_, deps_.link);
 
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
     for (QButtonGroup* group : {ui->grpGameModeGroup, ui->grpGameTypeGroup, ui->grpGameGroup,
@@ -100,6 +104,7 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
 
     qApp->installEventFilter(this);
     FormCreate();
+    placeOnScreen();
 }
 
 TfrmMain::~TfrmMain()
@@ -182,14 +187,23 @@ void TfrmMain::createSubsystems()
                                                 f.lbledtClientDemoFilename,
                                                 f.chkHostRecordDemo,
                                                 f.lbledtHostDemoFilename,
-                                                f.chkDoom191demo},
-                                       s, *chat_, d, deps_.launcher);
+                                                f.chkDoom191demo,
+                                                f.chkMapGamePort},
+                                       s, *chat_, d, deps_.launcher, deps_.portMapper);
     join_ = std::make_unique<TJoinHandler>(JoinView{this, f.chkFlashOnGame, f.chkBeepOnGame, f.lstPWADSearch,
                                                     f.chkClientRecordDemo, f.lbledtClientDemoFilename,
                                                     f.chkDoom191demo, f.Lookup1, LookupPlayer1},
                                            s, *chat_, d, deps_.launcher, deps_.getWad);
+    gamePresence_ = std::make_unique<TGamePresence>(
+        GamePresenceView{f.pcMain,
+                         f.tabStart,
+                         f.grpGameGroup,
+                         {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
+                          f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7},
+                         f.edtIWADPath},
+        s, LocalFiles());
     getWadMenu_ = std::make_unique<TGetWadMenu>(GetWadMenuView{this, f.FetchWAD1, f.Setup1, f.lstPWADSearch},
-                                                *guard_, d, deps_.getWad);
+                                                *guard_, d, deps_.getWad, s.getWadSettingsFile());
 }
 
 void TfrmMain::createPopupMenus()
@@ -322,18 +336,41 @@ void TfrmMain::FormCreate()
                                                              f.lstPWADSearch,
                                                              f.btnAddPWADPath,
                                                              f.btnDelPWADPath,
+                                                             f.lblGameSearch,
                                                              f.chkDoom191demo,
+                                                             f.chkMapGamePort,
                                                              f.btnTSOConfig,
                                                              f.btnSaveMainConfig,
                                                              f.richedtDisplay,
                                                              f.lstNicknames,
                                                              f.edtInput},
-                                                *session_, deps_.dialogs);
+                                                *session_, deps_.dialogs,
+                                                deps_.gameSearch.value_or(PlacesFrom(CurrentGameEnvironment())));
     settings_->LoadSettingsAtStart();
 
     AboutBox = new TAboutBox(this);
     createSubsystems();
     session_->irc().Loaded();
+}
+
+// The designed position is for a large screen: on a smaller one the window would open partly off it.
+// A position from the settings' lock is the user's own and stays as stored.
+void TfrmMain::placeOnScreen()
+{
+    // The size the window opens at: the form's, grown to what its controls need.
+    if (layout() != nullptr) layout()->activate();
+    if (ui->chkLockWindowPosition->isChecked()) return;
+    const QRect frame = frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QSize border = frame.size() - size();
+    const QSize minimum = ui->chkLockWindowSize->isChecked()
+                              ? frame.size()
+                              : minimumSizeHint().expandedTo(minimumSize()) + border;
+    const QRect placed = PlaceInside(frame, screen->availableGeometry(), minimum);
+    if (placed.size() != frame.size()) resize(placed.size() - border);
+    move(placed.topLeft());
 }
 
 void TfrmMain::FormActivate()
@@ -394,6 +431,16 @@ void TfrmMain::changeEvent(QEvent* event)
         guard_->run([this] { FormActivate(); });
     else if (event->type() == QEvent::WindowStateChange && isMinimized())
         guard_->run([this] { minimiseToTray(); });
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Before the first show the window's frame (title bar, borders) is not known yet: look again with it.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        guard_->run([this] { placeOnScreen(); });
+    }
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)

@@ -5,9 +5,12 @@
 // window locks, Enter, close, the tray, the Help menu. A new handler belongs in the object that owns
 // its control, not here.
 
+#include "platform/GameSearch.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfrmMain;
@@ -17,9 +20,12 @@ class GameLauncher;
 class GetWadBinding;
 class QAction;
 class QMenu;
+class PortMapper;
 class QSystemTrayIcon;
+class QUrl;
 class TAboutBox;
 class TChatTab;
+class TGamePresence;
 class TGetWadMenu;
 class THandlerGuard;
 class THostTab;
@@ -36,6 +42,12 @@ struct TfrmMainDeps {
     GameLauncher& launcher;
     GetWadBinding& getWad;
     VortexLink* link = nullptr; // the IRC transport; null: a socket of the session's own
+    // Asks the router to forward the game port while a hosted game runs; null: nothing is asked.
+    PortMapper* portMapper = nullptr;
+    // Where the first start looks for the game; none: this machine's PATH and game folders.
+    std::optional<GameSearchPlaces> gameSearch = std::nullopt;
+    // The settings file from the command line (its folder is then the settings folder); empty: the usual.
+    QString settingsFile = {};
 };
 
 class TfrmMain : public QMainWindow {
@@ -88,12 +100,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createPopupMenus();
     void createSubsystems();
     void createTray();
+    void openOrSay(const QUrl& url, const QString& what);
+    void placeOnScreen();
     void minimiseToTray();
     void restoreFromTray();
     bool inThisWindow(QObject* object) const;
@@ -108,6 +123,8 @@ private:
     std::unique_ptr<THostTab> host_;
     std::unique_ptr<TJoinHandler> join_;
     std::unique_ptr<TGetWadMenu> getWadMenu_;
+    std::unique_ptr<TGamePresence> gamePresence_;
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool closing_ = false;
+    bool shownOnce_ = false;
 };

@@ -2,14 +2,18 @@
 #include "app/Program.h"
 
 #include "app/Main.h"
+#include "app/ProgramOptions.h"
 #include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
+#include "portmap/PortMapper.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -64,17 +68,72 @@ private:
 
 } // namespace
 
+namespace {
+
+// A settings file named on the command line: its folder must be there (the file itself is made by the
+// first Save). Empty when it can be used, else what is wrong.
+QString SettingsFileProblem(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.isDir()) return QStringLiteral("--settings %1: that is a folder, not a file").arg(file);
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return QStringLiteral("--settings %1: the folder %2 does not exist").arg(file, info.absolutePath());
+    return {};
+}
+
+void Print(std::FILE* to, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+} // namespace
+
 int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)>& shown)
 {
+    // Before the application exists: --help and a mistake need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString name =
+        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("kestrune");
+    ProgramOptions options = ParseProgramOptions(arguments);
+    if (options.action == ProgramOptions::Action::Run && !options.settingsFile.isEmpty()) {
+        if (const QString problem = SettingsFileProblem(options.settingsFile); !problem.isEmpty()) {
+            options.action = ProgramOptions::Action::Refuse;
+            options.problem = problem;
+        }
+    }
+    switch (options.action) {
+    case ProgramOptions::Action::Help:
+        Print(stdout, ProgramUsage(name));
+        return 0;
+    case ProgramOptions::Action::Version:
+        Print(stdout, ProgramVersionText());
+        return 0;
+    case ProgramOptions::Action::Refuse:
+        Print(stderr,
+              QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, options.problem));
+        return 2;
+    case ProgramOptions::Action::Run:
+        break;
+    }
+
+    // The desktop finds the window's icon and its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KESTRUNE_APP_ID));
     QApplication app(argc, argv);
     app.setApplicationName(QString::fromUtf8(ProgName.data(), static_cast<qsizetype>(ProgName.size())));
 
     QtDialogs dialogs;
     DeferredGetWad getWad(QCoreApplication::applicationDirPath());
     QtGameLauncher launcher;
-    TfrmMain frmMain(
-        TfrmMainDeps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
-                     QString(), dialogs, launcher, getWad});
+    // Made before the window and gone after it: its end removes a forwarding still in place.
+    PortMapper portMapper;
+    TfrmMainDeps deps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
+                      QString(), dialogs, launcher, getWad};
+    deps.portMapper = &portMapper;
+    deps.settingsFile = options.settingsFile;
+    TfrmMain frmMain(deps);
     frmMain.show();
     // Without its download library the program does not run; the loader's reason is shown.
     AfterFirstPaint bindGetWad(&frmMain, [&] {

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QInputDialog>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -34,6 +36,38 @@ public:
     }
     void setup(QWidget*, const std::string&, const std::string&) override {}
 };
+
+// A box as a window manager frames it: a title bar with an icon, the caption and three buttons above
+// it, so a caption too long for the box's width shows cut off in the picture as on the desktop.
+void SaveFramed(QWidget* box, const QString& folder, const QString& name)
+{
+    QApplication::processEvents();
+    const QPixmap inside = box->grab();
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int bar = QFontMetrics(titleFont).height() + 10;
+    const int button = bar - 8;
+    QPixmap framed(inside.width(), inside.height() + bar);
+    framed.fill(QColor(60, 60, 70));
+    QPainter painter(&framed);
+    painter.drawPixmap(0, bar, inside);
+    painter.fillRect(4, 4, button, button, QColor(200, 60, 40)); // the window icon
+    const int buttons = 3 * (button + 4);
+    painter.setPen(Qt::white);
+    painter.setFont(titleFont);
+    painter.setClipRect(8 + button, 0, inside.width() - buttons - button - 12, bar);
+    painter.drawText(QRect(8 + button, 0, inside.width(), bar), Qt::AlignVCenter | Qt::AlignLeft,
+                     box->windowTitle());
+    painter.setClipping(false);
+    for (int i = 1; i <= 3; ++i)
+        painter.drawRect(inside.width() - i * (button + 4), 4, button, button);
+    painter.end();
+    const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!framed.save(file))
+        std::fprintf(stderr, "cannot write %s\n", qUtf8Printable(file));
+    else
+        std::printf("%s\n", qUtf8Printable(file));
+}
 
 } // namespace
 
@@ -70,5 +104,9 @@ int main(int argc, char** argv)
     }
     window.About1Click();
     Save(window.AboutBox, folder, QStringLiteral("about"));
+    const auto input = QtDialogs::InputBox(&window, QStringLiteral("Download WAD file"),
+                                           QStringLiteral("Enter WAD name:"), QString());
+    input->show();
+    SaveFramed(input.get(), folder, QStringLiteral("getwad-download"));
     return 0;
 }

@@ -4,11 +4,15 @@
 
 #include "lobby/Globals.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 using ArgumentList = std::vector<std::string>;
+
+// Doom has room for four players; a fifth is turned away by the server.
+inline constexpr std::size_t kMaxGamePlayers = 4;
 
 // One game start: the executable, its arguments one by one, and the folder it runs in.
 struct GameCommand {

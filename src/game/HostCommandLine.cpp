@@ -1,5 +1,6 @@
 #include "game/HostCommandLine.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -44,6 +45,10 @@ ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, 
     args = {"-iwad", IwadPath(config, tab.game), "-skill", std::to_string(tab.skill + 1)};
     if (multiplayer) {
         Append(args, {"-dup", std::to_string(tab.dupAmount + 1), "-server", "-port", kGamePort});
+        // The game starts by itself once the host and every invited player are in; Space in the
+        // waiting screen still starts it early.
+        const std::size_t nodes = std::min(setup.selectedClients.size() + 1, kMaxGamePlayers);
+        Append(args, {"-nodes", std::to_string(nodes)});
         if (tab.extraTic) Append(args, {"-extratics", "1"});
         if (tab.oldsync) args.push_back("-oldsync");
         args.push_back("-privateserver");

@@ -4,7 +4,8 @@
 // Chocolate Doom 3 reads some options differently from the Doom builds the lobby protocol was made
 // for: it wants "-extratics 1" and "-timer <minutes>" ("-extratic" and "-timelimit" are ignored), a
 // server without "-privateserver" lists itself on the public master server, and a dedicated server
-// exits when given any game option (the first client to join sets them).
+// exits when given any game option (the first client to join sets them). "-nodes" starts the game by
+// itself once that many players are in; a dedicated server ignores it (its first client's counts).
 
 #include "game/CommandLine.h"
 #include "game/HostSetup.h"

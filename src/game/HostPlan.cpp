@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -32,6 +33,34 @@ std::string Format(const char* pattern, const std::string& value)
     std::string text(static_cast<std::size_t>(n), '\0');
     std::snprintf(text.data(), text.size() + 1, pattern, value.c_str());
     return text;
+}
+
+std::string Format(const char* pattern, const std::string& a, const std::string& b)
+{
+    const int n = std::snprintf(nullptr, 0, pattern, a.c_str(), b.c_str());
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, a.c_str(), b.c_str());
+    return text;
+}
+
+// Decimal digits only, as a value within [low, high].
+bool IsNumberIn(const std::string& text, long low, long high)
+{
+    if (text.empty() || text.size() > 6) return false;
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= low && value <= high;
+}
+
+// The game's name as the Game group shows it, for messages.
+std::string GameName(std::int32_t game)
+{
+    constexpr const char* kNames[] = {"Ultimate DooM", "DooM II", "Final DooM: Plutonia", "Final DooM: TNT",
+                                      "FreeDoom"};
+    return game >= 0 && game < static_cast<std::int32_t>(std::size(kNames)) ? kNames[game] : "the game";
 }
 
 std::string TooLong(std::size_t fit, std::size_t total)
@@ -84,11 +113,53 @@ std::optional<std::size_t> PwadsThatFit(const TGameInfo& request, const std::vec
     return std::nullopt;
 }
 
+bool IsExistingFile(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+std::optional<std::string> CheckLimits(const HostTabValues& tab)
+{
+    if (IsLimitSet(tab.mapName)) {
+        const ArgumentList words = SplitBlanks(tab.mapName);
+        const bool fine =
+            IsEpisodeGame(tab.game)
+                // "1 5", or a lone "1" (the game then starts in the first map of the first episode)
+                ? (words.size() == 2 && words[0].size() == 1 && IsNumberIn(words[0], 1, 4) &&
+                   words[1].size() == 1 && IsNumberIn(words[1], 1, 9)) ||
+                      (words.size() == 1 && IsNumberIn(words[0], 1, 1))
+                : words.size() == 1 && IsNumberIn(words[0], 1, 32);
+        // A field of blanks only is no map.
+        if (!fine && !words.empty())
+            return Format(IsEpisodeGame(tab.game) ? kRefuseMapDoom1 : kRefuseMapDoom2, tab.mapName,
+                          GameName(tab.game));
+    }
+    if (IsLimitSet(tab.fragLimit)) {
+        const ArgumentList words = SplitBlanks(tab.fragLimit);
+        if (!words.empty() && !(words.size() == 1 && IsNumberIn(words[0], 0, 0)))
+            return std::string(kRefuseFragLimit);
+    }
+    if (IsLimitSet(tab.timeLimit)) {
+        const ArgumentList words = SplitBlanks(tab.timeLimit);
+        if (!words.empty()) {
+            if (words.size() != 1 || !IsNumberIn(words[0], 0, 99999))
+                return Format(kRefuseTimeLimit, tab.timeLimit);
+            if (IsNumberIn(words[0], 1, 99999) && tab.gameType != kDeathmatch)
+                return std::string(kRefuseTimeLimitCoop);
+        }
+    }
+    return std::nullopt;
+}
+
 HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
 {
     const HostTabValues& tab = setup.tab;
     const bool multiplayer = tab.gameMode == kMultiplayer;
     HostPlan plan;
+
+    // A second server could not bind the game port, while its invitations would go out all the same.
+    if (context.gameRunning) return Refuse(kRefuseGameRunning);
 
     if (multiplayer) {
         if (!context.connected) return Refuse(kRefuseNotConnected);
@@ -103,6 +174,10 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
         }
         if (tab.ipAddr.empty() || tab.portNum.empty()) return Refuse(kRefuseNoAddress);
         if (!GameSelected(tab.game)) return Refuse(kRefuseNoGame);
+        if (auto refusal = CheckLimits(tab)) return Refuse(std::move(*refusal));
+        const std::string iwad(IWADFiles[static_cast<std::size_t>(tab.game)]);
+        if (!context.fileExists(JoinPath(context.config.IWADPath, iwad)))
+            return Refuse("You cannot play without " + iwad + " aborting.");
 
         TGameInfo& request = plan.request;
         request.Players = players;
@@ -128,8 +203,13 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
         } catch (const std::exception&) {
             return Refuse(Format(kRefuseUnreadable, current));
         }
-    } else if (!GameSelected(tab.game)) {
-        return Refuse(kRefuseNoGame);
+    } else {
+        if (!GameSelected(tab.game)) return Refuse(kRefuseNoGame);
+        if (auto refusal = CheckLimits(tab)) return Refuse(std::move(*refusal));
+        // The game would be started only to stop at once.
+        const std::string iwad(IWADFiles[static_cast<std::size_t>(tab.game)]);
+        if (!context.fileExists(JoinPath(context.config.IWADPath, iwad)))
+            return Refuse("You cannot play without " + iwad + " aborting.");
     }
 
     const auto extraWords = SplitShellWords(tab.commandLine);

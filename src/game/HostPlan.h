@@ -18,6 +18,22 @@ inline constexpr const char* kRefuseNoPlayers = "Selected players is 0, cannot c
 inline constexpr const char* kRefuseModerators = "You cannot start games with moderators or voiced users.";
 inline constexpr const char* kRefuseNoAddress = "IP Address and/or Port # field is blank, cannot continue.";
 inline constexpr const char* kRefuseNoGame = "No game is selected under \"Game:\", cannot continue.";
+inline constexpr const char* kRefuseGameRunning =
+    "The game you started last is still running: quit it before you start another one.";
+inline constexpr const char* kRefuseFragLimit =
+    "Frag Limit: Chocolate Doom has no frag limit, leave it at 0, cannot continue.";
+inline constexpr const char* kRefuseTimeLimitCoop =
+    "Time Limit: Chocolate Doom keeps a time limit in Deathmatch games only, leave it at 0 for a "
+    "Cooperative game, cannot continue.";
+// %s: the field's text
+inline constexpr const char* kRefuseTimeLimit =
+    "Time Limit \"%s\" is not a number of minutes from 1 to 99999 (0 for none), cannot continue.";
+// %s: the field's text, %s: the game
+inline constexpr const char* kRefuseMapDoom2 =
+    "Map # \"%s\" is not a map of %s: give a number from 1 to 32, as in 07 (0 for none), cannot continue.";
+inline constexpr const char* kRefuseMapDoom1 =
+    "Map # \"%s\" is not a map of %s: give the episode (1 to 4) and the map (1 to 9) as two numbers, "
+    "as in \"1 5\" (0 for none), cannot continue.";
 // %s: the file
 inline constexpr const char* kRefuseUnreadable = "File: %s cannot be read, cannot continue.";
 inline constexpr const char* kRefuseExtraParameters =
@@ -35,6 +51,8 @@ inline constexpr std::size_t kIrcLineLimit = 512;
 // Length assumed for "nick!user@host" while the server has not told us ours.
 inline constexpr std::size_t kUnknownPrefixLength = 100;
 
+bool IsExistingFile(const std::string& path);
+
 struct HostContext {
     bool connected = false;
     std::string myNick;    // IrcOptions.MyNick
@@ -42,6 +60,10 @@ struct HostContext {
     TprogConfig config;
     // FileChecksum; throws when the file cannot be read.
     std::function<std::string(const std::string& path)> checksum = FileChecksum;
+    // Whether a regular file is there.
+    std::function<bool(const std::string& path)> fileExists = IsExistingFile;
+    // The last game started from the tab has not ended yet.
+    bool gameRunning = false;
 };
 
 struct HostNotice {
@@ -57,7 +79,19 @@ struct HostPlan {
     GameCommand game;
 };
 
+// The game's IWAD plays in Ultimate Doom's way: episodes and maps.
+inline bool IsEpisodeGame(std::int32_t game)
+{
+    return game == 0;
+}
+
 HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context);
+
+// The Map #, Frag Limit and Time Limit fields as the real game takes them for the chosen game (an
+// index of IWADFiles): a refusal, or nothing when they are fine. Chocolate Doom warps with one number
+// in Doom II and its kin and with episode and map in Ultimate Doom, where it reads one character of
+// each word; it has no frag limit, and keeps "-timer" in Deathmatch only.
+std::optional<std::string> CheckLimits(const HostTabValues& tab);
 
 // The length of the NOTICE line as the server relays it to `player`: ":" prefix " NOTICE " player
 // " :" text CR LF.

@@ -1,6 +1,8 @@
 #pragma once
 // The Host Game tab as plain values: what Start reads, and what a server configuration file keeps.
 
+#include "lobby/Globals.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,7 +34,7 @@ struct HostTabValues {
 inline constexpr std::int32_t kGameModeItems = 2;
 inline constexpr std::int32_t kGameTypeItems = 2;
 inline constexpr std::int32_t kSkillItems = 5;
-inline constexpr std::int32_t kGameItems = 5;
+inline constexpr std::int32_t kGameItems = static_cast<std::int32_t>(IWADFiles.size());
 inline constexpr std::int32_t kDupItems = 9;
 
 inline constexpr std::int32_t kMultiplayer = 1;

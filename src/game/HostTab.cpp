@@ -5,7 +5,10 @@
 #include "game/GameLaunch.h"
 #include "game/HostAddress.h"
 #include "game/HostPlan.h"
+#include "game/InvitationQueue.h"
 #include "game/Krc.h"
+#include "game/ReplyBudget.h"
+#include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/GameLauncher.h"
@@ -15,6 +18,8 @@
 #include "platform/RadioGroup.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
+#include "portmap/PortMapper.h"
+#include "session/IgnoreList.h"
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
 
@@ -23,6 +28,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QNetworkInterface>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -59,6 +66,54 @@ void SetAddressText(QLineEdit& field, const QString& text)
     field.setText(text);
 }
 
+// The computer's IPv4 addresses on interfaces that are up, loopback left out.
+std::vector<std::string> InterfaceAddresses()
+{
+    std::vector<std::string> out;
+    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
+        const auto flags = nif.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : nif.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                out.push_back(entry.ip().toString().toStdString());
+    }
+    return out;
+}
+
+// Text from another user inside a chat line: no control character of it may change the line.
+QString PeerText(const std::string& text)
+{
+    QString out = FromWire(text);
+    for (QChar& c : out)
+        if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
+    return out;
+}
+
+QString AnswerLine(const QString& nick, const TGameAnswer& answer)
+{
+    const QString file = PeerText(answer.File);
+    switch (answer.Kind) {
+    case TGameAnswerKind::Joined:
+        return QStringLiteral("*** %1 accepted the invitation and is joining the game.").arg(nick);
+    case TGameAnswerKind::Declined:
+        return QStringLiteral("*** %1 declined the invitation.").arg(nick);
+    case TGameAnswerKind::Missing:
+        return QStringLiteral("*** %1 cannot join: %2 is missing there.").arg(nick, file);
+    case TGameAnswerKind::Checksum:
+        return QStringLiteral("*** %1 cannot join: the checksum of %2 there differs from yours.")
+            .arg(nick, file);
+    case TGameAnswerKind::FetchFailed:
+        return QStringLiteral("*** %1 cannot join: %2 could not be downloaded there.").arg(nick, file);
+    case TGameAnswerKind::Refused:
+        return QStringLiteral("*** %1 cannot join the game.").arg(nick);
+    case TGameAnswerKind::Unknown:
+        break;
+    }
+    return {};
+}
+
 QListWidgetItem* SelectedItem(const QListWidget& list)
 {
     const auto selected = list.selectedItems();
@@ -67,10 +122,13 @@ QListWidgetItem* SelectedItem(const QListWidget& list)
 
 } // namespace
 
-THostTab::THostTab(HostView view, TLobbySession& session, const LobbyRoster& roster, Dialogs& dialogs,
-                   GameLauncher& launcher, QObject* parent)
-    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs), launcher_(launcher)
+THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
+                   GameLauncher& launcher, PortMapper* portMapper, QObject* parent)
+    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs),
+      launcher_(launcher), portMapper_(portMapper)
 {
+    LocalAddresses = InterfaceAddresses;
+    answerTimer_.setSingleShot(true);
     bind();
 }
 
@@ -111,6 +169,48 @@ void THostTab::bind()
         });
 
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
+    g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
+    g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
+    if (portMapper_) {
+        g.on(portMapper_, &PortMapper::mapped, this, &THostTab::portMapped);
+        g.on(portMapper_, &PortMapper::failed, this, &THostTab::portNotMapped);
+        g.on(portMapper_, &PortMapper::lost, this, &THostTab::portNotMapped);
+    }
+}
+
+bool THostTab::mappingWanted() const
+{
+    return portMapper_ && view_.chkMapGamePort && view_.chkMapGamePort->isChecked();
+}
+
+void THostTab::portMapped(const PortMapInfo& info)
+{
+    // Behind another router the outside address reaches nobody either.
+    const std::string outside = info.behindAnotherRouter ? std::string() : ToBytes(info.externalAddress);
+    routerAddress_ = outside;
+    if (!fillAddressOnMapping_) return;
+    fillAddressOnMapping_ = false;
+    if (outside.empty()) return;
+    SetAddressText(*view_.edtIPAddr, FromBytes(outside));
+    roster_.AddDisplayLine(QStringLiteral("*** Your router forwards UDP port %1 to this computer (%2): the "
+                                          "address field holds its outside address, %3.")
+                               .arg(info.port)
+                               .arg(info.via, info.externalAddress));
+}
+
+void THostTab::portNotMapped(const PortMapProblem& problem)
+{
+    routerAddress_.clear();
+    fillAddressOnMapping_ = false;
+    // The one line that tells the host what to forward by hand.
+    roster_.AddDisplayLine(QStringLiteral("*** ") + problem.text());
+}
+
+void THostTab::hostedGameEnded()
+{
+    gameRunning_ = false;
+    if (portMapper_) portMapper_->unmap();
+    routerAddress_.clear();
 }
 
 HostTabValues THostTab::hostTabFromControls() const
@@ -189,17 +289,75 @@ void THostTab::btnStartClick()
                  .startsWith(FromBytes(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
         context.ownPrefix = hostOwnPrefix_;
     context.config = session_.state().ProgConfig;
+    context.gameRunning = gameRunning_;
 
-    const HostPlan plan = PlanHostGame(hostSetupFromControls(), context);
+    const HostSetup setup = hostSetupFromControls();
+    const HostPlan plan = PlanHostGame(setup, context);
     if (plan.refusal) {
         dialogs_.error(view_.window, FromBytes(*plan.refusal));
         return;
     }
     for (const auto& notice : plan.notices)
         session_.irc().Notice(notice.to, notice.text);
+    if (!plan.notices.empty()) awaitAnswers(setup.selectedClients);
     // A game that cannot start at all is not reported; one that stops at once is, by the launcher.
-    if (!DebugMode) launcher_.start(ToGameLaunch(plan.game));
+    if (!DebugMode) {
+        GameLaunch launch = ToGameLaunch(plan.game);
+        const unsigned number = ++gameNumber_;
+        QPointer<THostTab> self(this);
+        launch.finished = [self, number] {
+            if (self && self->gameNumber_ == number) self->hostedGameEnded();
+        };
+        // Players outside can reach the server only through a forwarded port; asked off the window's
+        // thread, so Start does not wait for the router.
+        const bool multiplayer = !plan.notices.empty();
+        if (multiplayer && mappingWanted()) portMapper_->map();
+        // Set first: a launcher may report the end before start() returns.
+        gameRunning_ = true;
+        if (!launcher_.start(launch) && gameNumber_ == number) hostedGameEnded();
+    }
     resetHostDemoOptions();
+}
+
+void THostTab::awaitAnswers(const std::vector<std::string>& players)
+{
+    // A new game's invitations replace what was awaited for the last one: late answers to that are
+    // no longer of interest.
+    awaiting_.clear();
+    for (const auto& p : players)
+        awaiting_[NickKey(p)] = p;
+    answerTimer_.start(answerTimeoutMs);
+}
+
+std::vector<std::string> THostTab::awaitedAnswers() const
+{
+    std::vector<std::string> out;
+    for (const auto& [key, nick] : awaiting_)
+        out.push_back(key);
+    return out;
+}
+
+void THostTab::answersTimedOut()
+{
+    // Older programs never answer.
+    for (const auto& [key, nick] : awaiting_)
+        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(nick)));
+    awaiting_.clear();
+}
+
+void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)
+{
+    if (!Content.starts_with(TokGameAnswer)) return;
+    if (!session_.irc().IsConnected() || IsIgnored(session_.state().IgnoreList, NickName)) return;
+    // Only players we are waiting for are heard, each once: nobody else can write into the chat this
+    // way.
+    const auto it = awaiting_.find(NickKey(NickName));
+    if (it == awaiting_.end()) return;
+    const TGameAnswer answer = DecodeGameAnswer(Content);
+    if (answer.Kind == TGameAnswerKind::Unknown) return;
+    awaiting_.erase(it);
+    if (awaiting_.empty()) answerTimer_.stop();
+    roster_.AddDisplayLine(AnswerLine(PeerText(NickName), answer));
 }
 
 void THostTab::resetHostDemoOptions()
@@ -260,14 +418,43 @@ void THostTab::tabStartShow()
 
 void THostTab::btnGetIPClick()
 {
-    session_.irc().Quote("USERHOST " + session_.irc().IrcOptions.MyNick);
+    // The selected players too (a server answers up to five names): where the server sees them tells
+    // whether they are on our network or outside it.
+    // The router's outside address, when it has one for us, is the address to give; asking for it
+    // maps the port a little ahead of the game.
+    if (mappingWanted()) {
+        const PortMapper::State state = portMapper_->state();
+        if (state == PortMapper::State::Idle) portMapper_->map();
+        // Once mapped, the reply below finds the address known already.
+        fillAddressOnMapping_ = state != PortMapper::State::Mapped;
+    }
+    std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
+    int more = 0;
+    for (const auto& p : roster_.selectedClients()) {
+        if (more++ == 4) break;
+        if (IsReplyTarget(p)) line += " " + p;
+    }
+    session_.irc().Quote(line);
 }
 
 void THostTab::sckIRCServerQuote(const std::string& Command)
 {
     const TVortex& Sender = session_.irc();
-    if (const auto address = UserhostReplyAddress(Command))
-        SetAddressText(*view_.edtIPAddr, FromBytes(*address));
+    if (const auto entries = UserhostReplyEntries(Command); entries && !entries->empty()) {
+        // Our own entry, or the only one there is: a reply to someone else's USERHOST still fills in.
+        const auto own = std::find_if(entries->begin(), entries->end(), [&](const UserhostEntry& e) {
+            return NickKey(e.nick) == NickKey(Sender.IrcOptions.MyNick);
+        });
+        const UserhostEntry& self = own != entries->end() ? *own : entries->front();
+        std::vector<std::string> players;
+        for (const auto& e : *entries)
+            if (&e != &self) players.push_back(e.host);
+        const AddressAdvice advice =
+            ChooseGameAddress(self.host, players, routerAddress_,
+                              LocalAddresses ? LocalAddresses() : std::vector<std::string>{});
+        if (advice.address) SetAddressText(*view_.edtIPAddr, FromBytes(*advice.address));
+        if (!advice.note.empty()) roster_.AddDisplayLine(PeerText(advice.note));
+    }
     const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick);
     if (!prefix.empty()) {
         hostOwnPrefix_ = prefix;

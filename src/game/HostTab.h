@@ -7,7 +7,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 class Dialogs;
 class GameLauncher;
@@ -18,8 +22,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+struct PortMapProblem;
+class PortMapper;
 class QWidget;
 class TLobbySession;
+struct PortMapInfo;
 
 // The controls the host tab works with, by their names on the form.
 struct HostView {
@@ -61,13 +68,14 @@ struct HostView {
     QCheckBox* chkHostRecordDemo;
     QLineEdit* lbledtHostDemoFilename;
     QCheckBox* chkDoom191demo;
+    QCheckBox* chkMapGamePort; // may be null: no mapping
 };
 
 class THostTab : public QObject {
     Q_OBJECT
 public:
-    THostTab(HostView view, TLobbySession& session, const LobbyRoster& roster, Dialogs& dialogs,
-             GameLauncher& launcher, QObject* parent = nullptr);
+    THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
+             GameLauncher& launcher, PortMapper* portMapper = nullptr, QObject* parent = nullptr);
 
     void btnStartClick();
     void btnAddPWADClick();
@@ -83,6 +91,18 @@ public:
     void btnSaveConfigClick();
     void btnLoadConfigClick();
     void btnConfigBrowseClick();
+    void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
+
+    // This computer's addresses on its networks, for a game on the local network; tests set their own.
+    std::function<std::vector<std::string>()> LocalAddresses;
+    // The router's outside address once the port mapping learnt it; empty while unknown.
+    void setRouterAddress(const std::string& address) { routerAddress_ = address; }
+    // How long invited players have to answer before the host is told they did not.
+    int answerTimeoutMs = 120000;
+    // The last game started from the tab is still running.
+    bool gameRunning() const { return gameRunning_; }
+    // Invited players whose answer is still awaited, in lower case.
+    std::vector<std::string> awaitedAnswers() const;
 
 private:
     void bind();
@@ -90,14 +110,27 @@ private:
     void applyHostTab(const HostTabValues& values);
     HostSetup hostSetupFromControls() const;
     void resetHostDemoOptions();
+    void awaitAnswers(const std::vector<std::string>& players);
+    bool mappingWanted() const;
+    void portMapped(const PortMapInfo& info);
+    void portNotMapped(const PortMapProblem& problem);
+    void hostedGameEnded();
+    void answersTimedOut();
     QString krcPath(const QString& typed) const;
 
     HostView view_;
     TLobbySession& session_;
-    const LobbyRoster& roster_;
+    LobbyRoster& roster_;
     Dialogs& dialogs_;
     GameLauncher& launcher_;
+    PortMapper* portMapper_;
+    bool fillAddressOnMapping_ = false; // Get Addr asked the router for its outside address
     QString dlgPWADsInitialDir_; // the PWAD dialog's starting folder
     std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
     std::string hostOwnServer_;  // the server that reply came from
+    std::string routerAddress_;
+    bool gameRunning_ = false;
+    unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
+    std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
+    QTimer answerTimer_;
 };

@@ -200,7 +200,8 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         if (!IsBareFileName(pwad.FileName)) return JoinRefusal{CannotPlayWithout(pwad.FileName)};
 
     const std::string iwadPath = JoinPath(setup.Config.IWADPath, request.IWAD);
-    if (!IsRegularFile(iwadPath)) return JoinRefusal{CannotPlayWithout(request.IWAD)};
+    if (!IsRegularFile(iwadPath))
+        return JoinRefusal{CannotPlayWithout(request.IWAD), TGameAnswerKind::Missing, request.IWAD};
 
     // An empty entry (";;" in a hand-edited settings file) names no folder: searching it would look in
     // the root of the file system, and GetWAD would save there.
@@ -226,7 +227,8 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
             found = FindPWAD(pwad.FileName, ListToText({pwadDirs.front()}, ';'));
             if (found.empty())
                 return JoinRefusal{"GETWAD reported " + pwad.FileName +
-                                   " as fetched, but it is not in the PWAD directory, cannot continue."};
+                                       " as fetched, but it is not in the PWAD directory, cannot continue.",
+                                   TGameAnswerKind::FetchFailed, pwad.FileName};
         } else {
             found = FindPWAD(pwad.FileName, ListToText(pwadDirs, ';'));
             if (found.empty()) return JoinAskGetWad{i, pwad.FileName, pwadDirs.front() + PathDelim};
@@ -241,7 +243,8 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
             return JoinRefusal{
                 Format("PWAD File: %s checksum: %s - does NOT match host PWAD File checksum of %s, "
                        "cannot continue.",
-                       pwad.FileName, local, pwad.Checksum)};
+                       pwad.FileName, local, pwad.Checksum),
+                TGameAnswerKind::Checksum, pwad.FileName};
         pwadPaths.push_back(found);
     }
 
@@ -255,7 +258,8 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         return JoinRefusal{
             Format("IWAD file: %s checksum: %s - does NOT match host IWAD file checksum of %s, "
                    "cannot continue.",
-                   request.IWAD, iwadSum, request.IWADChecksum)};
+                   request.IWAD, iwadSum, request.IWADChecksum),
+            TGameAnswerKind::Checksum, request.IWAD};
 
     const std::string exePath = JoinPath(setup.Config.ChocDoomPath, setup.Config.ChocDoomExe);
     std::string exeSum;
@@ -267,7 +271,8 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
     if (exeSum != request.ExeChecksum)
         return JoinRefusal{Format("Chocolate-Doom exe: checksum: %s - does NOT match host Chocolate-Doom exe "
                                   "checksum of %s, cannot continue.",
-                                  exeSum, request.ExeChecksum)};
+                                  exeSum, request.ExeChecksum),
+                           TGameAnswerKind::Checksum, setup.Config.ChocDoomExe};
 
     ArgumentList args{"-connect", request.HostAddr, "-iwad", iwadPath};
     if (!pwadPaths.empty()) {
@@ -287,6 +292,13 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
             args.insert(args.end(), warp.begin(), warp.end());
         }
         if (request.GameType == "Deathmatch") args.push_back("-deathmatch");
+        // A dedicated server leaves the start to its first client: with the number of invited players
+        // it starts the game by itself once they are all in, where the server's own -nodes does nothing.
+        const std::size_t players = Words(request.Players).size();
+        if (players >= 1 && players <= kMaxGamePlayers) {
+            args.push_back("-nodes");
+            args.push_back(std::to_string(players));
+        }
     }
     // Without a name the game would take the next option for one.
     if (setup.RecordDemo && !setup.DemoFileName.empty()) {

@@ -6,10 +6,12 @@
 
 #include "game/CommandLine.h"
 #include "lobby/Globals.h"
+#include "lobby/PeerMessages.h"
 
 #include <cstddef>
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,7 +25,14 @@ struct JoinSetup {
 };
 
 struct JoinRefusal {
+    JoinRefusal(std::string t, TGameAnswerKind k = TGameAnswerKind::Refused, std::string f = {})
+        : text(std::move(t)), kind(k), file(std::move(f))
+    {
+    }
     std::string text;
+    // What the host is told: which kind of refusal, and the file it concerns.
+    TGameAnswerKind kind = TGameAnswerKind::Refused;
+    std::string file;
     bool operator==(const JoinRefusal&) const = default;
 };
 

@@ -20,19 +20,44 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <set>
 
 namespace {
 
+constexpr QChar kReplacement(0xFFFD);
+
+// A NUL would end the shown text there and hide whatever follows it from the user.
+QString VisibleText(const std::string& peerText)
+{
+    return FromWire(peerText).replace(QChar(0), kReplacement);
+}
+
 // Qt breaks lines of a box only at line feeds.
 QString BoxText(const std::string& peerText)
 {
-    return FromWire(peerText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return VisibleText(peerText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
+
+// A nickname inside a chat line: no control character of it may change the line.
+QString NickText(const std::string& nick)
+{
+    QString text = FromWire(nick);
+    for (QChar& c : text)
+        if (c.unicode() < 32 || c.unicode() == 127) c = kReplacement;
+    return text;
+}
+
+// Runs at the end of a scope, however it is left.
+template <typename F> struct AtExit {
+    F f;
+    ~AtExit() { f(); }
+};
+template <typename F> AtExit(F) -> AtExit<F>;
 
 } // namespace
 
-TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, const LobbyRoster& roster, Dialogs& dialogs,
+TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
                            GameLauncher& launcher, GetWadBinding& getWad, QObject* parent)
     : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs),
       launcher_(launcher), getWad_(getWad)
@@ -40,6 +65,7 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, const LobbyRos
     frmPlayerLookup = new TfrmPlayerLookup(session_.state().PlayerLookupInfo, dialogs_, view_.window);
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     AlertBeep = [] { QApplication::beep(); };
+    Now = [] { return std::chrono::steady_clock::now(); };
     THandlerGuard& g = session_.guard();
     g.on(&session_, &TLobbySession::MessageNotice, this, &TJoinHandler::sckIRCMessageNotice);
     g.on(view_.Lookup1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
@@ -51,12 +77,68 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
     if (!session_.irc().IsConnected()) return;
     if (IsIgnored(session_.state().IgnoreList, NickName)) return;
     if (Content.starts_with(TokGameRequest)) {
-        JoinGame(NickName, Content);
+        offerInvitation(NickName, Content);
     } else if (Content.starts_with(TokInfoLookup)) {
         ShowPlayerInfo(Content);
     } else if (Content.starts_with(TokInfoRequest)) {
         AnswerPlayerInfo(NickName);
     }
+}
+
+void TJoinHandler::offerInvitation(const std::string& NickName, const std::string& Content)
+{
+    switch (queue_.offer(NickName, Content, Now())) {
+    case InvitationQueue::Outcome::Queued:
+    case InvitationQueue::Outcome::Replaced:
+    case InvitationQueue::Outcome::DroppedOnHold: // told once, when the hold began
+        break;
+    case InvitationQueue::Outcome::DroppedFull:
+        roster_.AddDisplayLine(QStringLiteral("*** Game invite from %1 was not asked: too many invitations "
+                                              "are waiting.")
+                                   .arg(NickText(NickName)));
+        break;
+    case InvitationQueue::Outcome::HoldStarted:
+        roster_.AddDisplayLine(QStringLiteral("*** Game invites from %1 come faster than anyone could answer "
+                                              "them: they are not asked for the next %2 seconds.")
+                                   .arg(NickText(NickName))
+                                   .arg(std::chrono::seconds(InvitationQueue::kHoldTime).count()));
+        break;
+    }
+    scheduleNextInvitation();
+}
+
+void TJoinHandler::scheduleNextInvitation()
+{
+    if (asking_ || nextScheduled_ || queue_.empty()) return;
+    nextScheduled_ = true;
+    // From the event loop, not from inside the socket's delivery of the line: the rest of what was
+    // read meets the queue, and the question's own event loop is never nested in another question's.
+    QTimer::singleShot(0, this, [this] {
+        nextScheduled_ = false;
+        session_.guard().run([this] { askNextInvitation(); });
+    });
+}
+
+void TJoinHandler::askNextInvitation()
+{
+    if (asking_) return;
+    std::optional<InvitationQueue::Invitation> next = queue_.take();
+    // It may have waited while the connection went or the user ignored the sender.
+    while (next && (!session_.irc().IsConnected() || IsIgnored(session_.state().IgnoreList, next->sender)))
+        next = queue_.take();
+    if (!next) return;
+    asking_ = true;
+    const AtExit done{[this] {
+        asking_ = false;
+        scheduleNextInvitation();
+    }};
+    JoinGame(next->sender, next->content);
+}
+
+void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
+{
+    if (!IsReplyTarget(host) || !session_.irc().IsConnected()) return;
+    session_.irc().Notice(host, EncodeGameAnswer(TGameAnswer{kind, file}));
 }
 
 void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
@@ -66,10 +148,11 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
-    // Each invitation keeps its own request: another one may be asked while this box is open.
     if (!dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
-                           Dialogs::Icon::Information))
+                           Dialogs::Icon::Information)) {
+        answerHost(NickName, TGameAnswerKind::Declined);
         return;
+    }
 
     const TGlobalState& state = session_.state();
     JoinSetup setup;
@@ -86,16 +169,23 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
     while (true) {
         const JoinDecision decision = DecideJoin(request, setup, fetched);
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
+            answerHost(NickName, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
             return;
         }
         if (const auto* missing = std::get_if<JoinAskGetWad>(&decision)) {
-            const QString question = QStringLiteral("You do not have ") + FromWire(missing->fileName) +
+            const QString question = QStringLiteral("You do not have ") + VisibleText(missing->fileName) +
                                      QStringLiteral(", Would you like GETWAD to search for it?");
-            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Error)) return;
+            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Error)) {
+                answerHost(NickName, TGameAnswerKind::Missing, missing->fileName);
+                return;
+            }
             const int saved = getWad_.fetch(view_.window, missing->fileName, missing->directory,
-                                            std::string(ProgName) + ".ini", std::string(GetWADSection));
-            if (saved == 0) return;
+                                            session_.getWadSettingsFile(), std::string(GetWADSection));
+            if (saved == 0) {
+                answerHost(NickName, TGameAnswerKind::FetchFailed, missing->fileName);
+                return;
+            }
             fetched.insert(missing->index);
             continue;
         }
@@ -104,6 +194,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             dialogs_.message(view_.window, FromBytes(CommandLineText(command.arguments)));
         else
             launcher_.start(ToGameLaunch(command));
+        answerHost(NickName, TGameAnswerKind::Joined);
         // The next game must not overwrite this one's demo.
         view_.chkClientRecordDemo->setChecked(false);
         view_.lbledtClientDemoFilename->clear();
@@ -113,6 +204,8 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
 
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
 {
+    // Dropped without a word: a stranger asking faster must not make us flood the server.
+    if (!IsReplyTarget(NickName) || !replies_.allow(NickName, Now())) return;
     TGlobalState& state = session_.state();
     state.OwnPlayerInfo = OwnPlayerInfoFrom(state.ProgConfig);
     session_.irc().Notice(NickName, EncodePlayerInfo(state.OwnPlayerInfo));

@@ -1,11 +1,19 @@
 #pragma once
-// Notices from other users: game invitations (asked, checked, joined) and the player profile lookup
-// (answered, shown). Owns the player information dialog.
+// Notices from other users: game invitations (asked, checked, joined, answered) and the player
+// profile lookup (answered, shown). Owns the player information dialog.
+//
+// Any user can send notices, so none of them may open windows without bound: one invitation is asked
+// at a time, from the event loop and never from inside the socket's delivery; the others wait in a
+// short queue or are dropped with a line in the chat. Profile requests are answered within a budget.
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <string>
+
+#include "game/InvitationQueue.h"
+#include "game/ReplyBudget.h"
 
 class Dialogs;
 class GameLauncher;
@@ -18,6 +26,7 @@ class QListWidget;
 class QWidget;
 class TLobbySession;
 class TfrmPlayerLookup;
+enum class TGameAnswerKind;
 
 // The controls the join handler reads, by their names on the form.
 struct JoinView {
@@ -35,7 +44,7 @@ struct JoinView {
 class TJoinHandler : public QObject {
     Q_OBJECT
 public:
-    TJoinHandler(JoinView view, TLobbySession& session, const LobbyRoster& roster, Dialogs& dialogs,
+    TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
                  GameLauncher& launcher, GetWadBinding& getWad, QObject* parent = nullptr);
 
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
@@ -46,17 +55,31 @@ public:
     // recorders in their place.
     std::function<void(QWidget* window, int msec)> AlertWindow;
     std::function<void()> AlertBeep;
+    // The clock the invitation queue and the reply budget go by; tests move it by hand.
+    std::function<std::chrono::steady_clock::time_point()> Now;
+
+    // An invitation is being asked or checked (its boxes are open).
+    bool asking() const { return asking_; }
+    std::size_t waitingInvitations() const { return queue_.size(); }
 
 private:
+    void offerInvitation(const std::string& NickName, const std::string& Content);
+    void scheduleNextInvitation();
+    void askNextInvitation();
     void JoinGame(const std::string& NickName, const std::string& Content);
+    void answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file = {});
     void AnswerPlayerInfo(const std::string& NickName);
     void ShowPlayerInfo(const std::string& Content);
 
     JoinView view_;
     TLobbySession& session_;
-    const LobbyRoster& roster_;
+    LobbyRoster& roster_;
     Dialogs& dialogs_;
     GameLauncher& launcher_;
     GetWadBinding& getWad_;
     TfrmPlayerLookup* frmPlayerLookup = nullptr; // created hidden, a child window of the main window
+    InvitationQueue queue_;
+    ReplyBudget replies_;
+    bool asking_ = false;
+    bool nextScheduled_ = false;
 };

@@ -34,8 +34,9 @@ std::string SettingsFileBareName()
 } // namespace
 
 TGetWadMenu::TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
-                         QObject* parent)
-    : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad)
+                         std::string settingsFile, QObject* parent)
+    : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad),
+      settingsFile_(settingsFile.empty() ? SettingsFileBareName() : std::move(settingsFile))
 {
     guard.on(view_.FetchWAD1, &QAction::triggered, this, &TGetWadMenu::FetchWAD1Click);
     guard.on(view_.Setup1, &QAction::triggered, this, &TGetWadMenu::Setup1Click);
@@ -59,13 +60,18 @@ void TGetWadMenu::FetchWAD1Click()
         return;
     }
     if (name.empty()) return;
-    const QString folder = view_.lstPWADSearch->item(0)->text() + QDir::separator();
-    // The library shows its own outcome.
-    getWad_.fetch(view_.window, name, folder.toStdString(), SettingsFileBareName(),
-                  std::string(GetWADSection));
+    const QString first = view_.lstPWADSearch->item(0)->text();
+    const QString folder = first + QDir::separator();
+    // The library reports its own failures; only the menu knows where a download went.
+    if (getWad_.fetch(view_.window, name, folder.toStdString(), settingsFile_, std::string(GetWADSection)) !=
+        0)
+        dialogs_.message(view_.window, QStringLiteral("%1 was saved as %2")
+                                           .arg(QString::fromStdString(name),
+                                                QDir::toNativeSeparators(QDir::cleanPath(
+                                                    QDir(first).filePath(QString::fromStdString(name))))));
 }
 
 void TGetWadMenu::Setup1Click()
 {
-    getWad_.setup(view_.window, SettingsFileBareName(), std::string(GetWADSection));
+    getWad_.setup(view_.window, settingsFile_, std::string(GetWADSection));
 }

@@ -2,6 +2,7 @@
 // The GetWAD menu: download a WAD into the first PWAD folder, or open the library's own setup.
 
 #include <QObject>
+#include <string>
 
 class Dialogs;
 class GetWadBinding;
@@ -20,8 +21,9 @@ struct GetWadMenuView {
 class TGetWadMenu : public QObject {
     Q_OBJECT
 public:
+    // settingsFile: the settings file as the library is given it (by default the bare name).
     TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
-                QObject* parent = nullptr);
+                std::string settingsFile = {}, QObject* parent = nullptr);
 
     void FetchWAD1Click();
     void Setup1Click();
@@ -30,4 +32,5 @@ private:
     GetWadMenuView view_;
     Dialogs& dialogs_;
     GetWadBinding& getWad_;
+    std::string settingsFile_;
 };

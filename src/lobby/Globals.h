@@ -82,10 +82,16 @@ inline constexpr std::string_view TokType = "-type";
 inline constexpr std::string_view TokSkill = "-skill";
 inline constexpr std::string_view TokWarp = "-warp";
 inline constexpr std::string_view TokCmdLine = "-cmdline";
+// An invited player's answer to a game request, sent back to the host. Older programs never send
+// one and ignore it when they receive one (it matches none of their start tests).
+inline constexpr std::string_view TokGameAnswer = "krGAck:";
 
-// Indexed by the Game radio group of the Host Game tab.
-inline constexpr std::array<std::string_view, 5> IWADFiles = {
-    "doom.wad", "doom2.wad", "plutonia.wad", "tnt.wad", "freedoom.wad",
+// Indexed by the Game radio group of the Host Game tab. Stored .krc files name a game by its index
+// and invitations by its file name, so entries are only ever appended: an older peer that receives
+// one of the later names simply looks for that file.
+inline constexpr std::array<std::string_view, 8> IWADFiles = {
+    "doom.wad",     "doom2.wad",     "plutonia.wad",  "tnt.wad",
+    "freedoom.wad", "freedoom1.wad", "freedoom2.wad", "freedm.wad",
 };
 
 #ifdef _WIN32

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -147,4 +149,47 @@ void DecodePlayerInfo(const std::string& text, TPlayerInfo& info)
     field(TokPrefGType, info.OtherInfo);
     field(TokWebAddr, info.WebAddr);
     field(TokEmailAddr, info.EmailAddr);
+}
+
+namespace {
+
+struct AnswerWord {
+    TGameAnswerKind kind;
+    std::string_view word;
+    bool withFile;
+};
+
+constexpr AnswerWord kAnswerWords[] = {
+    {TGameAnswerKind::Joined, "joined", false},          {TGameAnswerKind::Declined, "declined", false},
+    {TGameAnswerKind::Missing, "missing", true},         {TGameAnswerKind::Checksum, "checksum", true},
+    {TGameAnswerKind::FetchFailed, "fetchfailed", true}, {TGameAnswerKind::Refused, "refused", false},
+};
+
+} // namespace
+
+std::string EncodeGameAnswer(const TGameAnswer& answer)
+{
+    for (const AnswerWord& w : kAnswerWords) {
+        if (w.kind != answer.Kind) continue;
+        std::vector<std::string> tokens{std::string(TokGameAnswer), std::string(w.word)};
+        if (w.withFile) tokens.push_back(answer.File);
+        return ListToText(tokens, ' ');
+    }
+    return {};
+}
+
+TGameAnswer DecodeGameAnswer(const std::string& text)
+{
+    const std::vector<std::string> tokens = TextToList(text, ' ');
+    if (tokens.size() < 2 || tokens[0] != TokGameAnswer) return {};
+    for (const AnswerWord& w : kAnswerWords) {
+        if (tokens[1] != w.word) continue;
+        TGameAnswer answer{w.kind, {}};
+        if (w.withFile) {
+            if (tokens.size() < 3 || tokens[2].empty()) return {};
+            answer.File = tokens[2];
+        }
+        return answer;
+    }
+    return {};
 }

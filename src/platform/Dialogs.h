@@ -30,17 +30,18 @@ public:
                                             const QString& filter) = 0;
     virtual std::optional<QString> saveFile(QWidget* parent, const QString& caption, const QString& dir,
                                             const QString& filter) = 0;
-    virtual std::optional<QString> browseFolder(QWidget* parent, const QString& caption, const QString& dir) = 0;
+    virtual std::optional<QString> browseFolder(QWidget* parent, const QString& caption,
+                                                const QString& dir) = 0;
     virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
     // A font with its text colour; by default the font dialog alone, the colour kept.
-    virtual std::optional<std::pair<QFont, QColor>> chooseFontWithColour(QWidget* parent, const QFont& initial,
-                                                                         const QColor& colour)
+    virtual std::optional<std::pair<QFont, QColor>>
+    chooseFontWithColour(QWidget* parent, const QFont& initial, const QColor& colour)
     {
-        if (const auto font = chooseFont(parent, initial))
-            return std::pair{*font, colour};
+        if (const auto font = chooseFont(parent, initial)) return std::pair{*font, colour};
         return std::nullopt;
     }
     // Hands an address to the desktop (browser, mail program, text viewer); the caller has checked it.
-    virtual void openUrl(const QUrl& url) = 0;
+    // False when no program could be started for it (or it is not one that may be opened).
+    virtual bool openUrl(const QUrl& url) = 0;
 };

@@ -11,6 +11,8 @@ struct GameLaunch {
     QString program; // full path of the executable
     QStringList arguments;
     QString workingDirectory;
+    // Called once when this game has ended; never for a game that could not be started.
+    std::function<void()> finished;
 };
 
 class GameLauncher {

@@ -27,9 +27,16 @@ void THandlerGuard::reportUnknown() noexcept
 
 void THandlerGuard::report(const QString& text) noexcept
 {
+    if (showing_) {
+        ++unshown_;
+        qWarning("%s", qUtf8Printable(text));
+        return;
+    }
+    showing_ = true;
     try {
         dialogs_.error(parent_, text);
     } catch (...) {
         qWarning("%s", qUtf8Printable(text));
     }
+    showing_ = false;
 }

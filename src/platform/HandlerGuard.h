@@ -2,6 +2,10 @@
 // The windows' one error path: an error that escapes a handler (of a control, a menu item or a
 // session event) is shown once in the standard error box and the program goes on. Every handler runs
 // through a guard, so no exception reaches Qt's event loop or the IRC engine beneath the session.
+//
+// An error can come from a line another user sent, and the box keeps the event loop running, so
+// more such errors may arrive while it is open: only one box is open at a time, and errors reported
+// meanwhile are written to the log instead of opening a box inside the box.
 
 #include <QMetaObject>
 #include <QObject>
@@ -37,6 +41,8 @@ public:
         }
     }
     void report(const QString& text) noexcept;
+    // Errors that went to the log because a box was open.
+    int unshownReports() const { return unshown_; }
 
     // connect() through run(): the handler is a member function of receiver (taking the signal's
     // arguments or none) or a callable (taking them or none). It goes with receiver.
@@ -67,4 +73,6 @@ private:
 
     Dialogs& dialogs_;
     QPointer<QWidget> parent_;
+    bool showing_ = false;
+    int unshown_ = 0;
 };

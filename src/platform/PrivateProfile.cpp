@@ -2,8 +2,11 @@
 
 #include "platform/ProfileText.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
 
@@ -45,6 +48,22 @@ std::string PrivateProfile::loadForWrite() const
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("Unable to write to " + fileName_);
     return file.readAll().toStdString();
+}
+
+int RemoveStaleWriteFiles(const std::string& fileName, int minAgeSeconds)
+{
+    const QFileInfo target(QString::fromStdString(fileName));
+    const QRegularExpression ours(QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
+    int removed = 0;
+    const QDir folder = target.absoluteDir();
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink() || !ours.match(entry.fileName()).hasMatch()) continue;
+        if (entry.lastModified().toUTC() > before) continue;
+        if (QFile::remove(entry.absoluteFilePath())) ++removed;
+    }
+    return removed;
 }
 
 void PrivateProfile::store(const std::string& text)

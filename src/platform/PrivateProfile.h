@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// Removes what interrupted writes of `fileName` left behind: its temporary files, named as the writer
+// names them (the file's name, '.', six letters or digits), untouched for at least `minAgeSeconds`
+// (a write in progress, of another copy of the program, takes far less). Returns how many went.
+int RemoveStaleWriteFiles(const std::string& fileName, int minAgeSeconds = 10);
+
 class PrivateProfile {
 public:
     explicit PrivateProfile(std::string fileName);

@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,8 @@ int Show(QMessageBox::Icon icon, QWidget* parent, const QString& caption, const 
 {
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    // A path or an address in a box can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     return box.exec();
 }
 
@@ -72,13 +77,34 @@ bool QtDialogs::askYesNo(QWidget* parent, const QString& caption, const QString&
                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+std::unique_ptr<QInputDialog> QtDialogs::InputBox(QWidget* parent, const QString& caption,
+                                                  const QString& prompt, const QString& value)
+{
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setWindowTitle(caption);
+    box->setLabelText(prompt);
+    box->setTextValue(value);
+    box->setInputMode(QInputDialog::TextInput);
+    // Title bars draw their text larger or bold, beside an icon and three buttons.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int title =
+        QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + 8 * QFontMetrics(titleFont).height();
+    // The box sizes itself to its layout, so the field is what is made wide enough.
+    if (auto* field = box->findChild<QLineEdit*>()) {
+        const QMargins margins = box->layout() != nullptr ? box->layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(
+            std::max(field->minimumSizeHint().width(), title - margins.left() - margins.right()));
+    }
+    return box;
+}
+
 std::optional<QString> QtDialogs::inputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                            const QString& value)
 {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    const auto box = InputBox(parent, caption, prompt, value);
+    if (box->exec() != QDialog::Accepted) return std::nullopt;
+    return box->textValue();
 }
 
 namespace {
@@ -171,9 +197,9 @@ std::optional<std::pair<QFont, QColor>> QtDialogs::chooseFontWithColour(QWidget*
     return std::pair{fonts->currentFont(), chosen};
 }
 
-void QtDialogs::openUrl(const QUrl& url)
+bool QtDialogs::openUrl(const QUrl& url)
 {
-    if (MayOpen(url)) QDesktopServices::openUrl(url);
+    return MayOpen(url) && QDesktopServices::openUrl(url);
 }
 
 QString QtDialogs::QtFilter(const QString& filter)
@@ -191,7 +217,9 @@ bool QtDialogs::MayOpen(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) return !url.host().isEmpty();
     if (scheme == QLatin1String("mailto")) return !url.path().isEmpty();
-    if (scheme == QLatin1String("file"))
-        return QFileInfo(url.toLocalFile()).fileName() == QLatin1String("changelog.txt");
+    if (scheme == QLatin1String("file")) {
+        const QString name = QFileInfo(url.toLocalFile()).fileName();
+        return name == QLatin1String("changelog.txt") || name == QLatin1String("help.html");
+    }
     return false;
 }

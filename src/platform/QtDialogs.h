@@ -3,6 +3,10 @@
 
 #include "platform/Dialogs.h"
 
+#include <memory>
+
+class QInputDialog;
+
 class QtDialogs : public Dialogs {
 public:
     void error(QWidget* parent, const QString& text) override;
@@ -19,10 +23,15 @@ public:
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     std::optional<std::pair<QFont, QColor>> chooseFontWithColour(QWidget* parent, const QFont& initial,
                                                                  const QColor& colour) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 
+    // The input box as inputBox shows it: wide enough for its caption in the title bar, which the window
+    // manager cuts off when the box is only as wide as its short prompt.
+    static std::unique_ptr<QInputDialog> InputBox(QWidget* parent, const QString& caption,
+                                                  const QString& prompt, const QString& value);
     // "WAD Files (*.wad)|*.wad|All Files (*.*)|*.*" as a Qt filter ("WAD Files (*.wad);;All Files (*.*)").
     static QString QtFilter(const QString& filter);
-    // Which addresses may be handed to the desktop: web and mail addresses, and the change log.
+    // Which addresses may be handed to the desktop: web and mail addresses, and the program's own
+    // documents (the change log, the help page).
     static bool MayOpen(const QUrl& url);
 };

@@ -80,6 +80,7 @@ bool QtGameLauncher::start(const GameLaunch& launch)
             }
             state->watching = false;
             state->errors.close();
+            if (launch.finished) launch.finished();
         });
     // Whatever happens to the launcher, the process object and its file go once the game has ended.
     QObject::connect(process, &QProcess::finished, process, [process, state] {

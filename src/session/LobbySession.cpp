@@ -6,6 +6,8 @@
 #include "platform/HandlerGuard.h"
 #include "platform/TextBytes.h"
 
+#include <QFileInfo>
+
 #ifndef KESTRUNE_DEFAULT_SERVER
 #define KESTRUNE_DEFAULT_SERVER "localhost"
 #endif
@@ -15,7 +17,13 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
       ownSocket_(link == nullptr ? std::make_unique<VortexSocket>() : nullptr),
       link_(link != nullptr ? *link : *ownSocket_), irc_(link_)
 {
-    if (folders_.settings.isEmpty()) folders_.settings = SettingsFolderFor(folders_.program);
+    if (!folders_.settingsFile.isEmpty()) {
+        const QFileInfo file(folders_.settingsFile);
+        folders_.settingsFile = file.absoluteFilePath();
+        folders_.settings = file.absolutePath() + QLatin1Char('/');
+    } else if (folders_.settings.isEmpty()) {
+        folders_.settings = SettingsFolderFor(folders_.program);
+    }
     configureComponent();
     subscribe();
 }
@@ -24,7 +32,14 @@ TLobbySession::~TLobbySession() = default;
 
 QString TLobbySession::settingsFileName() const
 {
+    if (!folders_.settingsFile.isEmpty()) return folders_.settingsFile;
     return folders_.settings + FromBytes(ProgName) + QStringLiteral(".ini");
+}
+
+std::string TLobbySession::getWadSettingsFile() const
+{
+    if (!folders_.settingsFile.isEmpty()) return ToBytes(folders_.settingsFile);
+    return std::string(ProgName) + ".ini";
 }
 
 void TLobbySession::configureComponent()

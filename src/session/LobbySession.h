@@ -22,6 +22,9 @@ class VortexSocket;
 struct TSessionFolders {
     QString program;  // folder of the executable, with its trailing separator
     QString settings; // empty: the program folder when files can be made there, else the per-user one
+    // A settings file named on the command line; empty: ProgName + ".ini" in the settings folder. Its
+    // folder is then the settings folder, so the krc and host_configs folders stay beside it.
+    QString settingsFile = {};
 };
 
 class TLobbySession : public QObject {
@@ -42,8 +45,11 @@ public:
 
     const QString& programFolder() const { return folders_.program; }
     const QString& settingsFolder() const { return folders_.settings; }
-    // The settings file: the settings folder, ProgName and ".ini".
+    // The settings file: the settings folder, ProgName and ".ini", or the one named on the command line.
     QString settingsFileName() const;
+    // The settings file as the GetWAD library is given it: by its bare name, which the library finds by
+    // the program's own rule, or by its full path when it was named on the command line.
+    std::string getWadSettingsFile() const;
 
     // The window is closing: QUIT with the message when connected (on the wire before the program
     // ends), otherwise the socket is closed at once. Nothing is shown afterwards.

@@ -2,8 +2,10 @@
 
 #include "lobby/Globals.h"
 #include "platform/Dialogs.h"
+#include "platform/Folders.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
 #include "session/LobbySession.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -46,15 +49,18 @@ constexpr char PathsSection[] = "Paths";
 // Keys of our own, beside the ones every copy of the program has always written.
 constexpr char ServerListKey[] = "Server_List";
 constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
+constexpr char MapGamePortKey[] = "Map_Game_Port";
 constexpr char ChatLinesKey[] = "Chat_Lines";
 constexpr char AlertOnHighlightKey[] = "Alert_On_Highlight";
 constexpr char ChatLogKey[] = "Chat_Log";
 
 } // namespace
 
-TSettingsPage::TSettingsPage(SettingsView view, TLobbySession& session, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), view_(view), session_(session), dialogs_(dialogs)
+TSettingsPage::TSettingsPage(SettingsView view, TLobbySession& session, Dialogs& dialogs,
+                             GameSearchPlaces gamePlaces, QObject* parent)
+    : QObject(parent), view_(view), session_(session), dialogs_(dialogs), gamePlaces_(std::move(gamePlaces))
 {
+    view_.lblGameSearch->hide();
     // Built-in values that come from the build.
     view_.cmbbxServer->addItem(QStringLiteral(KESTRUNE_DEFAULT_SERVER));
     view_.cmbbxServer->setCurrentIndex(0);
@@ -120,18 +126,23 @@ void TSettingsPage::LoadProgConfig()
     c.ServerIndex = ini.readInteger(MainSection, "Server", 0);
     c.ChocDoomExe = ini.readString(PathsSection, "ChocDoomExe", std::string(DefaultChocDoomExe));
     const std::string folder = ToBytes(session_.programFolder());
-    c.ChocDoomPath = ShortPath(ini.readString(PathsSection, "ChocDoomPath", folder));
-    c.IWADPath = ShortPath(ini.readString(PathsSection, "IWADPath", folder));
+    // A folder that was never stored is what this machine has, never a saved choice replaced.
+    const auto stored = [&ini](const char* key) { return ini.valueExists(PathsSection, key); };
+    c.ChocDoomPath = ShortPath(
+        ini.readString(PathsSection, "ChocDoomPath",
+                       stored("ChocDoomPath") ? folder : foundOr(foundGame().programFolder, folder)));
+    c.IWADPath = ShortPath(ini.readString(
+        PathsSection, "IWADPath", stored("IWADPath") ? folder : foundOr(foundGame().iwadFolder, folder)));
     // The whole value first, as one path: the program folder given as the default, or one folder
     // written unquoted, may hold a blank that would cut it as a list. Otherwise each directory on its
     // own, so that every one of several survives a restart; one that is gone drops out instead of
     // leaving an empty entry.
-    const std::string stored = ini.readString(PathsSection, "PWADPath", folder);
+    const std::string pwadPath = ini.readString(PathsSection, "PWADPath", ToBytes(downloadFolder()));
     TStringList directories;
-    if (std::string whole = ShortPath(stored); !whole.empty()) {
+    if (std::string whole = ShortPath(pwadPath); !whole.empty()) {
         directories.push_back(std::move(whole));
     } else {
-        for (const std::string& entry : TextToList(stored, ';')) {
+        for (const std::string& entry : TextToList(pwadPath, ';')) {
             std::string shortForm = ShortPath(entry);
             if (!shortForm.empty()) directories.push_back(std::move(shortForm));
         }
@@ -141,15 +152,48 @@ void TSettingsPage::LoadProgConfig()
     session_.state().IgnoreList = TextToList(c.IgnoredUsers, ' ');
 }
 
+// The PWAD folder of a first start: the program folder of a portable copy, as always; an installed
+// program's folder belongs to the package manager (downloads would fail there, or as root land among
+// the system's programs), so it is the user's own settings folder instead.
+QString TSettingsPage::downloadFolder() const
+{
+    return ProgramFolderTakesSettings(session_.programFolder()) ? session_.programFolder()
+                                                                : session_.settingsFolder();
+}
+
+const FoundGame& TSettingsPage::foundGame()
+{
+    if (!foundGame_) {
+        const std::vector<std::string_view> iwads(IWADFiles.begin(), IWADFiles.end());
+        foundGame_ = FindGame(gamePlaces_, std::string(DefaultChocDoomExe), iwads, LocalFiles());
+    }
+    return *foundGame_;
+}
+
+std::string TSettingsPage::foundOr(const std::string& found, const std::string& fallback)
+{
+    showGameSearch();
+    return found.empty() ? fallback : found;
+}
+
+void TSettingsPage::showGameSearch()
+{
+    view_.lblGameSearch->setText(GameSearchReport(foundGame(), gamePlaces_));
+    view_.lblGameSearch->show();
+}
+
 void TSettingsPage::LoadSettingsAtStart()
 {
+    // A write that was killed half-way leaves its temporary file beside the settings file.
+    RemoveStaleWriteFiles(ToBytes(session_.settingsFileName()));
     if (!QFileInfo::exists(session_.settingsFileName())) {
         OpenSettingsFile();
-        const QString folder = ShortForm(session_.programFolder());
-        view_.edtChocDoomPath->setText(folder);
-        view_.edtIWADPath->setText(folder);
+        const std::string programFolder = ToBytes(session_.programFolder());
+        const FoundGame& found = foundGame();
+        view_.edtChocDoomPath->setText(FromBytes(ShortPath(foundOr(found.programFolder, programFolder))));
+        view_.edtIWADPath->setText(FromBytes(ShortPath(foundOr(found.iwadFolder, programFolder))));
         view_.lstPWADSearch->clear();
-        view_.lstPWADSearch->addItem(folder);
+        view_.lstPWADSearch->addItem(ShortForm(downloadFolder()));
         view_.pcMain->setCurrentWidget(view_.tabConfigure);
         view_.pcConfig->setCurrentIndex(0);
         return;
@@ -171,6 +215,7 @@ void TSettingsPage::LoadSettingsAtStart()
     view_.chkFlashOnGame->setChecked(ini.readBool(MainSection, "Flash_On_Game", false));
     view_.chkBeepOnGame->setChecked(ini.readBool(MainSection, "Beep_On_Game", false));
     view_.chkDoom191demo->setChecked(ini.readBool(MainSection, Doom191DemoKey, false));
+    view_.chkMapGamePort->setChecked(ini.readBool(MainSection, MapGamePortKey, true));
     view_.chkAlertOnHighlight->setChecked(ini.readBool(MainSection, AlertOnHighlightKey, true));
     view_.chkChatLog->setChecked(ini.readBool(MainSection, ChatLogKey, false));
     // A stored count outside what the box offers is brought inside it rather than refused.
@@ -347,6 +392,7 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
     ini->writeBool(MainSection, "Beep_On_Game", view_.chkBeepOnGame->isChecked());
     ini->writeBool(MainSection, "MinToTray", view_.chkMinToTray->isChecked());
     ini->writeBool(MainSection, Doom191DemoKey, view_.chkDoom191demo->isChecked());
+    ini->writeBool(MainSection, MapGamePortKey, view_.chkMapGamePort->isChecked());
     ini->writeBool(MainSection, AlertOnHighlightKey, view_.chkAlertOnHighlight->isChecked());
     ini->writeBool(MainSection, ChatLogKey, view_.chkChatLog->isChecked());
     ini->writeInteger(MainSection, ChatLinesKey, view_.edtChatLines->value());

@@ -2,12 +2,16 @@
 // The settings file and the Configuration tab: loading at start, the checks and the writes of Save
 // and Session Save, the folder, colour and font pickers, the server list.
 
+#include "platform/GameSearch.h"
+
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class Dialogs;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -57,7 +61,9 @@ struct SettingsView {
     QListWidget* lstPWADSearch;
     QPushButton* btnAddPWADPath;
     QPushButton* btnDelPWADPath;
+    QLabel* lblGameSearch; // what the first start found of the game
     QCheckBox* chkDoom191demo;
+    QCheckBox* chkMapGamePort;
     QPushButton* btnTSOConfig;
     QPushButton* btnSaveMainConfig;
     // The chat tab's controls whose looks the Program Settings page sets
@@ -69,7 +75,10 @@ struct SettingsView {
 class TSettingsPage : public QObject {
     Q_OBJECT
 public:
-    TSettingsPage(SettingsView view, TLobbySession& session, Dialogs& dialogs, QObject* parent = nullptr);
+    // gamePlaces: where a first start looks for Chocolate Doom and the IWADs (none: it looks nowhere
+    // and the program folder stands in, as for a copy that brings its own game).
+    TSettingsPage(SettingsView view, TLobbySession& session, Dialogs& dialogs,
+                  GameSearchPlaces gamePlaces = {}, QObject* parent = nullptr);
 
     void OpenSettingsFile();
     void CloseSettingsFile();
@@ -103,8 +112,15 @@ private:
     void chooseFolderInto(QLineEdit* field);
     void loadServerList();
     void saveServerList();
+    // Searched once, on the first start or when a stored set-up lacks a folder.
+    const FoundGame& foundGame();
+    QString downloadFolder() const;
+    std::string foundOr(const std::string& found, const std::string& fallback);
+    void showGameSearch();
 
     SettingsView view_;
     TLobbySession& session_;
     Dialogs& dialogs_;
+    GameSearchPlaces gamePlaces_;
+    std::optional<FoundGame> foundGame_;
 };

@@ -1,6 +1,7 @@
 #include "settings/SettingsRules.h"
 
 #include <QPalette>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -120,4 +121,37 @@ QStringList SortedServerList(const QStringList& entries)
                              }),
                  sorted.end());
     return sorted;
+}
+
+QString GameSearchReport(const FoundGame& found, const GameSearchPlaces& places)
+{
+    const auto text = [](const std::string& bytes) { return QString::fromStdString(bytes); };
+    QStringList lines;
+    if (!found.programFolder.empty()) {
+        lines << QStringLiteral("Chocolate Doom found in %1.").arg(text(found.programFolder));
+    } else {
+#ifdef _WIN32
+        lines << QStringLiteral("Chocolate Doom was not found on the PATH: choose its folder above.");
+#else
+        lines << QStringLiteral("Chocolate Doom was not found on the PATH or in /usr/games: install the "
+                                "chocolate-doom package, or choose its folder above.");
+#endif
+    }
+    if (!found.iwadFiles.empty()) {
+        QStringList names;
+        for (const std::string& name : found.iwadFiles)
+            names << text(name);
+        lines << QStringLiteral("IWADs found in %1: %2.")
+                     .arg(text(found.iwadFolder), names.join(QStringLiteral(", ")));
+    } else {
+        QStringList folders;
+        for (const std::string& folder : places.iwadFolders)
+            folders << text(folder);
+        QString where =
+            folders.isEmpty() ? QString() : QStringLiteral(" in ") + folders.join(QStringLiteral(", "));
+        lines << QStringLiteral("No IWAD of the Game list was found%1: install the freedoom package, or "
+                                "choose the folder of your IWADs above.")
+                     .arg(where);
+    }
+    return lines.join(QLatin1Char('\n'));
 }

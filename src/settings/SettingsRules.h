@@ -2,6 +2,8 @@
 // The rules of the settings file that need no window: how colours are stored and how the server list
 // is kept.
 
+#include "platform/GameSearch.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -30,3 +32,7 @@ std::int32_t ControlFontColour(const QWidget* control);
 // stored index names the same entry after a restart; each host once, ignoring case (the first
 // spelling stays).
 QStringList SortedServerList(const QStringList& entries);
+
+// What a first start found of the game, for the Chocolate-Doom Settings page: the folders it filled
+// in, or where it looked in vain and what to install.
+QString GameSearchReport(const FoundGame& found, const GameSearchPlaces& places);

@@ -146,12 +146,18 @@ const ControlCase kControls[] = {
     {"grpGameType", "Game Type:", nullptr},
     {"grpGame", "Game:", nullptr},
     {"grpGameItem3", "Final DooM: TNT ", nullptr},
+    {"grpGameItem4", "FreeDoom (freedoom.wad)", nullptr},
+    {"grpGameItem5", "FreeDoom: Phase 1 (freedoom1.wad)", nullptr},
+    {"grpGameItem6", "FreeDoom: Phase 2 (freedoom2.wad)", nullptr},
+    {"grpGameItem7", "FreeDM (freedm.wad)", nullptr},
     {"grpSkill", "Skill Level:", nullptr},
     {"edtMapName", "01", "Map number, eg 10 for MAP 10"},
     {"edtIPAddr", "", "Address for other clients to connect to, can be an IP or hostname", 15},
     {"edtPortNum", "2342", "Port number for incoming client connections, the default is 5029 (UDP)"},
     {"grpDupAmount", "DUP Factor", "Skips the amount of updates sent to the player"},
-    {"btnStart", "&Start Game", "Lets rock!"},
+    {"btnStart", "&Start Game",
+     "Lets rock! The game starts by itself once you and every invited player are in; press Space in its "
+     "waiting screen to start it early."},
 };
 
 TEST(Controls, EveryControlHasItsNameCaptionHintAndLimit)
@@ -227,7 +233,7 @@ TEST(Controls, BuiltInStateOfListsAndGroups)
         int items;
     };
     for (const Group& g :
-         {Group{ui.grpGameModeGroup, 2}, Group{ui.grpGameTypeGroup, 2}, Group{ui.grpGameGroup, 5},
+         {Group{ui.grpGameModeGroup, 2}, Group{ui.grpGameTypeGroup, 2}, Group{ui.grpGameGroup, 8},
           Group{ui.grpSkillGroup, 5}, Group{ui.grpDupAmountGroup, 9}}) {
         EXPECT_EQ(g.group->buttons().size(), g.items);
         EXPECT_EQ(ItemIndex(*g.group), 0);
@@ -425,19 +431,67 @@ TEST(Errors, AnEscapingErrorIsShownAndTheProgramGoesOn)
     EXPECT_EQ(after, 1);
 }
 
-TEST(Help, MenuOpensAddressesAndChangelogFromTheCurrentFolder)
+TEST(Help, MenuOpensTheShippedPagesAndTheAddresses)
 {
     TestWindow t;
     t.open();
+    // A build tree or a portable copy: the documents beside the program.
+    WriteFile(t.path("help.html").toStdString(), "<html></html>");
+    WriteFile(t.path("changelog.txt").toStdString(), "0.2\n");
     t.ui().KestruneWebsite1->trigger();
     t.ui().Website1->trigger();
     t.ui().Forum1->trigger();
     t.ui().Changelog1->trigger();
     ASSERT_EQ(t.dialogs.opened.size(), 4u);
-    EXPECT_EQ(t.dialogs.opened[0], QUrl(KESTRUNE_HELP_URL));
+    EXPECT_EQ(t.dialogs.opened[0], QUrl::fromLocalFile(t.path("help.html")));
     EXPECT_EQ(t.dialogs.opened[1], QUrl(KESTRUNE_WEBSITE_URL));
     EXPECT_EQ(t.dialogs.opened[2], QUrl(KESTRUNE_FORUM_URL));
-    EXPECT_EQ(t.dialogs.opened[3], QUrl::fromLocalFile(QDir::current().absoluteFilePath("changelog.txt")));
+    // Not the current folder's: that is wherever the program was started from.
+    EXPECT_EQ(t.dialogs.opened[3], QUrl::fromLocalFile(t.path("changelog.txt")));
+    EXPECT_TRUE(t.dialogs.errors().isEmpty());
+}
+
+TEST(Help, InstalledCopyFindsItsDocumentsFolderWithoutOneTheHelpGoesOnline)
+{
+    // An installed tree: <prefix>/bin/kestrune, the documents in <prefix>/share/doc/kestrune.
+    TestWindow t;
+    const QString bin = t.subfolder("prefix/bin") + '/';
+    const QString docs = QDir::cleanPath(QDir(bin).filePath(KESTRUNE_DOC_DIR));
+    t.open({.programFolder = bin});
+    t.ui().KestruneWebsite1->trigger();
+    t.ui().Changelog1->trigger();
+    ASSERT_EQ(t.dialogs.opened.size(), 1u);
+    EXPECT_EQ(t.dialogs.opened[0], QUrl(KESTRUNE_HELP_URL));
+    EXPECT_EQ(t.dialogs.errors(),
+              QStringList{
+                  "The change log changelog.txt is neither beside the program nor in its documents folder."});
+
+    WriteFile((docs + "/help.html").toStdString(), "<html></html>");
+    WriteFile((docs + "/changelog.txt").toStdString(), "0.2\n");
+    t.ui().KestruneWebsite1->trigger();
+    t.ui().Changelog1->trigger();
+    ASSERT_EQ(t.dialogs.opened.size(), 3u);
+    EXPECT_EQ(t.dialogs.opened[1], QUrl::fromLocalFile(docs + "/help.html"));
+    EXPECT_EQ(t.dialogs.opened[2], QUrl::fromLocalFile(docs + "/changelog.txt"));
+}
+
+TEST(Help, WithoutABrowserABoxGivesThePathOrAddress)
+{
+    TestWindow t;
+    t.open();
+    WriteFile(t.path("help.html").toStdString(), "<html></html>");
+    WriteFile(t.path("changelog.txt").toStdString(), "0.2\n");
+    t.dialogs.desktopOpens = false;
+    t.ui().KestruneWebsite1->trigger();
+    t.ui().Forum1->trigger();
+    t.ui().Changelog1->trigger();
+    EXPECT_EQ(
+        t.dialogs.errors(),
+        (QStringList{"No program could be started to show the help page. Open it by hand:\n" +
+                         QDir::toNativeSeparators(t.path("help.html")),
+                     "No program could be started to show the forum. Open it by hand:\n" KESTRUNE_FORUM_URL,
+                     "No program could be started to show the change log. Open it by hand:\n" +
+                         QDir::toNativeSeparators(t.path("changelog.txt"))}));
 }
 
 TEST(Help, AboutIsOneModelessBoxWithTheSharedTexts)

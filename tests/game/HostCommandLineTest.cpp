@@ -1,5 +1,7 @@
 #include "game/HostCommandLine.h"
 
+#include <algorithm>
+
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -82,7 +84,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          true,
          {},
-         {"-iwad", Iwad("doom2.wad"), "-skill", "4", "-dup", "3", "-server", "-port", "2342",
+         {"-iwad", Iwad("doom2.wad"), "-skill", "4", "-dup", "3", "-server", "-port", "2342", "-nodes", "1",
           "-privateserver", "-warp", "01"}},
         {"extratic and old sync",
          [](HostSetup& s) {
@@ -91,8 +93,8 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          true,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-dup", "1", "-server", "-port", "2342", "-extratics",
-          "1", "-oldsync", "-privateserver", "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-dup", "1", "-server", "-port", "2342", "-nodes", "1",
+          "-extratics", "1", "-oldsync", "-privateserver", "-warp", "01"}},
         {"single-player ignores the network boxes",
          [](HostSetup& s) {
              s.tab.extraTic = true;
@@ -169,8 +171,8 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          true,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "0", "-dup", "0", "-server", "-port", "2342", "-privateserver",
-          "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "0", "-dup", "0", "-server", "-port", "2342", "-nodes", "1",
+          "-privateserver", "-warp", "01"}},
         {"everything, in order",
          [](HostSetup& s) {
              s.tab.game = 4;
@@ -198,6 +200,8 @@ TEST(HostCommandLine, BuildsTheArgumentList)
           "-server",
           "-port",
           "2342",
+          "-nodes",
+          "1",
           "-extratics",
           "1",
           "-oldsync",
@@ -225,6 +229,29 @@ TEST(HostCommandLine, BuildsTheArgumentList)
         c.change(setup);
         EXPECT_EQ(HostCommandLine(setup, Config(), c.multiplayer, c.extra), c.expected) << c.name;
     }
+}
+
+TEST(HostCommandLine, NodesCountTheHostAndTheInvitedUpToFour)
+{
+    struct Case {
+        std::size_t invited;
+        const char* nodes;
+    };
+    for (const Case c : {Case{1, "2"}, Case{2, "3"}, Case{3, "4"}, Case{6, "4"}}) {
+        HostSetup setup;
+        setup.selectedClients.assign(c.invited, "player");
+        const ArgumentList args = HostCommandLine(setup, Config(), true, {});
+        const auto at = std::find(args.begin(), args.end(), "-nodes");
+        ASSERT_NE(at, args.end()) << c.invited;
+        ASSERT_NE(at + 1, args.end());
+        EXPECT_EQ(*(at + 1), c.nodes) << c.invited;
+    }
+    // A dedicated server does nothing with it: its first client starts the game.
+    HostSetup dedicated;
+    dedicated.tab.dedicated = true;
+    dedicated.selectedClients = {"a", "b"};
+    const ArgumentList args = HostCommandLine(dedicated, Config(), true, {});
+    EXPECT_EQ(std::find(args.begin(), args.end(), "-nodes"), args.end());
 }
 
 TEST(HostRequestCmdLine, KeepsTheLobbySpelling)

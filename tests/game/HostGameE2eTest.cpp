@@ -115,16 +115,29 @@ TEST_F(HostGameE2e, SinglePlayerStartsChocolateDoom)
 
 TEST_F(HostGameE2e, AGameThatStopsAtOnceIsReported)
 {
-    // No IWAD in the folder: single-player reads no checksum, so the game itself finds out.
+    // A file in the IWAD's place that is no WAD: only the game itself finds out.
+    const QString iwad = files.filePath(QStringLiteral("iwads/freedoom.wad"));
+    QFile bad(iwad);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a WAD at all");
+    bad.close();
     host->ui().btnStart->click();
     ASSERT_TRUE(WaitFor([this] { return !host->dialogs.errors().isEmpty(); }, 10000));
     const QString report = host->dialogs.errors()[0];
     EXPECT_TRUE(
         report.startsWith(QStringLiteral("chocolate-doom stopped right after its start (exit status 255).")))
         << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("IWAD file '%1' not found!")
-                                    .arg(files.filePath(QStringLiteral("iwads/freedoom.wad")))))
+    EXPECT_TRUE(report.contains(QStringLiteral("Wad file %1 doesn't have IWAD or PWAD id").arg(iwad)))
         << report.toStdString();
+}
+
+TEST_F(HostGameE2e, WithoutTheIwadNothingIsStarted)
+{
+    host->ui().btnStart->click();
+    EXPECT_EQ(host->dialogs.errors(),
+              QStringList{QStringLiteral("You cannot play without freedoom.wad aborting.")});
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(pid, 0);
 }
 
 } // namespace

@@ -35,11 +35,16 @@ HostContext Context()
     context.config.IWADPath = "/iwads";
     context.config.ChocDoomPath = "/games";
     context.config.ChocDoomExe = "chocolate-doom";
-    context.checksum = Sums{{{In("/iwads", "doom.wad"), "ISUM1"},
-                             {In("/iwads", "doom2.wad"), "ISUM2"},
-                             {In("/games", "chocolate-doom"), "ESUM"},
-                             {"/w/av.wad", "PSUM"},
-                             {"/w/b.wad", "BSUM"}}};
+    const Sums sums{{{In("/iwads", "doom.wad"), "ISUM1"},
+                     {In("/iwads", "doom2.wad"), "ISUM2"},
+                     {In("/games", "chocolate-doom"), "ESUM"},
+                     {"/w/av.wad", "PSUM"},
+                     {"/w/b.wad", "BSUM"}}};
+    context.checksum = sums;
+    // tnt.wad is there but cannot be read.
+    context.fileExists = [sums](const std::string& path) {
+        return sums.byPath.count(path) != 0 || path == In("/iwads", "tnt.wad");
+    };
     return context;
 }
 
@@ -90,7 +95,7 @@ TEST(PlanHostGame, Refusals)
         {"no address", [](HostSetup& s, HostContext&) { s.tab.ipAddr.clear(); }, kRefuseNoAddress},
         {"no port", [](HostSetup& s, HostContext&) { s.tab.portNum.clear(); }, kRefuseNoAddress},
         {"no game selected", [](HostSetup& s, HostContext&) { s.tab.game = -1; }, kRefuseNoGame},
-        {"a game index beyond the table", [](HostSetup& s, HostContext&) { s.tab.game = 5; }, kRefuseNoGame},
+        {"a game index beyond the table", [](HostSetup& s, HostContext&) { s.tab.game = 8; }, kRefuseNoGame},
         {"single-player without a game",
          [](HostSetup& s, HostContext& c) {
              s.tab.gameMode = 0;
@@ -101,8 +106,32 @@ TEST(PlanHostGame, Refusals)
         {"an unclosed quote in the extra parameters",
          [](HostSetup& s, HostContext&) { s.tab.commandLine = "-config \"my doom.cfg"; },
          kRefuseExtraParameters},
-        {"the IWAD cannot be read", [](HostSetup& s, HostContext&) { s.tab.game = 2; },
-         "File: " + In("/iwads", "plutonia.wad") + " cannot be read, cannot continue."},
+        {"the IWAD is missing", [](HostSetup& s, HostContext&) { s.tab.game = 2; },
+         "You cannot play without plutonia.wad aborting."},
+        {"single-player without the IWAD",
+         [](HostSetup& s, HostContext& c) {
+             s.tab.gameMode = 0;
+             s.tab.game = 2;
+             c.connected = false;
+         },
+         "You cannot play without plutonia.wad aborting."},
+        {"the IWAD cannot be read", [](HostSetup& s, HostContext&) { s.tab.game = 3; },
+         "File: " + In("/iwads", "tnt.wad") + " cannot be read, cannot continue."},
+        {"our last game still runs, before anything else",
+         [](HostSetup& s, HostContext& c) {
+             c.gameRunning = true;
+             c.connected = false;
+             s.selectedClients.clear();
+         },
+         kRefuseGameRunning},
+        {"our last game still runs, single-player too",
+         [](HostSetup& s, HostContext& c) {
+             c.gameRunning = true;
+             s.tab.gameMode = 0;
+         },
+         kRefuseGameRunning},
+        {"a limit Chocolate Doom would not take", [](HostSetup& s, HostContext&) { s.tab.fragLimit = "20"; },
+         kRefuseFragLimit},
         {"the executable cannot be read", [](HostSetup&, HostContext& c) { c.config.ChocDoomExe = "other"; },
          "File: " + In("/games", "other") + " cannot be read, cannot continue."},
         {"a PWAD cannot be read",
@@ -119,6 +148,35 @@ TEST(PlanHostGame, Refusals)
         EXPECT_EQ(plan.refusal.value_or("(started)"), c.refusal) << c.name;
         EXPECT_TRUE(plan.notices.empty()) << c.name;
         EXPECT_TRUE(plan.game.program.empty()) << c.name;
+    }
+}
+
+// The games appended after FreeDoom (freedoom.wad) go out by their file names, which is all a peer,
+// an older one too, looks at; the earlier indexes keep their files.
+TEST(PlanHostGame, EachGameSendsAndStartsItsOwnIwad)
+{
+    const std::pair<std::int32_t, const char*> games[] = {
+        {0, "doom.wad"},     {1, "doom2.wad"},     {2, "plutonia.wad"},  {3, "tnt.wad"},
+        {4, "freedoom.wad"}, {5, "freedoom1.wad"}, {6, "freedoom2.wad"}, {7, "freedm.wad"},
+    };
+    for (const auto& [index, file] : games) {
+        HostSetup setup = Multiplayer();
+        setup.tab.game = index;
+        HostContext context = Context();
+        const Sums sums{
+            {{In("/iwads", file), std::string("SUM-") + file}, {In("/games", "chocolate-doom"), "ESUM"}}};
+        context.checksum = sums;
+        context.fileExists = [sums](const std::string& path) { return sums.byPath.count(path) != 0; };
+        const HostPlan plan = PlanHostGame(setup, context);
+        ASSERT_FALSE(plan.refusal) << file << ": " << *plan.refusal;
+        ASSERT_EQ(plan.notices.size(), 1u);
+        TGameInfo decoded;
+        DecodeGameRequest(plan.notices[0].text, decoded);
+        EXPECT_EQ(decoded.IWAD, file);
+        EXPECT_EQ(decoded.IWADChecksum, std::string("SUM-") + file);
+        ASSERT_GE(plan.game.arguments.size(), 2u);
+        EXPECT_EQ(plan.game.arguments[0], "-iwad");
+        EXPECT_EQ(plan.game.arguments[1], In("/iwads", file));
     }
 }
 
@@ -142,7 +200,7 @@ TEST(PlanHostGame, ThreePlayersGetOneTextInListOrder)
     setup.tab.skill = 3;
     setup.tab.gameType = kDeathmatch;
     setup.tab.mapName = "07";
-    setup.tab.fragLimit = "20";
+    setup.tab.timeLimit = "20";
     setup.tab.extraTic = true;
     setup.tab.portNum = "5029";
     setup.tab.pwads = {"/w/av.wad", "/w/b.wad"};
@@ -169,7 +227,7 @@ TEST(PlanHostGame, ThreePlayersGetOneTextInListOrder)
     EXPECT_EQ(decoded.Skill, 4);
     EXPECT_EQ(decoded.Warp, "07");
     // Peers see the lobby's spelling; the extra parameters stay with the host.
-    EXPECT_EQ(decoded.CmdLine, "\" -extratic -fraglimit 20\"");
+    EXPECT_EQ(decoded.CmdLine, "\" -extratic -timelimit 20\"");
 
     EXPECT_EQ(plan.game.program, In("/games", "chocolate-doom"));
     EXPECT_EQ(plan.game.workingDirectory, "/games");
@@ -177,11 +235,12 @@ TEST(PlanHostGame, ThreePlayersGetOneTextInListOrder)
                                                  "-skill",   "4",
                                                  "-dup",     "1",
                                                  "-server",  "-port",
-                                                 "2342",     "-extratics",
+                                                 "2342",     "-nodes",
+                                                 "4",        "-extratics",
                                                  "1",        "-privateserver",
                                                  "-file",    "/w/av.wad",
                                                  "/w/b.wad", "-warp",
-                                                 "07",       "-fraglimit",
+                                                 "07",       "-timer",
                                                  "20",       "-deathmatch",
                                                  "-fast"}));
 }
@@ -196,8 +255,9 @@ TEST(PlanHostGame, LimitsOfZeroStayOutButWarpTravelsAsTyped)
         EXPECT_EQ(plan.request.Warp, map);
         EXPECT_EQ(plan.request.CmdLine, "");
         EXPECT_EQ(plan.request.GameType, "Cooperative");
-        EXPECT_EQ(plan.game.arguments, (ArgumentList{"-iwad", In("/iwads", "doom.wad"), "-skill", "1", "-dup",
-                                                     "1", "-server", "-port", "2342", "-privateserver"}));
+        EXPECT_EQ(plan.game.arguments,
+                  (ArgumentList{"-iwad", In("/iwads", "doom.wad"), "-skill", "1", "-dup", "1", "-server",
+                                "-port", "2342", "-nodes", "2", "-privateserver"}));
     }
 }
 
@@ -236,6 +296,7 @@ TEST(PlanHostGame, ChecksumsComeFromTheRealFiles)
     HostContext context = Context();
     context.config.IWADPath = context.config.ChocDoomPath = dir.string();
     context.checksum = FileChecksum;
+    context.fileExists = IsExistingFile;
     HostPlan plan = PlanHostGame(setup, context);
     ASSERT_FALSE(plan.refusal) << *plan.refusal;
     EXPECT_EQ(plan.request.IWADChecksum, "D41D8CD98F00B204E9800998ECF8427E");
@@ -246,6 +307,9 @@ TEST(PlanHostGame, ChecksumsComeFromTheRealFiles)
     plan = PlanHostGame(setup, context);
     EXPECT_EQ(plan.refusal.value_or(""), "File: " + pwad + " cannot be read, cannot continue.");
     EXPECT_TRUE(plan.notices.empty());
+    std::filesystem::remove(dir / "doom.wad");
+    plan = PlanHostGame(setup, context);
+    EXPECT_EQ(plan.refusal.value_or(""), "You cannot play without doom.wad aborting.");
     std::filesystem::remove_all(dir);
 }
 
@@ -321,6 +385,88 @@ TEST(PlanHostGame, TooLongEvenWithoutPwads)
     const HostPlan plan = PlanHostGame(setup, Context());
     EXPECT_EQ(plan.refusal.value_or(""), kRefuseTooLongAlways);
     EXPECT_TRUE(plan.notices.empty());
+}
+
+} // namespace
+
+namespace {
+
+struct LimitCase {
+    std::int32_t game; // index of IWADFiles
+    std::int32_t gameType;
+    const char* map;
+    const char* frag;
+    const char* time;
+    std::optional<std::string> refusal;
+};
+
+// What the real chocolate-doom 3.0 does, tried: in DooM II and its kin "-warp N" takes MAP01 to MAP32
+// and stops with "W_GetNumForName: MAP33 not found!" beyond; in Ultimate Doom it takes one character
+// of each of two words ("-warp 1 5": E1M5; "-warp 15" is E1M1; "-warp 5 1": E5M1 not found). It has
+// no frag limit, and keeps "-timer" in Deathmatch only.
+TEST(CheckLimits, AcceptsWhatTheGameTakes)
+{
+    auto map2 = [&](const std::string& text, const std::string& game = "DooM II") {
+        std::string out = "Map # \"" + text + "\" is not a map of " + game +
+                          ": give a number from 1 to 32, as in 07 (0 for none), cannot continue.";
+        return out;
+    };
+    auto map1 = [](const std::string& text) {
+        return "Map # \"" + text +
+               "\" is not a map of Ultimate DooM: give the episode (1 to 4) and the map (1 to 9) as two "
+               "numbers, as in \"1 5\" (0 for none), cannot continue.";
+    };
+    const auto timeText = [](const std::string& text) {
+        return "Time Limit \"" + text +
+               "\" is not a number of minutes from 1 to 99999 (0 for none), cannot "
+               "continue.";
+    };
+    const LimitCase cases[] = {
+        {1, 0, "01", "0", "0", std::nullopt},
+        {1, 0, "32", "0", "0", std::nullopt},
+        {1, 0, "7", "", "", std::nullopt},
+        {1, 0, "0", "0", "0", std::nullopt},
+        {1, 0, "", "0", "0", std::nullopt},
+        {1, 0, "   ", "0", "0", std::nullopt},
+        {1, 0, "33", "0", "0", map2("33")},
+        {1, 0, "E1M9", "0", "0", map2("E1M9")},
+        {1, 0, "E1M9 -NOMONSTERS", "0", "0", map2("E1M9 -NOMONSTERS")},
+        {1, 0, "1 5", "0", "0", map2("1 5")},
+        {1, 0, "7X", "0", "0", map2("7X")},
+        {2, 0, "40", "0", "0", map2("40", "Final DooM: Plutonia")},
+        {4, 0, "32", "0", "0", std::nullopt},
+        {0, 0, "1 5", "0", "0", std::nullopt},
+        {0, 0, "4 9", "0", "0", std::nullopt},
+        {0, 0, "01", "0", "0", std::nullopt},
+        {0, 0, "1", "0", "0", std::nullopt},
+        {0, 0, "15", "0", "0", map1("15")},
+        {0, 0, "5 1", "0", "0", map1("5 1")},
+        {0, 0, "1 0", "0", "0", map1("1 0")},
+        {0, 0, "01 05", "0", "0", map1("01 05")},
+        {0, 0, "E1M5", "0", "0", map1("E1M5")},
+        {0, 0, "2", "0", "0", map1("2")},
+        {1, 1, "01", "20", "0", kRefuseFragLimit},
+        {1, 1, "01", "abc", "0", kRefuseFragLimit},
+        {1, 1, "01", "00", "0", std::nullopt},
+        {1, 1, "01", "0", "10", std::nullopt},
+        {1, 1, "01", "0", "99999", std::nullopt},
+        {1, 1, "01", "0", "100000", timeText("100000")},
+        {1, 1, "01", "0", "abc", timeText("abc")},
+        {1, 1, "01", "0", "-5", timeText("-5")},
+        {1, 1, "01", "0", "5 -warp", timeText("5 -warp")},
+        {1, 0, "01", "0", "10", kRefuseTimeLimitCoop},
+        {1, 0, "01", "0", "00", std::nullopt},
+    };
+    for (const LimitCase& c : cases) {
+        HostTabValues tab;
+        tab.game = c.game;
+        tab.gameType = c.gameType;
+        tab.mapName = c.map;
+        tab.fragLimit = c.frag;
+        tab.timeLimit = c.time;
+        EXPECT_EQ(CheckLimits(tab), c.refusal)
+            << c.game << " [" << c.map << "] [" << c.frag << "] [" << c.time << "]";
+    }
 }
 
 } // namespace

@@ -121,7 +121,7 @@ protected:
         SetItemIndex(*ui.grpGameTypeGroup, 1);
         ui.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
         ui.edtMapName->setText(QStringLiteral("07"));
-        ui.edtFragLimit->setText(QStringLiteral("20"));
+        ui.edtTimeLimit->setText(QStringLiteral("20"));
         ui.chkExtraTic->setChecked(true);
         ui.lstPWADs->clear();
         ui.lstPWADs->addItem(QString::fromStdString(pwad));
@@ -176,7 +176,7 @@ TEST_F(HostServerTest, ThreePlayersGetOneNoticeEachInClientListOrder)
     EXPECT_EQ(got.GameType, "Deathmatch");
     EXPECT_EQ(got.Skill, 4);
     EXPECT_EQ(got.Warp, "07");
-    EXPECT_EQ(got.CmdLine, "\" -extratic -fraglimit 20\"");
+    EXPECT_EQ(got.CmdLine, "\" -extratic -timelimit 20\"");
 
     ASSERT_EQ(host.launcher.started.size(), 1u);
     EXPECT_TRUE(host.launcher.started[0].arguments.contains(QStringLiteral("-privateserver")));
@@ -306,7 +306,7 @@ TEST_F(HostServerTest, TheLongestInvitationThatFitsArrivesWhole)
     TGameInfo got;
     DecodeGameRequest(alice.notices[0].second, got);
     EXPECT_EQ(got.PWADs.size(), static_cast<std::size_t>(fit));
-    EXPECT_EQ(got.CmdLine, "\" -extratic -fraglimit 20\"");
+    EXPECT_EQ(got.CmdLine, "\" -extratic -timelimit 20\"");
     EXPECT_EQ(alice.notices[0].second.find("[CUT]"), std::string::npos);
     // And it was close to the limit: the relayed line with one PWAD pair more would not fit.
     ASSERT_EQ(alice.noticeLines.size(), 1u);

@@ -100,7 +100,8 @@ struct HostControls {
                 lbledtClientDemoFilename,
                 chkHostRecordDemo,
                 lbledtHostDemoFilename,
-                chkDoom191demo};
+                chkDoom191demo,
+                nullptr};
     }
 };
 

@@ -1,6 +1,8 @@
 // The Host Game tab's handlers through the window, offscreen, with no server.
 #include "HostWindowSupport.h"
 
+#include "game/HostPlan.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
@@ -176,7 +178,8 @@ TEST(HostWindow, DemoBoxesEnableTheirFields)
 void SetUpSinglePlayer(HostWindow& w)
 {
     auto& config = w.window->session().state().ProgConfig;
-    config.IWADPath = "/iwads";
+    config.IWADPath = w.subfolder(QStringLiteral("iwads")).toStdString();
+    WriteFile(std::filesystem::path(config.IWADPath) / "doom2.wad", "IWAD");
     config.ChocDoomPath = "/games";
     config.ChocDoomExe = "chocolate-doom";
     auto& ui = w.ui();
@@ -203,8 +206,9 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     const GameLaunch& launch = w.launcher.started[0];
     EXPECT_EQ(launch.program, QStringLiteral("/games/chocolate-doom"));
     EXPECT_EQ(launch.workingDirectory, QStringLiteral("/games"));
-    EXPECT_EQ(launch.arguments, (QStringList{"-iwad", "/iwads/doom2.wad", "-skill", "3", "-warp", "07",
-                                             "-record", "my demo", "-fast"}));
+    EXPECT_EQ(launch.arguments,
+              (QStringList{"-iwad", w.subfolder(QStringLiteral("iwads")) + QStringLiteral("/doom2.wad"),
+                           "-skill", "3", "-warp", "07", "-record", "my demo", "-fast"}));
     EXPECT_FALSE(ui.chkHostRecordDemo->isChecked());
     EXPECT_TRUE(ui.lbledtHostDemoFilename->text().isEmpty());
     EXPECT_FALSE(ui.lbledtHostDemoFilename->isEnabled());
@@ -225,6 +229,84 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     QCoreApplication::sendEvent(ui.btnAddPWAD, &enter);
     QCoreApplication::sendEvent(ui.edtInput, &enter);
     EXPECT_EQ(w.launcher.started.size(), starts);
+}
+
+TEST(HostWindow, StartIsRefusedWhileTheLastGameRunsAndForWhatTheGameWouldNotTake)
+{
+    HostWindow w;
+    SetUpSinglePlayer(w);
+    auto& ui = w.ui();
+    w.launcher.keepRunning = true;
+    ui.btnStart->click();
+    ASSERT_EQ(w.launcher.started.size(), 1u);
+    ASSERT_TRUE(w.window->host().gameRunning());
+
+    ui.btnStart->click();
+    EXPECT_EQ(w.dialogs.errors(), QStringList{QString::fromUtf8(kRefuseGameRunning)});
+    EXPECT_EQ(w.launcher.started.size(), 1u);
+
+    // Once the game has ended, Start starts again.
+    w.launcher.started[0].finished();
+    EXPECT_FALSE(w.window->host().gameRunning());
+    ui.btnStart->click();
+    EXPECT_EQ(w.launcher.started.size(), 2u);
+    w.launcher.started[1].finished();
+
+    // The map, frag and time fields as the real game takes them; the IWAD must be there.
+    struct Case {
+        int game;
+        const char* map;
+        const char* frag;
+        const char* time;
+        const char* refusalStart;
+    };
+    const Case cases[] = {
+        {1, "E1M9 -NOMONSTERS", "0", "0", "Map # \"E1M9 -NOMONSTERS\" is not a map of DooM II"},
+        {1, "07", "abc", "0", "Frag Limit: Chocolate Doom has no frag limit"},
+        {1, "07", "0", "15", "Time Limit: Chocolate Doom keeps a time limit in Deathmatch games only"},
+        {0, "1 5", "0", "0", "You cannot play without doom.wad aborting."},
+    };
+    for (const Case& c : cases) {
+        w.dialogs.shown.clear();
+        SetItemIndex(*ui.grpGameGroup, c.game);
+        ui.edtMapName->setText(QString::fromUtf8(c.map));
+        ui.edtFragLimit->setText(QString::fromUtf8(c.frag));
+        ui.edtTimeLimit->setText(QString::fromUtf8(c.time));
+        ui.btnStart->click();
+        ASSERT_EQ(w.dialogs.errors().size(), 1) << c.map;
+        EXPECT_TRUE(w.dialogs.errors()[0].startsWith(QString::fromUtf8(c.refusalStart)))
+            << w.dialogs.errors()[0].toStdString();
+        EXPECT_EQ(w.launcher.started.size(), 2u) << c.map;
+    }
+}
+
+TEST(HostWindow, GetAddrReplyGivesAnAddressThePlayersCanReach)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    w.window->host().LocalAddresses = [] { return std::vector<std::string>{"192.168.77.10"}; };
+    auto display = [&] {
+        w.window->chat().flushDisplay();
+        return ui.richedtDisplay->toPlainText();
+    };
+
+    // The chat server on this computer, nobody else known: this computer's LAN address.
+    w.window->session().irc().IrcOptions.MyNick = "me";
+    w.window->host().sckIRCServerQuote(":irc1.test 302 me :me=+~me@127.0.0.1");
+    EXPECT_EQ(ui.edtIPAddr->text(), QStringLiteral("192.168.77.10"));
+    EXPECT_TRUE(
+        display().contains(QStringLiteral("this computer's address on your local network, 192.168.77.10")));
+
+    // A player outside while the server sees us privately: the field stays, the chat says why.
+    ui.edtIPAddr->setText(QStringLiteral("kept"));
+    w.window->host().sckIRCServerQuote(":irc1.test 302 me :alice=+~a@198.51.100.20 me=+~me@192.168.77.10");
+    EXPECT_EQ(ui.edtIPAddr->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(display().contains(QStringLiteral("Forward UDP port 2342 on your router to 192.168.77.10")));
+
+    // Once the router told its outside address, that is the one.
+    w.window->host().setRouterAddress("198.51.100.1");
+    w.window->host().sckIRCServerQuote(":irc1.test 302 me :alice=+~a@198.51.100.20 me=+~me@192.168.77.10");
+    EXPECT_EQ(ui.edtIPAddr->text(), QStringLiteral("198.51.100.1"));
 }
 
 TEST(HostWindow, RefusalsStartNothing)

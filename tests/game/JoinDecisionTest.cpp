@@ -267,6 +267,75 @@ TEST_F(JoinDecisionTest, DedicatedServerGetsTheGameOptionsFromTheClient)
     }
 }
 
+TEST_F(JoinDecisionTest, ADedicatedServersFirstClientStartsTheGameWhenAllAreIn)
+{
+    // The real chocolate-doom: a dedicated server ignores its own -nodes; the first client's starts
+    // the game once that many have joined.
+    struct Case {
+        std::string players;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {"alice", {"-nodes", "1"}},
+        {"alice bob", {"-nodes", "2"}},
+        {"  a b  c d ", {"-nodes", "4"}},
+        {"a b c d e", {}}, // more than Doom has room for: started with Space
+        {"", {}},
+    };
+    request.CmdLine = "\" -dedicated\"";
+    request.Warp = "0";
+    for (const Case& c : cases) {
+        request.Players = c.players;
+        auto expected = baseArgs();
+        expected.insert(expected.end(), {"-skill", "3"});
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(launch().arguments, expected) << c.players;
+    }
+    // A server that plays along counts on its own.
+    request.CmdLine = "\"\"";
+    request.Players = "alice bob";
+    EXPECT_EQ(launch().arguments, baseArgs());
+}
+
+TEST_F(JoinDecisionTest, RefusalsSayWhatTheHostIsTold)
+{
+    const std::string pwad = addPwad("pwads1", "a.wad");
+    struct Case {
+        const char* what;
+        void (*change)(TGameInfo&, JoinSetup&);
+        TGameAnswerKind kind;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"iwad missing", [](TGameInfo& r, JoinSetup&) { r.IWAD = "doom.wad"; }, TGameAnswerKind::Missing,
+         "doom.wad"},
+        {"iwad with a directory", [](TGameInfo& r, JoinSetup&) { r.IWAD = "../doom2.wad"; },
+         TGameAnswerKind::Refused, ""},
+        {"iwad checksum", [](TGameInfo& r, JoinSetup&) { r.IWADChecksum = "X"; }, TGameAnswerKind::Checksum,
+         "doom2.wad"},
+        {"pwad checksum", [](TGameInfo& r, JoinSetup&) { r.PWADs[0].Checksum = "X"; },
+         TGameAnswerKind::Checksum, "a.wad"},
+        {"executable checksum", [](TGameInfo& r, JoinSetup&) { r.ExeChecksum = "X"; },
+         TGameAnswerKind::Checksum, "chocolate-doom"},
+        {"address", [](TGameInfo& r, JoinSetup&) { r.HostAddr = "-x"; }, TGameAnswerKind::Refused, ""},
+    };
+    for (const Case& c : cases) {
+        const TGameInfo before = request;
+        c.change(request, setup);
+        const JoinDecision d = DecideJoin(request, setup);
+        ASSERT_TRUE(std::holds_alternative<JoinRefusal>(d)) << c.what;
+        EXPECT_EQ(std::get<JoinRefusal>(d).kind, c.kind) << c.what;
+        EXPECT_EQ(std::get<JoinRefusal>(d).file, c.file) << c.what;
+        request = before;
+    }
+    // Reported as fetched, yet not there.
+    fs::remove(pwad);
+    const JoinDecision d = DecideJoin(request, setup, {0});
+    ASSERT_TRUE(std::holds_alternative<JoinRefusal>(d));
+    EXPECT_EQ(std::get<JoinRefusal>(d).kind, TGameAnswerKind::FetchFailed);
+    EXPECT_EQ(std::get<JoinRefusal>(d).file, "a.wad");
+}
+
 TEST_F(JoinDecisionTest, ClientDemoOptions)
 {
     struct Case {

@@ -38,12 +38,15 @@ public:
         qputenv("HOME", home_.toLocal8Bit());
         qputenv("LD_PRELOAD", kStdbuf);
         qputenv("_STDBUF_O", "L");
+        lastArguments = launch.arguments;
         const bool started = QtGameLauncher::start(launch);
         qputenv("HOME", saved[0]);
         saved[1].isEmpty() ? qunsetenv("LD_PRELOAD") : qputenv("LD_PRELOAD", saved[1]);
         qunsetenv("_STDBUF_O");
         return started;
     }
+
+    QStringList lastArguments;
 
 private:
     QString home_;
@@ -168,7 +171,8 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
     h.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
     h.lstPWADs->clear();
     h.lstPWADs->addItem(QString::fromStdString((host.home / "pwads" / "tiny.wad").string()));
-    h.edtCommandLine->setText(QStringLiteral("-nodes 2 -nogui"));
+    // Nobody presses Space: the host's line says how many are coming.
+    h.edtCommandLine->setText(QStringLiteral("-nogui"));
     host.window->chat().clientList().assign({QStringLiteral("joiner")});
     host.window->chat().flushDisplay();
     SelectEntries(*h.lstKRClients, {QStringLiteral("joiner")});
@@ -186,6 +190,8 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
 
     h.btnStart->click();
     ASSERT_TRUE(WaitFor([&] { return host.pids.size() == 1; }, 10000)) << host.boxes();
+    EXPECT_TRUE(host.game.lastArguments.join(u' ').contains(QStringLiteral("-server -port 2342 -nodes 2 ")))
+        << host.game.lastArguments.join(u' ').toStdString();
     ASSERT_TRUE(WaitFor([&] { return client.pids.size() == 1; }, 10000)) << client.boxes() << server.log();
 
     const bool playing = WaitFor(
@@ -198,6 +204,11 @@ TEST(WholeRoad, HostStartsInvitedPlayerJoinsOneNetgame)
                          << host.out() << "\nclient:\n"
                          << client.out() << "\nboxes: " << host.boxes() << client.boxes();
     EXPECT_EQ(client.dialogs.ofKind(ShownBox::Error).size(), 0u) << client.boxes();
+    EXPECT_TRUE(WaitFor([&] {
+        host.window->chat().flushDisplay();
+        return host.window->form().richedtDisplay->toPlainText().contains(
+            QStringLiteral("joiner accepted the invitation and is joining the game."));
+    }));
     EXPECT_EQ(host.dialogs.ofKind(ShownBox::Error).size(), 0u) << host.boxes();
 }
 

@@ -66,6 +66,9 @@ TEST(JoinHandler, AnInvitationIsAskedAndYesStartsTheClient)
     LooseJoinHandler j;
     j.t.dialogs.yesNo = {true};
     j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + j.invitation());
+    // Asked from the event loop, once the line's delivery is over.
+    EXPECT_TRUE(j.t.dialogs.texts(ShownBox::Question).isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return !j.t.launcher.started.empty(); }));
     ASSERT_EQ(j.t.dialogs.texts(ShownBox::Question).size(), 1);
     EXPECT_TRUE(j.t.dialogs.texts(ShownBox::Question)[0].contains(QStringLiteral("hoster")));
     EXPECT_TRUE(j.t.dialogs.errors().isEmpty()) << j.t.dialogs.errors().join('\n').toStdString();
@@ -74,10 +77,13 @@ TEST(JoinHandler, AnInvitationIsAskedAndYesStartsTheClient)
     const auto connect = arguments.indexOf(QStringLiteral("-connect"));
     ASSERT_GE(connect, 0) << arguments.join(' ').toStdString();
     EXPECT_TRUE(arguments.value(connect + 1).startsWith(QStringLiteral("192.0.2.1")));
+    // The host is told.
+    EXPECT_EQ(j.t.takeSent(), std::vector<std::string>{"NOTICE hoster :krGAck: joined\r\n"});
 
     // An ignored sender is not asked at all.
     j.t.session.state().IgnoreList = {"HOSTER"};
     j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + j.invitation());
+    WaitFor([] { return false; }, 50);
     EXPECT_EQ(j.t.dialogs.texts(ShownBox::Question).size(), 1);
 }
 

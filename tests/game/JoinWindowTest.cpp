@@ -6,6 +6,7 @@
 #include "lobby/PeerMessages.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
+#include "ui_Main.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -20,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,7 @@ const std::string kClient = "joiner";
 struct Side : TestWindow {
     std::vector<std::string> received; // every line from the server, as the component saw it
     std::vector<std::string> events;   // alert, beep and question in the order they happened
+    std::chrono::steady_clock::time_point clock{};
 
     Side(const TestIrcServer& server, const std::string& nick)
     {
@@ -57,7 +60,16 @@ struct Side : TestWindow {
             events.push_back("question");
             return false;
         };
+        // The invitation queue and the reply budget go by this side's own clock.
+        window->join().Now = [this] { return clock; };
         irc.Connect();
+    }
+    // Moves this side's clock past every burst window and reply budget.
+    void later() { clock += std::chrono::minutes(5); }
+    std::string display()
+    {
+        window->chat().flushDisplay();
+        return ui().richedtDisplay->toPlainText().toStdString();
     }
     TfrmPlayerLookup* lookupDialog() { return window->findChild<TfrmPlayerLookup*>(); }
     bool receivedNotice(const std::string& text) const
@@ -300,6 +312,7 @@ TEST_F(JoinWindowTest, RefusalsAreErrorBoxesAndStartNothing)
     for (const Case& c : cases) {
         TGameInfo r = joinableRequest();
         c.change(r);
+        client->later();
         invite(r);
         expected.push_back(c.text);
         ASSERT_TRUE(WaitFor([&] { return errors().size() == expected.size(); })) << c.text;
@@ -308,6 +321,7 @@ TEST_F(JoinWindowTest, RefusalsAreErrorBoxesAndStartNothing)
     const std::string pwad = WriteFile(fs::path(pwadDir) / "a.wad", "PWAD");
     TGameInfo r = joinableRequest();
     r.PWADs = {{"a.wad", "0123456789abcdef0123456789abcdef"}};
+    client->later();
     invite(r);
     ASSERT_TRUE(WaitFor([&] { return errors().size() == expected.size() + 1; }));
     EXPECT_EQ(errors().back(),
@@ -361,29 +375,33 @@ TEST_F(JoinWindowTest, MissingPwadAsksForGetWad)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(JoinWindowTest, SecondInvitationIsAskedWhileTheFirstIsOpen)
+TEST_F(JoinWindowTest, ASecondInvitationWaitsUntilTheFirstIsAnswered)
 {
     TGameInfo first = joinableRequest();
     TGameInfo second = joinableRequest();
     second.HostAddr = "localhost";
+    RawIrcUser other(server.port(), "other");
+    ASSERT_TRUE(other.registered()) << server.log();
     int asked = 0;
+    bool secondWaited = false;
     client->dialogs.answer = [&](const QString&, const QString& text) {
         ++asked;
         if (text.contains(QStringLiteral("Address: 127.0.0.1:"))) {
-            // The second invitation arrives while the first box is open; it is asked and joined
-            // before the first is answered.
-            invite(second);
-            EXPECT_TRUE(WaitFor([&] { return asked == 2 && client->launcher.started.size() == 1; }));
+            // The second arrives while the first box is open: it is not asked inside it.
+            other.send("NOTICE " + kClient + " :" + EncodeGameRequest(second) + "\r\n");
+            EXPECT_TRUE(WaitFor([&] { return client->window->join().waitingInvitations() == 1; }));
+            secondWaited = asked == 1 && client->launcher.started.empty();
         }
         return true;
     };
     invite(first);
     ASSERT_TRUE(WaitFor([&] { return client->launcher.started.size() == 2; }));
-    EXPECT_EQ(client->launcher.started[0].arguments.at(1), QStringLiteral("localhost"));
-    EXPECT_EQ(client->launcher.started[1].arguments.at(1), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(secondWaited);
+    EXPECT_EQ(client->launcher.started[0].arguments.at(1), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(client->launcher.started[1].arguments.at(1), QStringLiteral("localhost"));
 }
 
-TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedWhileTheFirstIsOpenEachWithItsOwnRequest)
+TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedOneAtATimeEachWithItsOwnRequest)
 {
     const std::string otherIwad = WriteFile(fs::path(iwad).parent_path() / "doom.wad", "another IWAD");
     TGameInfo first = joinableRequest();
@@ -396,36 +414,208 @@ TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedWhileTheFirstIsOpenEachWithIt
     third.IWAD = "tnt.wad";
 
     std::vector<std::size_t> launchesWhenAsked;
-    bool othersDoneWhileFirstOpen = false;
+    int open = 0, mostOpen = 0;
     client->dialogs.answer = [&](const QString&, const QString&) {
         launchesWhenAsked.push_back(client->launcher.started.size());
-        if (launchesWhenAsked.size() == 1)
-            othersDoneWhileFirstOpen =
-                WaitFor([&] { return client->launcher.started.size() == 1 && errors().size() == 1; }, 5000);
+        mostOpen = std::max(mostOpen, ++open);
+        // While the box is open the event loop runs: nothing else may be asked inside it.
+        WaitFor([] { return false; }, 100);
+        --open;
         return true;
     };
 
-    RawIrcUser sender(server.port(), "sender");
-    ASSERT_TRUE(sender.registered()) << server.log();
-    ASSERT_TRUE(sender.send("NOTICE " + kClient + " :" + EncodeGameRequest(first) + "\r\nNOTICE " + kClient +
-                            " :" + EncodeGameRequest(second) + "\r\nNOTICE " + kClient + " :" +
-                            EncodeGameRequest(third) + "\r\n"));
-    ASSERT_TRUE(WaitUnread(*client->window, std::string(TokGameRequest), 3)) << server.log();
-    ASSERT_TRUE(WaitFor([&] { return client->launcher.started.size() == 2; })) << server.log();
+    RawIrcUser s1(server.port(), "sender1"), s2(server.port(), "sender2"), s3(server.port(), "sender3");
+    ASSERT_TRUE(s1.registered() && s2.registered() && s3.registered()) << server.log();
+    // One after the other, so that they arrive in this order, all unread until the client reads.
+    int sent = 0;
+    for (auto [user, request] : {std::pair{&s1, &first}, std::pair{&s2, &second}, std::pair{&s3, &third}}) {
+        ASSERT_TRUE(user->send("NOTICE " + kClient + " :" + EncodeGameRequest(*request) + "\r\n"));
+        ASSERT_TRUE(WaitUnread(*client->window, std::string(TokGameRequest), ++sent)) << server.log();
+    }
+    ASSERT_TRUE(WaitFor([&] { return errors().size() == 1; })) << server.log();
 
-    EXPECT_TRUE(othersDoneWhileFirstOpen);
-    EXPECT_EQ(launchesWhenAsked, (std::vector<std::size_t>{0, 0, 1}));
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(launchesWhenAsked, (std::vector<std::size_t>{0, 1, 2}));
     const auto questions = client->dialogs.ofKind(ShownBox::Question);
     ASSERT_EQ(questions.size(), 3u);
-    EXPECT_TRUE(questions[0].text.startsWith(QStringLiteral("Game invite from: sender\n")));
+    EXPECT_TRUE(questions[0].text.startsWith(QStringLiteral("Game invite from: sender1\n")));
     EXPECT_TRUE(questions[0].text.contains(QStringLiteral("Address: 127.0.0.1:2342\n")));
     EXPECT_TRUE(questions[1].text.contains(QStringLiteral("Address: localhost:2343\n")));
     EXPECT_TRUE(questions[2].text.contains(QStringLiteral("IWAD: tnt.wad\n")));
     EXPECT_EQ(errors(), (std::vector<std::string>{"You cannot play without tnt.wad aborting."}));
+    ASSERT_EQ(client->launcher.started.size(), 2u);
     EXPECT_EQ(client->launcher.started[0].arguments.join(u' ').toStdString(),
-              "-connect localhost -iwad " + otherIwad);
-    EXPECT_EQ(client->launcher.started[1].arguments.join(u' ').toStdString(),
               "-connect 127.0.0.1 -iwad " + iwad);
+    EXPECT_EQ(client->launcher.started[1].arguments.join(u' ').toStdString(),
+              "-connect localhost -iwad " + otherIwad);
+}
+
+TEST_F(JoinWindowTest, HundredsOfInvitationsInOneReadOpenOneQuestionAtATime)
+{
+    // Five users send fifty invitations each in one write, then five others one each; the client
+    // reads them all at once.
+    std::vector<std::unique_ptr<RawIrcUser>> users;
+    for (int i = 0; i < 10; ++i) {
+        users.push_back(std::make_unique<RawIrcUser>(server.port(), "u" + std::to_string(i)));
+        ASSERT_TRUE(users.back()->registered()) << server.log();
+    }
+    const std::string text = "NOTICE " + kClient + " :krGReq: -connect 127.0.0.1 2342 -iwad doom2.wad X\r\n";
+    int lines = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::string burst;
+        for (int k = 0; k < 50; ++k)
+            burst += text;
+        ASSERT_TRUE(users[i]->send(burst));
+        lines += 50;
+    }
+    // The others after the flood and in this order, so that which of them the queue holds is known.
+    for (int i = 5; i < 10; ++i) {
+        ASSERT_TRUE(WaitUnread(*client->window, std::string(TokGameRequest), lines)) << server.log();
+        ASSERT_TRUE(users[i]->send(text));
+        ++lines;
+    }
+    ASSERT_TRUE(WaitUnread(*client->window, std::string(TokGameRequest), lines)) << server.log();
+
+    int open = 0, mostOpen = 0;
+    QStringList asked;
+    client->dialogs.answer = [&](const QString&, const QString& question) {
+        asked << question.section(QLatin1Char('\n'), 0, 0);
+        mostOpen = std::max(mostOpen, ++open);
+        WaitFor([] { return false; }, 50);
+        --open;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return asked.size() == 3 && !client->window->join().asking(); }));
+    WaitFor([] { return false; }, 300); // nothing more comes
+
+    EXPECT_EQ(mostOpen, 1);
+    // The flooders are put on hold without a question; of the others, as many as the queue holds
+    // are asked in turn, and the rest are each told in the chat.
+    EXPECT_EQ(asked, (QStringList{"Game invite from: u5", "Game invite from: u6", "Game invite from: u7"}));
+    const std::string chat = client->display();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(
+            chat.find("Game invites from u" + std::to_string(i) + " come faster than anyone could answer"),
+            std::string::npos)
+            << chat;
+    for (int i : {8, 9})
+        EXPECT_NE(chat.find("Game invite from u" + std::to_string(i) + " was not asked"), std::string::npos)
+            << chat;
+    EXPECT_EQ(client->window->guard().unshownReports(), 0);
+    EXPECT_TRUE(client->window->session().irc().IsConnected());
+}
+
+TEST_F(JoinWindowTest, ANulInARequestIsShownAndNeverCutsTheQuestion)
+{
+    std::string text = EncodeGameRequest(joinableRequest());
+    text.replace(text.find("doom2.wad"), 9, std::string("doom2\0.wad", 10));
+    client->window->join().sckIRCMessageNotice(kHost, text);
+    ASSERT_TRUE(WaitFor([&] { return !client->dialogs.shown.empty(); }));
+    const QString& question = client->dialogs.shown[0].text;
+    EXPECT_TRUE(question.contains(QStringLiteral("IWAD: doom2\uFFFD.wad\n"))) << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("Join the game?")));
+    EXPECT_FALSE(question.contains(QChar(0)));
+}
+
+TEST_F(JoinWindowTest, ProfileRequestsAreAnsweredWithinABudgetAndNeverToAChannel)
+{
+    std::vector<std::string> sent;
+    host->window->session().irc().BeforeNotice = [&](TVortex&, const std::string& to,
+                                                     const std::string& text) {
+        if (text.starts_with(TokInfoLookup)) sent.push_back(to);
+        return false;
+    };
+    // A nickname that would make several targets, or a channel, is never answered.
+    for (const char* nick : {"joiner,#Kestrune", "#Kestrune", "&local"})
+        host->window->join().sckIRCMessageNotice(nick, std::string(TokInfoRequest));
+    EXPECT_TRUE(sent.empty());
+
+    // Forty requests of one user in a row: one answer.
+    for (int i = 0; i < 40; ++i)
+        client->window->session().irc().Notice(kHost, std::string(TokInfoRequest));
+    client->window->session().irc().Notice(kHost, "marker");
+    ASSERT_TRUE(WaitFor([&] { return host->receivedNotice("marker"); }));
+    EXPECT_EQ(sent, std::vector<std::string>{kClient});
+    client->window->session().irc().Notice(kClient, "back");
+    ASSERT_TRUE(WaitFor([&] { return client->receivedNotice("back"); }));
+    EXPECT_EQ(
+        std::count_if(client->received.begin(), client->received.end(),
+                      [](const std::string& l) { return l.find(" :-p_info_lookup") != std::string::npos; }),
+        1);
+
+    // Half a minute later the same user is answered again.
+    host->later();
+    client->window->session().irc().Notice(kHost, std::string(TokInfoRequest));
+    ASSERT_TRUE(WaitFor([&] { return sent.size() == 2; }));
+    EXPECT_TRUE(host->window->session().irc().IsConnected());
+}
+
+// The host learns what each invited player did: one chat line per answer, and "no answer" from a
+// program that does not answer.
+TEST_F(JoinWindowTest, TheHostSeesEachInvitedPlayersAnswer)
+{
+    TprogConfig& hostConfig = host->window->session().state().ProgConfig;
+    hostConfig.IWADPath = client->window->session().state().ProgConfig.IWADPath;
+    hostConfig.ChocDoomPath = client->window->session().state().ProgConfig.ChocDoomPath;
+    hostConfig.ChocDoomExe = "chocolate-doom";
+    Ui::TfrmMain& h = host->ui();
+    SetItemIndex(*h.grpGameModeGroup, 1);
+    SetItemIndex(*h.grpGameGroup, 1); // doom2.wad
+    h.edtIPAddr->setText(QStringLiteral("127.0.0.1"));
+    auto invite = [&](const QStringList& players) {
+        host->window->chat().clientList().assign(players);
+        host->window->chat().flushDisplay();
+        SelectEntries(*h.lstKRClients, players);
+        client->later();
+        host->dialogs.shown.clear();
+        h.btnStart->click();
+        EXPECT_TRUE(host->dialogs.errors().isEmpty()) << host->dialogs.errors().join(u'\n').toStdString();
+    };
+    auto lineCount = [&](const std::string& text) {
+        const std::string chat = host->display();
+        int n = 0;
+        for (auto at = chat.find(text); at != std::string::npos; at = chat.find(text, at + 1))
+            ++n;
+        return n;
+    };
+
+    bool accept = true;
+    client->dialogs.answer = [&](const QString&, const QString&) { return accept; };
+    invite({QString::fromStdString(kClient)});
+    ASSERT_TRUE(WaitFor([&] {
+        return lineCount("joiner accepted the invitation and is joining the game.") == 1;
+    })) << host->display();
+    EXPECT_EQ(client->launcher.started.size(), 1u);
+
+    accept = false;
+    invite({QString::fromStdString(kClient)});
+    ASSERT_TRUE(WaitFor([&] { return lineCount("joiner declined the invitation.") == 1; }))
+        << host->display();
+
+    // The invited player's IWAD is another one.
+    accept = true;
+    client->window->session().state().ProgConfig.IWADPath =
+        fs::path(WriteFile(fs::path(files.path().toStdString()) / "other" / "doom2.wad", "another IWAD"))
+            .parent_path()
+            .string();
+    invite({QString::fromStdString(kClient)});
+    ASSERT_TRUE(WaitFor([&] {
+        return lineCount("joiner cannot join: the checksum of doom2.wad there differs from yours.") == 1;
+    })) << host->display();
+    EXPECT_EQ(client->dialogs.errors().size(), 1);
+
+    // An older program, which never answers, and an answer nobody waits for.
+    RawIrcUser old(server.port(), "oldpeer");
+    ASSERT_TRUE(old.registered()) << server.log();
+    host->window->host().answerTimeoutMs = 300;
+    invite({QStringLiteral("oldpeer")});
+    client->window->session().irc().Notice(kHost, "krGAck: joined");
+    ASSERT_TRUE(WaitFor([&] { return lineCount("oldpeer did not answer the invitation.") == 1; }))
+        << host->display();
+    EXPECT_EQ(lineCount("joiner accepted"), 1);
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(lineCount("did not answer"), 1);
+    EXPECT_TRUE(host->window->host().awaitedAnswers().empty());
 }
 
 TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
@@ -460,6 +650,7 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
 
     // Changed but not saved, and asked through the client list's menu: the open dialog refreshes.
     config.Location = "Bergen";
+    host->later();
     client->window->LookupPlayer1->trigger();
     ASSERT_TRUE(WaitFor([&] { return field("edtLocation") == QStringLiteral("Bergen"); }));
     EXPECT_TRUE(dialog->isVisible());

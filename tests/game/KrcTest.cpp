@@ -154,7 +154,12 @@ struct IndexCase {
 TEST_F(KrcFile, GroupIndexesAreClamped)
 {
     const IndexCase cases[] = {
-        {"Game", "7", &HostTabValues::game, 4},
+        // The Freedoom games came after FreeDoom (freedoom.wad): 7 is FreeDM now, and beyond it the
+        // last item, still FreeDM; the indexes a file of an older copy holds keep their games.
+        {"Game", "4", &HostTabValues::game, 4},
+        {"Game", "6", &HostTabValues::game, 6},
+        {"Game", "7", &HostTabValues::game, 7},
+        {"Game", "8", &HostTabValues::game, 7},
         {"Game", "-3", &HostTabValues::game, -1},
         {"Game", "-1", &HostTabValues::game, -1},
         {"Game", "2", &HostTabValues::game, 2},

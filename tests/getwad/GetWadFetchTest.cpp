@@ -571,7 +571,10 @@ TEST_F(FetchTest, TheMenuFetchesIntoTheFirstPwadFolderThroughTheLibrary)
     EXPECT_EQ(readAll(QDir(pwads()).filePath("scythe.wad")), wad) << failures.join('\n').toStdString();
     expectOnly({"scythe.wad"});
     EXPECT_TRUE(filesIn(tmp.filePath("program")).isEmpty());
-    EXPECT_EQ(dialogs.asked(), QStringList{"Download WAD file|Enter WAD name:"});
+    EXPECT_EQ(dialogs.asked(),
+              (QStringList{"Download WAD file|Enter WAD name:",
+                           "scythe.wad was saved as " +
+                               QDir::toNativeSeparators(QDir(pwads()).filePath("scythe.wad"))}));
     EXPECT_TRUE(failures.isEmpty());
 }
 

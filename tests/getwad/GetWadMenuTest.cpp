@@ -69,7 +69,20 @@ TEST_F(GetWadMenuTest, CallGoesToTheFirstOfThreeFoldersWithTheSettingsFile)
     EXPECT_EQ(call.directory, (path("one") + QDir::separator()).toStdString());
     EXPECT_EQ(call.iniFile, "Kestrune.ini");
     EXPECT_EQ(call.section, "GetWAD");
-    EXPECT_EQ(dialogs.asked(), QStringList{Asked}); // the library reports its own outcome
+    EXPECT_EQ(dialogs.asked(), QStringList{Asked}); // the library reports its own failure
+}
+
+TEST_F(GetWadMenuTest, ADownloadSaysWhereTheFileWasSaved)
+{
+    getWad.fetchResult = [](const ScriptedGetWad::Fetch& call) {
+        WriteFile(call.directory + call.wadName, "PWAD");
+        return 1;
+    };
+    setPwadFolders({path("one") + "/", path("two")}); // a folder typed with its separator, too
+    download(QStringLiteral("scythe.wad"));
+    EXPECT_EQ(dialogs.asked(), (QStringList{Asked, "scythe.wad was saved as " +
+                                                       QDir::toNativeSeparators(path("one/scythe.wad"))}));
+    EXPECT_EQ(dialogs.ofKind(ShownBox::Message).size(), 1u);
 }
 
 TEST_F(GetWadMenuTest, CancelOrEmptyNameCallsNothingAndShowsNothing)

@@ -240,17 +240,20 @@ TEST_F(Package, TheMenuCommandStartsTheInstalledProgramWhoseFirstSaveGoesToTheUs
                installed(QStringLiteral("usr/bin")) + ':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("KESTRUNE_EXIT_AFTER_PAINT"));
-    // What a user types at the first start: the two nicknames and Debian's folders of the game.
+    // What a user types at the first start: the two nicknames. Debian's folders of the game are found,
+    // with nothing set that would point elsewhere.
+    for (const char* name : {"DOOMWADDIR", "DOOMWADPATH", "XDG_DATA_HOME"})
+        env.remove(QString::fromUtf8(name));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KESTRUNE_FILL_AND_CLICK));
     // In the sanitizer build the preloaded helper comes before the sanitizer's runtime, which is fine.
     env.insert(QStringLiteral("ASAN_OPTIONS"),
                env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-    env.insert(QStringLiteral("KESTRUNE_TEST_FILL"), QStringLiteral("edtNick=packaged;edtAltNick=packaged_;"
-                                                                    "edtChocDoomPath=/usr/games;"
-                                                                    "edtIWADPath=/usr/share/games/doom"));
+    env.insert(QStringLiteral("KESTRUNE_TEST_FILL"), QStringLiteral("edtNick=packaged;edtAltNick=packaged_"));
     env.insert(QStringLiteral("KESTRUNE_TEST_CLICK"), QStringLiteral("btnSaveMainConfig"));
     ASSERT_TRUE(QFileInfo(QStringLiteral("/usr/games/chocolate-doom")).isFile())
         << "chocolate-doom (package chocolate-doom) is missing; scripts/setup-deps.sh installs it";
+    ASSERT_TRUE(QFileInfo(QStringLiteral("/usr/share/games/doom/freedoom2.wad")).isFile())
+        << "freedoom2.wad (package freedoom) is missing; scripts/setup-deps.sh installs it";
 
     const auto before = TreeState(*root_);
     const ToolRun run = RunTool(program, command, env, 60000);
@@ -267,6 +270,10 @@ TEST_F(Package, TheMenuCommandStartsTheInstalledProgramWhoseFirstSaveGoesToTheUs
         << settings.toStdString() << ":\n"
         << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("ChocDoomPath=/usr/games"))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("IWADPath=/usr/share/games/doom"))) << saved.toStdString();
+    // Downloads go to the user's folder, not among the installed programs.
+    EXPECT_TRUE(saved.contains(QStringLiteral("PWADPath=") + home + QStringLiteral("/.config/Kestrune/")))
+        << saved.toStdString();
 
     const auto after = TreeState(*root_);
     for (const auto& [path, state] : after) {

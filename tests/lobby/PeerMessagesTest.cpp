@@ -218,3 +218,48 @@ TEST(PeerMessages, BadBytesNeverStopTheDecoders)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameAnswer, EncodesAndDecodesEachKnownAnswer)
+{
+    struct Case {
+        TGameAnswer answer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{TGameAnswerKind::Joined, ""}, "krGAck: joined"},
+        {{TGameAnswerKind::Declined, ""}, "krGAck: declined"},
+        {{TGameAnswerKind::Missing, "av.wad"}, "krGAck: missing av.wad"},
+        {{TGameAnswerKind::Checksum, "my file.wad"}, "krGAck: checksum \"my file.wad\""},
+        {{TGameAnswerKind::FetchFailed, "x.wad"}, "krGAck: fetchfailed x.wad"},
+        {{TGameAnswerKind::Refused, ""}, "krGAck: refused"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeGameAnswer(c.answer), c.text);
+        EXPECT_EQ(DecodeGameAnswer(c.text), c.answer) << c.text;
+    }
+    // What this program does not know is no answer: a later program's new words, another marker's
+    // case, a refusal without its file.
+    for (const char* text :
+         {"krGAck: watching", "KRGACK: joined", "krGAck:", "krGAck: missing", "joined", "krGReq: joined", ""})
+        EXPECT_EQ(DecodeGameAnswer(text).Kind, TGameAnswerKind::Unknown) << text;
+}
+
+TEST(GameAnswer, TodaysDecodersLeaveAnAnswerAlone)
+{
+    // An older program sorts notices by their start; an answer matches none of its messages.
+    for (const std::string text : {"krGAck: joined", "krGAck: checksum doom2.wad"}) {
+        EXPECT_FALSE(text.starts_with(TokGameRequest));
+        EXPECT_FALSE(text.starts_with(TokInfoLookup));
+        EXPECT_FALSE(text.starts_with(TokInfoRequest));
+        TGameInfo request;
+        DecodeGameRequest(text, request);
+        EXPECT_EQ(request, TGameInfo{});
+        TPlayerInfo profile;
+        DecodePlayerInfo(text, profile);
+        EXPECT_EQ(profile, TPlayerInfo{});
+    }
+}
+
+} // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -158,6 +161,44 @@ TEST_F(PrivateProfileTest, SectionsKeysAndDeletion)
     ini.deleteKey("Game Config", "pwad1");
     ini.eraseSection("OTHER");
     EXPECT_EQ(contents(ini.fileName()), "[Game Config]\r\nPWAD Count=2\r\nPWAD=a.wad\r\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(RemoveStaleWriteFiles, RemovesOnlyOurOwnOldTemporaryFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const QString& name, bool old) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush();
+        if (old) {
+            EXPECT_TRUE(
+                f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+    };
+    make(QStringLiteral("Kestrune.ini"), true);
+    make(QStringLiteral("Kestrune.ini.Ab3xYz"), true);  // an interrupted write: goes
+    make(QStringLiteral("Kestrune.ini.q9Q9q9"), true);  // goes
+    make(QStringLiteral("Kestrune.ini.fresh1"), false); // maybe being written right now: stays
+    make(QStringLiteral("Kestrune.ini.Ab3xY"), true);   // not our naming: stays
+    make(QStringLiteral("Kestrune.ini.Ab3xYzQ"), true); // stays
+    make(QStringLiteral("Kestrune.ini.bak"), true);     // stays
+    make(QStringLiteral("Kestrune.ini.ab-xyz"), true);  // stays
+    make(QStringLiteral("Other.ini.Ab3xYz"), true);     // another file's: stays
+    make(QStringLiteral("host.krc.Ab3xYz"), true);      // stays
+    EXPECT_EQ(RemoveStaleWriteFiles(dir.filePath(QStringLiteral("Kestrune.ini")).toStdString()), 2);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Kestrune.ini", "Kestrune.ini.Ab3xY", "Kestrune.ini.Ab3xYzQ",
+                                 "Kestrune.ini.ab-xyz", "Kestrune.ini.bak", "Kestrune.ini.fresh1",
+                                 "Other.ini.Ab3xYz", "host.krc.Ab3xYz"}));
+    // Nothing to do in a folder without the file.
+    EXPECT_EQ(RemoveStaleWriteFiles(dir.filePath(QStringLiteral("none/Kestrune.ini")).toStdString()), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -103,6 +104,8 @@ TEST(QtDialogsRules, OnlyWebMailAndTheChangeLogOpen)
         {QUrl("http://example.org"), true},
         {QUrl("mailto:alice@example.org"), true},
         {QUrl::fromLocalFile("/opt/kestrune/changelog.txt"), true},
+        {QUrl::fromLocalFile("/usr/share/doc/kestrune/help.html"), true},
+        {QUrl::fromLocalFile("/tmp/help.html.desktop"), false},
         {QUrl::fromLocalFile("/bin/sh"), false},
         {QUrl("file:///tmp/evil.desktop"), false},
         {QUrl("javascript:alert(1)"), false},
@@ -111,6 +114,31 @@ TEST(QtDialogsRules, OnlyWebMailAndTheChangeLogOpen)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QtDialogs::MayOpen(c.url), c.opens) << c.url.toString().toStdString();
+    // What may not be opened is reported as not opened, so the caller can say so.
+    QtDialogs dialogs;
+    EXPECT_FALSE(dialogs.openUrl(QUrl::fromLocalFile("/bin/sh")));
+}
+
+} // namespace
+
+namespace {
+
+// The window manager draws the caption in the title bar beside an icon and three buttons, each about a
+// line high, with some room between: a box only as wide as its short prompt cut "Download WAD file" off.
+TEST(QtDialogsBoxes, InputBoxIsWideEnoughForItsCaption)
+{
+    for (const QString& caption :
+         {QStringLiteral("Download WAD file"), QStringLiteral("Add User to Ignore List")}) {
+        const auto box = QtDialogs::InputBox(nullptr, caption, QStringLiteral("Name:"), QString());
+        box->show();
+        QFont bold = box->font();
+        bold.setBold(true);
+        EXPECT_GE(box->width(),
+                  QFontMetrics(bold).horizontalAdvance(caption) + 6 * QFontMetrics(bold).height())
+            << caption.toStdString();
+        EXPECT_EQ(box->windowTitle(), caption);
+        EXPECT_EQ(box->labelText(), QStringLiteral("Name:"));
+    }
 }
 
 } // namespace

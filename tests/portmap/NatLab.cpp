@@ -1,5 +1,6 @@
 #include "portmap/NatLab.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -81,8 +82,10 @@ std::vector<std::string> NamespacePids(const std::string& ns)
     const CommandResult r = RunCommand({Ip(), "netns", "pids", ns}, 5s);
     std::vector<std::string> pids;
     std::istringstream in(r.output);
+    // Only numbers: a namespace another run removed meanwhile answers with an error text instead.
     for (std::string pid; in >> pid;)
-        pids.push_back(pid);
+        if (!pid.empty() && pid.size() < 10 && std::all_of(pid.begin(), pid.end(), ::isdigit))
+            pids.push_back(pid);
     return pids;
 }
 } // namespace

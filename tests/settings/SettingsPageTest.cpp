@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -29,8 +30,9 @@ struct LooseSettingsPage {
         btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
         btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
-        chkAlertOnHighlight, chkChatLog, chkDoom191demo;
+        chkAlertOnHighlight, chkChatLog, chkDoom191demo, chkMapGamePort;
     QSpinBox edtChatLines;
+    QLabel lblGameSearch;
     QListWidget lstPWADSearch, lstNicknames;
     QPlainTextEdit richedtDisplay;
     std::unique_ptr<TSettingsPage> page;
@@ -76,7 +78,9 @@ struct LooseSettingsPage {
                                                             &lstPWADSearch,
                                                             &btnAddPWADPath,
                                                             &btnDelPWADPath,
+                                                            &lblGameSearch,
                                                             &chkDoom191demo,
+                                                            &chkMapGamePort,
                                                             &btnTSOConfig,
                                                             &btnSaveMainConfig,
                                                             &richedtDisplay,

@@ -5,8 +5,11 @@
 #include "support/TestWindow.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QPalette>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,7 +39,11 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     TfrmMain& w = t.open();
     EXPECT_EQ(t.ui().pcMain->currentWidget(), t.ui().tabConfigure);
     EXPECT_EQ(t.ui().pcConfig->currentIndex(), 0);
-    EXPECT_EQ(w.geometry(), QRect(670, 274, 707, 521)); // as designed
+    // The designed size, grown to what the controls need; the designed position only where the
+    // whole window fits on the screen (tests/app/WindowOnScreenTest.cpp tries screens of several sizes).
+    EXPECT_EQ(w.width(), 707);
+    EXPECT_GE(w.height(), 521);
+    EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
     EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
     EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()});
@@ -143,6 +150,24 @@ TEST(Load, OnePwadDirectoryWithABlankStaysOneEntry)
         t.open({.programFolder = c.programFolder ? blank : QString(), .settingsFolder = t.folder()});
         EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{blank});
     }
+}
+
+TEST(Load, AnInterruptedWritesLeftoverGoesAtStart)
+{
+    TestWindow t;
+    t.writeIni(QStringLiteral("[Player_Information]\nNickname=kept\n"));
+    const QString leftover = t.iniPath() + QStringLiteral(".k7Zq2B");
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Player_Information]\nNick");
+        f.flush();
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    t.open();
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_EQ(t.window->session().state().ProgConfig.Nickname, "kept");
 }
 
 TEST(Load, MissingDirectoryLoadsAsEmptyField)
@@ -291,6 +316,7 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
                                   "Beep_On_Game",
                                   "MinToTray",
                                   "Use_Doom191_Demo",
+                                  "Map_Game_Port",
                                   "Alert_On_Highlight",
                                   "Chat_Log",
                                   "Chat_Lines",
@@ -347,6 +373,9 @@ TEST(Save, SettingsRoundTripThroughARestart)
     t.ui().edtQuitMsg->setText("later");
     t.ui().chkBeepOnGame->setChecked(true);
     t.ui().chkDoom191demo->setChecked(true);
+    // On unless the file says otherwise.
+    EXPECT_TRUE(t.ui().chkMapGamePort->isChecked());
+    t.ui().chkMapGamePort->setChecked(false);
     SetControlBackground(t.ui().lstNicknames, CodeFromColour(QColor(0, 0, 128)));
     t.ui().cmbbxServer->setEditText("irc.example.net:6697");
     t.window->settings().cmbbxServerEntered();
@@ -359,6 +388,8 @@ TEST(Save, SettingsRoundTripThroughARestart)
     EXPECT_EQ(t.ui().edtQuitMsg->text(), "later");
     EXPECT_TRUE(t.ui().chkBeepOnGame->isChecked());
     EXPECT_TRUE(t.ui().chkDoom191demo->isChecked());
+    EXPECT_FALSE(t.ui().chkMapGamePort->isChecked());
+    EXPECT_TRUE(first.contains(QStringLiteral("Map_Game_Port=0"))) << first.toStdString();
     EXPECT_EQ(t.ui().lstNicknames->palette().color(QPalette::Base), QColor(0, 0, 128));
     EXPECT_EQ(t.ui().cmbbxServer->currentText(), "irc.example.net:6697");
     t.ui().btnSaveMainConfig->click();
@@ -435,19 +466,22 @@ TEST(Locks, StartAndResizeBounds)
         QSize afterResize;
         QPoint afterMove;
     };
+    // (-1,-1) as the start position: not locked, so placed inside the screen. Without a size lock the
+    // window opens at the designed size grown to what its controls need (the Game list's eight games).
+    const QSize opens = TestWindow().open().size();
     const Case cases[] = {
-        {"Lock_Window_Size=1\n", {734, 712}, {670, 274}, {1000, 752}, {-1, -1}},
+        {"Lock_Window_Size=1\n", {734, 712}, {-1, -1}, {1000, 752}, {-1, -1}},
         {"Lock_Window_Size=1\nWindow_Width=800\nWindow_Height=600\n",
          {800, 600},
-         {670, 274},
+         {-1, -1},
          {800, 600},
          {-1, -1}},
-        {"Lock_Window_Size=0\n", {707, 521}, {670, 274}, {640, 560}, {-1, -1}},
-        {"Lock_Window_Position=1\n", {707, 521}, {328, 137}, {640, 560}, {295, 161}},
+        {"Lock_Window_Size=0\n", opens, {-1, -1}, {760, 600}, {-1, -1}},
+        {"Lock_Window_Position=1\n", opens, {328, 137}, {760, 600}, {295, 161}},
         {"Lock_Window_Position=1\nWindow_PosX=100\nWindow_PosY=200\n",
-         {707, 521},
+         opens,
          {200, 100},
-         {640, 560},
+         {760, 600},
          {200, 100}},
     };
     for (const Case& c : cases) {
@@ -458,11 +492,13 @@ TEST(Locks, StartAndResizeBounds)
         EXPECT_EQ(w.size(), c.atStart);
         if (c.startAt.x() >= 0) {
             EXPECT_EQ(w.pos(), c.startAt);
+        } else {
+            EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry().topLeft()));
         }
         w.show();
         EXPECT_EQ(w.size(), c.atStart); // being shown is no resize
         w.move(10, 20);
-        w.resize(640, 560);
+        w.resize(760, 600);
         QCoreApplication::processEvents();
         EXPECT_EQ(w.size(), c.afterResize);
         if (c.afterMove.x() >= 0) {
@@ -477,11 +513,11 @@ TEST(Locks, ActFromTheFirstResizeAfterTickingWithoutASave)
     t.writeIni("[Main]\nWindow_Width=900\nWindow_Height=700\n");
     TfrmMain& w = t.open();
     w.show();
-    w.resize(640, 560);
+    w.resize(760, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.size(), QSize(640, 560));
+    EXPECT_EQ(w.size(), QSize(760, 600));
     t.ui().chkLockWindowSize->setChecked(true);
-    w.resize(650, 570);
+    w.resize(770, 610);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.size(), QSize(900, 700));
 }
@@ -569,3 +605,35 @@ TEST(Colours, StoredCodesMapToColours)
 }
 
 } // namespace
+
+// --settings FILE: that file is read and written, its folder keeps the game set-ups, and the GetWAD
+// library is handed the same file.
+TEST(CommandLineSettings, TheNamedFileAndItsFolderServeEverything)
+{
+    TestWindow t;
+    const QString folder = t.subfolder("lan");
+    const QString file = folder + "/party.ini";
+    WriteFile(file.toStdString(), "[Player_Information]\nNickname=lanalice\n");
+    TfrmMain& w = t.open({.settingsFile = file});
+    EXPECT_EQ(t.ui().edtNick->text(), "lanalice");
+    EXPECT_EQ(w.session().settingsFileName(), file);
+    EXPECT_EQ(w.session().settingsFolder(), folder + "/");
+
+    FillValid(t);
+    t.ui().btnSaveMainConfig->click();
+    EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
+    EXPECT_EQ(PrivateProfile(file.toStdString()).readString("Player_Information", "Nickname"), "alice");
+    EXPECT_FALSE(QFileInfo::exists(t.iniPath())); // the usual file is left alone
+
+    t.ui().btnSaveConfig->click(); // no set-up file yet: the dialog opens in host_configs beside it
+    ASSERT_FALSE(t.dialogs.saveCalls.empty());
+    EXPECT_EQ(t.dialogs.saveCalls.back().dir, folder + "/host_configs");
+
+    t.dialogs.inputs = {QStringLiteral("av.wad")};
+    t.ui().FetchWAD1->trigger();
+    ASSERT_EQ(t.getWad.fetches.size(), 1u);
+    EXPECT_EQ(t.getWad.fetches[0].iniFile, file.toStdString());
+    t.ui().Setup1->trigger();
+    ASSERT_EQ(t.getWad.setups.size(), 1u);
+    EXPECT_EQ(t.getWad.setups[0].iniFile, file.toStdString());
+}

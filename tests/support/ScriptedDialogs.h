@@ -28,6 +28,7 @@ public:
     std::vector<ShownBox> shown;
     std::vector<PickerCall> openCalls, saveCalls, folderCalls;
     std::vector<QUrl> opened; // addresses handed to the desktop
+    bool desktopOpens = true; // false: no browser or viewer can be started
 
     // Answers, first first. A Yes/No box takes the queue's answer, or when it is empty asks `answer`,
     // which runs while the box "is open" and so may run the event loop. Every other queue answers
@@ -112,7 +113,11 @@ public:
     {
         return take(fonts);
     }
-    void openUrl(const QUrl& url) override { opened.push_back(url); }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.push_back(url);
+        return desktopOpens;
+    }
 
 private:
     void show(const ShownBox& box)

@@ -12,9 +12,13 @@
 class RecordingLauncher : public GameLauncher {
 public:
     std::vector<GameLaunch> started;
+    // A recorded game ends at once unless the test keeps it running; it then ends it by calling
+    // started[i].finished().
+    bool keepRunning = false;
     bool start(const GameLaunch& launch) override
     {
         started.push_back(launch);
+        if (!keepRunning && launch.finished) launch.finished();
         return true;
     }
 };

@@ -51,6 +51,12 @@ struct WindowParts {
     QString settingsFolder = {};
     GameLauncher* launcher = nullptr;
     GetWadBinding* getWad = nullptr;
+    // Where the first start looks for the game: nowhere unless a test lays out a machine, so the
+    // machine running the tests does not show through.
+    GameSearchPlaces gameSearch = {};
+    QString settingsFile = {}; // as --settings names it
+    // None unless a test brings one: a window test asks no router.
+    PortMapper* portMapper = nullptr;
 };
 
 struct TestWindow {
@@ -84,11 +90,14 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        window = std::make_unique<TfrmMain>(
-            TfrmMainDeps{given.programFolder.isEmpty() ? folder() : given.programFolder,
-                         given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
-                         given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-                         given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)});
+        TfrmMainDeps deps{given.programFolder.isEmpty() ? folder() : given.programFolder,
+                          given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
+                          given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+                          given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)};
+        deps.portMapper = given.portMapper;
+        deps.gameSearch = given.gameSearch;
+        deps.settingsFile = given.settingsFile;
+        window = std::make_unique<TfrmMain>(deps);
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }

@@ -1,0 +1,166 @@
+// A first start on a made-up machine: Chocolate Doom and the IWADs are found, the Configuration
+// fields take their folders, and the Game list shows which games are there. Saved settings are never
+// replaced by what is found.
+#include "platform/PrivateProfile.h"
+#include "support/TestWindow.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A machine in the test's folder: a PATH folder with nothing, /usr/games with chocolate-doom, an
+// empty IWAD folder of the user's and the system's with Debian's two Freedoom files.
+struct Machine {
+    QTemporaryDir root;
+    fs::path at(const char* relative) const { return fs::path(root.path().toStdString()) / relative; }
+    std::string folder(const char* relative) const
+    {
+        fs::create_directories(at(relative));
+        return at(relative).string();
+    }
+    Machine()
+    {
+        folder("bin");
+        folder("wads");
+        WriteFile(at("games/chocolate-doom"), "#!/bin/sh\n");
+        fs::permissions(at("games/chocolate-doom"), fs::perms::owner_all);
+        WriteFile(at("share/games/doom/freedoom1.wad"), "IWAD1");
+        WriteFile(at("share/games/doom/freedoom2.wad"), "IWAD2");
+    }
+    GameSearchPlaces places() const
+    {
+        return {{folder("bin"), folder("games")}, {folder("wads"), folder("share/games/doom")}};
+    }
+};
+
+QStringList Marks(TfrmMain& w)
+{
+    QStringList marks;
+    for (int i = 0; i < 8; ++i)
+        marks << w.findChild<QLabel*>(QStringLiteral("lblGamePresence%1").arg(i))->text();
+    return marks;
+}
+
+const QString kTick = QStringLiteral("\u2713");
+
+TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
+{
+    Machine machine;
+    TestWindow t;
+    TfrmMain& w = t.open({.gameSearch = machine.places()});
+    const QString games = QString::fromStdString(machine.folder("games"));
+    const QString iwads = QString::fromStdString(machine.folder("share/games/doom"));
+    EXPECT_EQ(t.ui().edtChocDoomExe->text(), "chocolate-doom");
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), games);
+    EXPECT_EQ(t.ui().edtIWADPath->text(), iwads);
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()}); // downloads stay ours
+    EXPECT_FALSE(t.ui().lblGameSearch->isHidden());
+    EXPECT_EQ(t.ui().lblGameSearch->text(), "Chocolate Doom found in " + games + ".\nIWADs found in " +
+                                                iwads + ": freedoom1.wad, freedoom2.wad.");
+    // Nothing is taken into the settings or written before Save.
+    EXPECT_EQ(w.session().state().ProgConfig.IWADPath, "");
+    EXPECT_FALSE(QFileInfo::exists(t.iniPath()));
+
+    t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
+    EXPECT_EQ(Marks(w), (QStringList{"", "", "", "", "", kTick, kTick, ""}));
+    auto* mark = w.findChild<QLabel*>("lblGamePresence6");
+    EXPECT_EQ(mark->toolTip(), "freedoom2.wad is in " + iwads);
+    EXPECT_EQ(mark->accessibleName(), "FreeDoom: Phase 2 (freedoom2.wad): present");
+    EXPECT_EQ(w.findChild<QLabel*>("lblGamePresence4")->accessibleName(), "FreeDoom (freedoom.wad): missing");
+
+    // Save keeps what was found; a file added later shows the next time the tab comes forward.
+    t.ui().edtNick->setText("alice");
+    t.ui().edtAltNick->setText("alice_");
+    t.ui().btnSaveMainConfig->click();
+    EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
+    PrivateProfile ini(t.iniPath().toStdString());
+    EXPECT_EQ(ini.readString("Paths", "ChocDoomPath"), games.toStdString());
+    EXPECT_EQ(ini.readString("Paths", "IWADPath"), iwads.toStdString());
+    WriteFile(machine.at("share/games/doom/doom2.wad"), "IWAD");
+    t.ui().pcMain->setCurrentWidget(t.ui().tabChat);
+    t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
+    EXPECT_EQ(Marks(w), (QStringList{"", kTick, "", "", "", kTick, kTick, ""}));
+}
+
+TEST(FirstStart, NothingFoundLeavesTheProgramFolderAndSaysWhatToInstall)
+{
+    Machine machine;
+    fs::remove(machine.at("games/chocolate-doom"));
+    fs::remove_all(machine.at("share"));
+    TestWindow t;
+    TfrmMain& w = t.open({.gameSearch = {{machine.folder("bin")}, {machine.folder("wads")}}});
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
+    EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
+    const QString text = t.ui().lblGameSearch->text();
+    EXPECT_TRUE(text.contains("Chocolate Doom was not found")) << text.toStdString();
+    EXPECT_TRUE(text.contains("install the freedoom package")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(machine.folder("wads")))) << text.toStdString();
+    t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
+    EXPECT_EQ(Marks(w), QStringList(8, QString()));
+}
+
+TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
+{
+    struct Case {
+        const char* what;
+        const char* paths;        // the [Paths] section as stored
+        const char* chocDoomPath; // relative to the test's folders; "found:" a folder of the machine
+        const char* iwadPath;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"both stored", "ChocDoomPath={program}mine\nIWADPath={program}mine\n", "mine", "mine", false},
+        {"a stored empty folder is a choice too", "ChocDoomPath=\nIWADPath={program}mine\n", "", "mine",
+         false},
+        {"only the IWAD folder stored", "IWADPath={program}mine\n", "found:games", "mine", true},
+        {"a file of GetWAD's alone", "", "found:games", "found:share/games/doom", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine machine;
+        TestWindow t;
+        const QString mine = t.subfolder("mine");
+        t.writeIni(QStringLiteral("[GetWAD]\nMax_Size_MB=10\n[Paths]\n") +
+                   QString::fromUtf8(c.paths).replace("{program}", t.folder()));
+        TfrmMain& w = t.open({.gameSearch = machine.places()});
+        const auto expected = [&](const char* value) {
+            const QString text = QString::fromUtf8(value);
+            if (text.startsWith("found:")) return QString::fromStdString(machine.folder(value + 6));
+            return text.isEmpty() ? QString() : t.folder() + text;
+        };
+        EXPECT_EQ(t.ui().edtChocDoomPath->text(), expected(c.chocDoomPath));
+        EXPECT_EQ(t.ui().edtIWADPath->text(), expected(c.iwadPath));
+        EXPECT_EQ(QString::fromStdString(w.session().state().ProgConfig.IWADPath), expected(c.iwadPath));
+        EXPECT_EQ(!t.ui().lblGameSearch->isHidden(), c.reported);
+        // The marks follow the folder the settings hold.
+        t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
+        EXPECT_EQ(Marks(w).count(kTick), expected(c.iwadPath) == mine ? 0 : 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An installed program's folder is not where downloads go: the user's settings folder is.
+TEST(FirstStart, AnInstalledProgramDownloadsIntoTheSettingsFolder)
+{
+    TestWindow t;
+    const QString bin = t.subfolder("prefix/bin") + '/';
+    ASSERT_TRUE(QDir(bin).mkpath(KESTRUNE_PRIVATE_LIBDIR)); // what makes the tree an installed one
+    const QString settings = t.subfolder("home/.config/Kestrune") + '/';
+    t.open({.programFolder = bin, .settingsFolder = settings});
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{settings});
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), bin); // nothing found on this made-up machine
+
+    // A stored file without a PWAD folder gets the same.
+    WriteFile((settings + "Kestrune.ini").toStdString(), "[Player_Information]\nNickname=ann\n");
+    TestWindow again;
+    again.open({.programFolder = bin, .settingsFolder = settings});
+    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{settings});
+}
+
+} // namespace
