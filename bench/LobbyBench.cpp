@@ -1,6 +1,11 @@
 // The lobby benchmark: a main window offscreen, its component connected to a loopback feeder that plays
 // a 5,000-user join, a Populate List, 100,000 channel lines, a 2,500-user netsplit and 10,000 nickname
 // changes. Prints one figure line; bench/lobby takes medians over runs.
+//
+// Profiling one burst: the "windows_s" line gives each timed burst's start and end on the monotonic
+// clock, the clock of `perf record -k mono` (then `perf report --time start,end`). Under callgrind
+// each timed burst (of the chat, the last chunk) is dumped as a part of its own, named after it, so
+// instruction counts of one burst compare between builds; the memory phases are left out then.
 #include "LobbyFeeder.h"
 #include "support/TestWindow.h"
 
@@ -12,10 +17,18 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 namespace {
 
@@ -51,10 +64,30 @@ std::atomic<int> phase{Setup};
 
 struct Figures {
     double join = 0, populate = 0, netsplit = 0, nicks = 0;
+    double window[Phases][2] = {}; // monotonic seconds at a timed burst's start and end
     double chunk[Lines / Chunk] = {};
     double floodGrowth = 0, churnGrowth = 0;
     std::string failure;
 };
+
+double MonotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One timed burst, its window kept and, under callgrind, its cost dumped when dump is set.
+double Timed(LobbyFeeder& feeder, Figures& f, Phase p, const std::string& lines, bool dump = true)
+{
+    if (f.window[p][0] == 0) f.window[p][0] = MonotonicSeconds();
+    if (dump) CALLGRIND_ZERO_STATS;
+    const double seconds = feeder.burst(lines);
+    if (dump && RUNNING_ON_VALGRIND) {
+        feeder.burst(""); // what the window left for the end of the pass is done by the next answer
+        CALLGRIND_DUMP_STATS_AT(PhaseNames[p]);
+    }
+    f.window[p][1] = MonotonicSeconds();
+    return seconds;
+}
 
 void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
 {
@@ -75,7 +108,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     }
     join += ":irc.bench 366 bench #Kestrune :End of NAMES list\r\n";
     phase = Join;
-    f.join = feeder.burst(join);
+    f.join = Timed(feeder, f, Join, join);
 
     QMetaObject::invokeMethod(
         &window, [&window] { window.chat().btnRepopClick(); }, Qt::QueuedConnection);
@@ -95,14 +128,14 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
             lines += ":" + u + "!~" + u + "@127.0.0.1 PRIVMSG #Kestrune :line " + std::to_string(i) +
                      " of the lobby chatter, anyone up for a game of doom2 map07?\r\n";
         }
-        f.chunk[c] = feeder.burst(lines);
+        f.chunk[c] = Timed(feeder, f, Chat, lines, c == Lines / Chunk - 1);
     }
 
     std::string split;
     for (int i = Users - SplitUsers; i < Users; ++i)
         split += ":" + User(i) + "!~" + User(i) + "@127.0.0.1 QUIT :irc.bench irc2.bench\r\n";
     phase = Netsplit;
-    f.netsplit = feeder.burst(split);
+    f.netsplit = Timed(feeder, f, Netsplit, split);
 
     std::string nicks;
     const int remaining = Users - SplitUsers;
@@ -112,10 +145,11 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
             nicks += ":" + from + "!~" + User(i) + "@127.0.0.1 NICK :" + to + "\r\n";
         }
     phase = Nicks;
-    f.nicks = feeder.burst(nicks);
+    f.nicks = Timed(feeder, f, Nicks, nicks);
 
     // Memory over a long flood of chat lines, then over users who come and go, each under a name of
-    // their own: what the window keeps must not grow with either.
+    // their own: what the window keeps must not grow with either. A profiling run leaves them out.
+    if (RUNNING_ON_VALGRIND) return;
     phase = Flood;
     feeder.burst(""); // the nickname changes' display lines are in
     const double beforeFlood = ResidentMib();
@@ -229,6 +263,10 @@ int main(int argc, char** argv)
     std::printf("chunks_s:");
     for (double c : f.chunk)
         std::printf(" %.3f", c);
+    std::printf("\n");
+    std::printf("windows_s:");
+    for (int p : {Join, Chat, Netsplit, Nicks})
+        std::printf(" %s=%.6f,%.6f", PhaseNames[p], f.window[p][0], f.window[p][1]);
     std::printf("\n");
     // The longest pass over the four timed bursts; the memory phases run as fast as they can.
     qint64 longestTimed = 0;

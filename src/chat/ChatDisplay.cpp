@@ -34,8 +34,11 @@ QString LongTimeFormat()
 // a display line of the sender's making, time stamp and all.
 bool BreaksTheLine(QChar c)
 {
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-           c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    const char16_t u = c.unicode();
+    // Every character of every line is asked: most are below both ranges' ends.
+    if (u > u'\r' && u < 0x2028) return false;
+    return u == u'\n' || u == u'\r' || u == QChar::LineSeparator || u == QChar::ParagraphSeparator ||
+           u == 0xFDD0 || u == 0xFDD1;
 }
 
 } // namespace
@@ -83,7 +86,7 @@ void TChatDisplay::trim(int slack)
     cursor.removeSelectedText();
 }
 
-QString TChatDisplay::stamp()
+const QString& TChatDisplay::stamp()
 {
     // The local time costs the C library a look at the zone file on every call; a busy lobby shows
     // hundreds of lines a second, and they share their stamp within the second.
@@ -95,25 +98,48 @@ QString TChatDisplay::stamp()
     return stamp_;
 }
 
-void TChatDisplay::addLine(const QString& text, Mark mark)
+void TChatDisplay::addLine(QStringView text, Mark mark)
 {
     if (QCoreApplication::closingDown()) return;
-    QString line = stamp() + text;
-    for (QChar& c : line)
-        if (BreaksTheLine(c)) c = u' ';
-    if (onLine) onLine(line);
-    // Lines beyond what the display keeps would only be inserted to be dropped again.
-    if (lineLimit_ > 0 && int(pending_.size()) >= lineLimit_) pending_.erase(pending_.begin());
-    pending_.push_back({std::move(line), mark});
+    run_ += u'\n';
+    const qsizetype start = run_.size();
+    run_ += stamp();
+    const qsizetype textStart = run_.size();
+    run_ += text;
+    QChar* chars = run_.data();
+    for (qsizetype i = textStart; i < run_.size(); ++i)
+        if (BreaksTheLine(chars[i])) chars[i] = u' ';
+    if (onLine) onLine(run_.sliced(start));
+    pending_.push_back({start, mark, MayHoldLink(text)});
+    // Lines beyond what the display keeps would only be inserted to be dropped again; they go in steps,
+    // so a long pass costs no more per line than a short one.
+    if (lineLimit_ > 0 && pending_.size() >= 2 * std::size_t(lineLimit_))
+        dropPending(pending_.size() - std::size_t(lineLimit_));
     if (!flushQueued_) {
         flushQueued_ = true;
         QMetaObject::invokeMethod(this, &TChatDisplay::flush, Qt::QueuedConnection);
     }
 }
 
+void TChatDisplay::dropPending(std::size_t first)
+{
+    if (first == 0) return;
+    if (first >= pending_.size()) {
+        pending_.clear();
+        run_.clear();
+        return;
+    }
+    const qsizetype cut = pending_[first].start - 1; // the line break before it stays
+    run_.remove(0, cut);
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(first));
+    for (Pending& p : pending_)
+        p.start -= cut;
+}
+
 void TChatDisplay::clear()
 {
     pending_.clear();
+    run_.clear();
     edit_->clear();
 }
 
@@ -121,6 +147,8 @@ void TChatDisplay::flush()
 {
     flushQueued_ = false;
     if (pending_.empty()) return;
+    if (lineLimit_ > 0 && pending_.size() > std::size_t(lineLimit_))
+        dropPending(pending_.size() - std::size_t(lineLimit_));
     QTextDocument* doc = edit_->document();
     QScrollBar* bar = edit_->verticalScrollBar();
     // A reader scrolled back keeps the lines in view while the oldest ones go; at the end, the
@@ -135,36 +163,42 @@ void TChatDisplay::flush()
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     const QTextCharFormat plain;
-    QString run = doc->isEmpty() ? QString() : QStringLiteral("\n");
-    bool first = true;
-    for (const Pending& p : pending_) {
-        if (!first) run += u'\n';
-        first = false;
-        std::vector<TLink> links = FindLinks(p.line);
-        if (p.mark == Mark::None && links.empty()) {
-            run += p.line;
-            continue;
-        }
-        cursor.insertText(run, plain);
-        run.clear();
+    // Each waiting line follows its line break; an empty document takes the first line without one.
+    qsizetype from = doc->isEmpty() ? 1 : 0;
+    const auto insertPlain = [&](qsizetype to) {
+        if (to <= from) return;
+        cursor.insertText(from == 0 && to == run_.size() ? run_ : run_.sliced(from, to - from), plain);
+    };
+    // Plain lines go in together, as one text; a marked line or one with a link goes in on its own,
+    // with its formats.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        const Pending& p = pending_[i];
+        if (p.mark == Mark::None && !p.mayLink) continue;
+        const qsizetype end = i + 1 < pending_.size() ? pending_[i + 1].start - 1 : run_.size();
+        const QString line = run_.sliced(p.start, end - p.start);
+        const std::vector<TLink> links = p.mayLink ? FindLinks(line) : std::vector<TLink>();
+        if (p.mark == Mark::None && links.empty()) continue;
+        insertPlain(p.start);
+        from = end;
         QTextCharFormat base;
         if (p.mark == Mark::Highlight) base.setFontWeight(QFont::Bold);
         qsizetype at = 0;
         for (const TLink& link : links) {
-            cursor.insertText(p.line.mid(at, link.start - at), base);
+            cursor.insertText(line.mid(at, link.start - at), base);
             QTextCharFormat anchor = base;
             anchor.setAnchor(true);
             anchor.setAnchorHref(link.url.toString(QUrl::FullyEncoded));
             anchor.setFontUnderline(true);
             anchor.setForeground(edit_->palette().link());
-            cursor.insertText(p.line.mid(link.start, link.length), anchor);
+            cursor.insertText(line.mid(link.start, link.length), anchor);
             at = link.start + link.length;
         }
-        cursor.insertText(p.line.mid(at), base);
+        cursor.insertText(line.mid(at), base);
     }
-    if (!run.isEmpty()) cursor.insertText(run, plain);
+    insertPlain(run_.size());
     cursor.endEditBlock();
     pending_.clear();
+    run_.clear();
     trim(std::max(lineLimit_ / 10, 50));
 
     if (following) {

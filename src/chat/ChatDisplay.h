@@ -1,7 +1,8 @@
 #pragma once
 // The chat display: time-stamped plain-text lines appended to a QPlainTextEdit. Lines that arrive in
 // one pass of the event loop go in as one insertion followed by one scroll; a scroll after every line
-// costs five times as much and makes a busy lobby lag.
+// costs five times as much and makes a busy lobby lag. The pass's lines wait as one text, so a line
+// costs an append, not a string and a list entry of its own.
 //
 // Received text is never read as markup: web addresses found in the plain text get a link format, a
 // line that names the user gets a bold one, and everything else is inserted as the characters it is.
@@ -26,7 +27,8 @@ public:
 
     enum class Mark { None, Highlight };
     // "[" time "]: " text, shown at the end of the current pass.
-    void addLine(const QString& text, Mark mark = Mark::None);
+    void addLine(QStringView text, Mark mark = Mark::None);
+    void addLine(const QString& text, Mark mark = Mark::None) { addLine(QStringView(text), mark); }
     void clear();
     // Shows the waiting lines now.
     void flush();
@@ -52,17 +54,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString stamp();
+    const QString& stamp();
     // Drops the oldest lines down to the limit once there are more than slack beyond it.
     void trim(int slack);
+    // Forgets the waiting lines before the first one to keep.
+    void dropPending(std::size_t first);
 
     QPlainTextEdit* edit_;
     QString stamp_;
     qint64 stampSecond_ = -1;
+    // The waiting lines, one after the other in run_, each ended by a line break.
     struct Pending {
-        QString line;
+        qsizetype start;
         Mark mark;
+        bool mayLink; // holds "://", so FindLinks has to look
     };
+    QString run_;
     std::vector<Pending> pending_;
     bool flushQueued_ = false;
     int lineLimit_ = 0;

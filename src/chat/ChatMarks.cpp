@@ -20,12 +20,19 @@ bool IsNickCharacter(QChar c)
 
 } // namespace
 
+bool MayHoldLink(QStringView text)
+{
+    // Most lines hold no '/' at all, and a search for one character is the fastest there is.
+    for (qsizetype at = text.indexOf(u'/'); at >= 0; at = text.indexOf(u'/', at + 1))
+        if (at > 0 && text[at - 1] == u':' && at + 1 < text.size() && text[at + 1] == u'/') return true;
+    return false;
+}
+
 std::vector<TLink> FindLinks(const QString& text)
 {
     std::vector<TLink> links;
-    // Most lines hold no address; a plain search for "://" is several times cheaper than the
-    // case-insensitive one for the scheme.
-    if (!text.contains(QLatin1String("://"))) return links;
+    // Most lines hold no address; the search for the scheme ignoring case costs far more.
+    if (!MayHoldLink(text)) return links;
     qsizetype from = 0;
     while (from < text.size()) {
         const qsizetype http = text.indexOf(QLatin1String("http"), from, Qt::CaseInsensitive);
@@ -71,26 +78,21 @@ std::vector<TLink> FindLinks(const QString& text)
     return links;
 }
 
-bool NamesNick(const QString& text, const QString& nick)
+bool NamesNick(QStringView text, QStringView nick)
 {
     if (nick.isEmpty() || text.size() < nick.size()) return false;
-    // Every channel line is asked: candidates are found by the first character in either case with
-    // plain searches, and only those are compared ignoring case.
+    // Every channel line is asked: candidates are found by the first character in either case in one
+    // walk over the text, and only those are compared ignoring case.
     const QChar lower = nick.front().toLower(), upper = nick.front().toUpper();
-    const QStringView view(text);
-    for (qsizetype from = 0; from <= text.size() - nick.size();) {
-        qsizetype at = view.indexOf(lower, from);
-        if (upper != lower) {
-            const qsizetype other = view.indexOf(upper, from);
-            if (other >= 0 && (at < 0 || other < at)) at = other;
-        }
-        if (at < 0 || at > text.size() - nick.size()) return false;
+    const QChar* chars = text.data();
+    const qsizetype last = text.size() - nick.size();
+    for (qsizetype at = 0; at <= last; ++at) {
+        if (chars[at] != lower && chars[at] != upper) continue;
         const qsizetype end = at + nick.size();
-        if (view.mid(at, nick.size()).compare(nick, Qt::CaseInsensitive) == 0 &&
-            (at == 0 || !IsNickCharacter(text[at - 1])) &&
-            (end == text.size() || !IsNickCharacter(text[end])))
+        if (text.sliced(at, nick.size()).compare(nick, Qt::CaseInsensitive) == 0 &&
+            (at == 0 || !IsNickCharacter(chars[at - 1])) &&
+            (end == text.size() || !IsNickCharacter(chars[end])))
             return true;
-        from = at + 1;
     }
     return false;
 }

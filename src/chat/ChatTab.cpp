@@ -279,13 +279,29 @@ void TChatTab::flushDisplay()
     clients_.commit();
 }
 
-void TChatTab::addMarkedLine(const QString& text, bool marked)
+void TChatTab::addMarkedLine(QStringView text, bool marked)
 {
     if (session_.closing()) return;
     display_.addLine(text, marked ? TChatDisplay::Mark::Highlight : TChatDisplay::Mark::None);
     if (!marked || WindowIsActive()) return;
     if (view_.chkAlertOnHighlight->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 0);
-    emit Highlighted(text);
+    emit Highlighted(text.toString());
+}
+
+QString& TChatTab::startLine()
+{
+    line_.resize(0); // keeps what it has grown to
+    return line_;
+}
+
+const QString& TChatTab::myNickText()
+{
+    const std::string& me = session_.irc().IrcOptions.MyNick;
+    if (me != myNickBytes_ || myNickText_.isNull()) {
+        myNickBytes_ = me;
+        myNickText_ = W(me);
+    }
+    return myNickText_;
 }
 
 void TChatTab::chatLogToggled(bool on)
@@ -524,9 +540,13 @@ void TChatTab::sckIRCMessageChannel(const std::string& /*Channelname*/, const st
                                     const std::string& /*Mask*/)
 {
     if (!session_.irc().IsConnected() || ignored(Nickname)) return;
-    const QString content = W(Content);
-    addMarkedLine(u'<' + W(Nickname) + QStringLiteral("> ") + content,
-                  NamesNick(content, W(session_.irc().IrcOptions.MyNick)));
+    QString& line = startLine();
+    line += u'<';
+    AppendFromWire(line, Nickname);
+    line += u"> ";
+    const qsizetype content = line.size();
+    AppendFromWire(line, Content);
+    addMarkedLine(line, NamesNick(QStringView(line).sliced(content), myNickText()));
 }
 
 void TChatTab::sckIRCMessageAction(const std::string& NickName, const std::string& Content,
@@ -559,12 +579,16 @@ void TChatTab::sckIRCUserJoin(const std::string& Nickname, const std::string& /*
 {
     const QString nick = W(Nickname);
     nicks_.insertSorted(nick);
-    AddDisplayLine(QStringLiteral("* ") + nick + QStringLiteral(" has joined"));
+    QString& line = startLine();
+    line += u"* ";
+    line += nick;
+    line += u" has joined";
+    AddDisplayLine(line);
 }
 
-void TChatTab::userLeft(const std::string& Nickname, const QString& line)
+void TChatTab::userLeft(const QString& nick, const QString& line)
 {
-    ApplyLeave(nicks_, clients_, W(Nickname));
+    ApplyLeave(nicks_, clients_, nick);
     AddDisplayLine(line);
     recomputeCounter();
 }
@@ -573,23 +597,37 @@ void TChatTab::sckIRCUserPart(const std::string& Nickname, const std::string& /*
                               const std::string& /*Channelname*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
-    userLeft(Nickname,
-             QStringLiteral("* ") + W(Nickname) + QStringLiteral(" has parted (") + W(Reason) + u')');
+    const QString nick = W(Nickname);
+    QString& line = startLine();
+    line += u"* ";
+    line += nick;
+    line += u" has parted (";
+    AppendFromWire(line, Reason);
+    line += u')';
+    userLeft(nick, line);
 }
 
 void TChatTab::sckIRCUserQuit(const std::string& Nickname, const std::string& /*User*/,
                               const std::string& /*Host*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
-    userLeft(Nickname, QStringLiteral("* ") + W(Nickname) + QStringLiteral(" has Quit (") + W(Reason) + u')');
+    const QString nick = W(Nickname);
+    QString& line = startLine();
+    line += u"* ";
+    line += nick;
+    line += u" has Quit (";
+    AppendFromWire(line, Reason);
+    line += u')';
+    userLeft(nick, line);
 }
 
 void TChatTab::sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker,
                               const std::string& /*ChannelName*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
-    userLeft(KickedUser, QStringLiteral("* ") + W(KickedUser) + QStringLiteral(" was kicked by ") +
-                             W(Kicker) + QStringLiteral(" (") + W(Reason) + u')');
+    const QString nick = W(KickedUser);
+    userLeft(nick, QStringLiteral("* ") + nick + QStringLiteral(" was kicked by ") + W(Kicker) +
+                       QStringLiteral(" (") + W(Reason) + u')');
 }
 
 void TChatTab::sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick)
@@ -598,7 +636,12 @@ void TChatTab::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     const QString from = W(Oldnick), to = W(Newnick);
     ApplyNickChange(nicks_, clients_, from, to);
     recomputeCounter(); // a renamed client is no longer selected
-    AddDisplayLine(QStringLiteral("* ") + from + QStringLiteral(" is now known as ") + to);
+    QString& line = startLine();
+    line += u"* ";
+    line += from;
+    line += u" is now known as ";
+    line += to;
+    AddDisplayLine(line);
 }
 
 void TChatTab::sckIRCIRCMode(const std::string& Nickname, const std::string& /*Destination*/,
@@ -613,13 +656,13 @@ void TChatTab::sckIRCIRCNames(const std::string& Commanicks, const std::string& 
 {
     if (!endofnames) {
         // Each name is decoded on its own: one older peer's name must not garble the others of its line.
-        QString names;
+        QStringList names;
         std::string_view rest = Commanicks;
         for (std::size_t comma; (comma = rest.find(',')) != std::string_view::npos;
              rest.remove_prefix(comma + 1))
-            names += FromWire(rest.substr(0, comma)) + u',';
-        names += FromWire(rest);
-        names_.add(W(ChannelName), names);
+            if (comma > 0) names.append(FromWire(rest.substr(0, comma)));
+        if (!rest.empty()) names.append(FromWire(rest));
+        names_.add(W(ChannelName), std::move(names));
         return;
     }
     if (auto listing = names_.finish(W(ChannelName))) nicks_.assign(std::move(*listing));
@@ -655,7 +698,13 @@ int TChatTab::selectedClientCount() const
 
 void TChatTab::recomputeCounter()
 {
-    view_.edtMaxPlayers->setText(CounterText(selectedClientCount()));
+    // Every user who leaves or is renamed asks; the line edit would redo its whole update for the
+    // text it already shows.
+    const int count = selectedClientCount();
+    if (count == counterShown_ && view_.edtMaxPlayers->text() == counterText_) return;
+    counterShown_ = count;
+    counterText_ = CounterText(count);
+    if (view_.edtMaxPlayers->text() != counterText_) view_.edtMaxPlayers->setText(counterText_);
 }
 
 void TChatTab::lstKRClientsClick()

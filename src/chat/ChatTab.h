@@ -160,12 +160,17 @@ private:
     void bind();
     // Connect as the user chose: the selected server entry, the configured nickname.
     void connectChosen();
-    void addMarkedLine(const QString& text, bool marked);
+    void addMarkedLine(QStringView text, bool marked);
+    // The buffer a handler builds its display line in, emptied; kept from line to line, so a busy
+    // lobby's lines cost no strings of their own. The display copies what it is given.
+    QString& startLine();
+    // The own nickname as the display compares it, decoded once per nickname.
+    const QString& myNickText();
     void chatLogToggled(bool on);
     void contextEntryAt(QListView* list, const QPoint& at);
     void sckIRCServerQuote(const std::string& Line);
     void learnOwnUserHost(const std::string& Line);
-    void userLeft(const std::string& Nickname, const QString& line);
+    void userLeft(const QString& nick, const QString& line);
     void recomputeCounter();
     int selectedClientCount() const;
     bool ignored(const std::string& nick) const;
@@ -191,6 +196,11 @@ private:
     QStringList registrationNotes_;
     void addRegistrationNote(const QString& line);
     std::string ownUserHost_; // "user@host" from our own JOIN; empty while unknown
+    QString line_;
+    int counterShown_ = -1; // the count counterText_ was made for
+    QString counterText_;
+    std::string myNickBytes_;
+    QString myNickText_;
     // The window's port while a server entry with its own port is in use.
     std::optional<std::string> plainPort_;
     TfrmIgnore* frmIgnore = nullptr; // created hidden, a child window of the main window

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace {
+QStringView BareKey(QStringView key)
+{
+    return !key.isEmpty() && (key.front() == u'@' || key.front() == u'+') ? key.sliced(1) : key;
+}
+} // namespace
+
 TNickListModel::TNickListModel(Renamed renamed, QObject* parent)
     : QAbstractListModel(parent), renamed_(renamed)
 {
@@ -46,15 +53,35 @@ void TNickListModel::setSelected(Entry* e, bool on)
 
 // ---- the entries as they are now -------------------------------------------------------------------
 
+void TNickListModel::setText(Entry* e, const QString& text)
+{
+    e->text = text;
+    e->key = EntryKey(text);
+    const QStringView bare = BareKey(e->key);
+    e->bare = bare.size() == e->key.size() ? e->key : bare.toString();
+}
+
+TNickListModel::Entry* TNickListModel::make(const QString& text)
+{
+    auto* e = new Entry;
+    setText(e, text);
+    return e;
+}
+
 TNickListModel::Entry* TNickListModel::first(const QString& key) const
 {
-    Entry* e = byKey_.value(key, nullptr);
-    if (e == nullptr || e->sameKey == nullptr) return e;
-    // Entries that differ only in case (or repeat) are rare; among them the first in the list counts.
-    Entry* best = e;
-    std::size_t bestRow = liveRow(e);
-    for (Entry* other = e->sameKey; other != nullptr; other = other->sameKey)
-        if (const std::size_t row = liveRow(other); row < bestRow) best = other, bestRow = row;
+    Entry* best = nullptr;
+    std::size_t bestRow = 0;
+    for (Entry* e = byBare_.value(BareKey(key), nullptr); e != nullptr; e = e->sameKey) {
+        if (e->key != key) continue;
+        if (best == nullptr) {
+            best = e;
+            continue;
+        }
+        // Entries that differ only in case (or repeat) are rare; among them the first in the list counts.
+        if (bestRow == 0) bestRow = liveRow(best) + 1;
+        if (const std::size_t row = liveRow(e) + 1; row < bestRow) best = e, bestRow = row;
+    }
     return best;
 }
 
@@ -65,20 +92,30 @@ std::size_t TNickListModel::liveRow(const Entry* e) const
 
 void TNickListModel::link(Entry* e)
 {
-    Entry*& head = byKey_[e->key];
-    e->sameKey = head;
-    head = e;
+    // The index's key is a view of the chain head's text, so a new entry goes in behind the head.
+    Entry*& head = byBare_[QStringView(e->bare)];
+    if (head == nullptr) {
+        e->sameKey = nullptr;
+        head = e;
+        return;
+    }
+    e->sameKey = head->sameKey;
+    head->sameKey = e;
 }
 
 void TNickListModel::unlink(Entry* e)
 {
-    auto it = byKey_.find(e->key);
-    if (it == byKey_.end()) return;
+    auto it = byBare_.find(QStringView(e->bare));
+    if (it == byBare_.end()) return;
     if (it.value() == e) {
-        if (e->sameKey != nullptr)
-            it.value() = e->sameKey;
-        else
-            byKey_.erase(it);
+        if (e->sameKey != nullptr) {
+            // The index's key is a view of the head's own text: the new head brings its own.
+            Entry* next = e->sameKey;
+            byBare_.erase(it);
+            byBare_.insert(QStringView(next->bare), next);
+        } else {
+            byBare_.erase(it);
+        }
     } else {
         for (Entry* p = it.value(); p != nullptr; p = p->sameKey)
             if (p->sameKey == e) {
@@ -109,7 +146,7 @@ void TNickListModel::changed()
 
 bool TNickListModel::contains(const QString& entry) const
 {
-    return byKey_.contains(EntryKey(entry));
+    return first(EntryKey(entry)) != nullptr;
 }
 
 std::size_t TNickListModel::sortedRow(const QString& entry)
@@ -127,7 +164,7 @@ std::size_t TNickListModel::sortedRow(const QString& entry)
 
 void TNickListModel::insertSorted(const QString& entry)
 {
-    auto* e = new Entry{entry, EntryKey(entry)};
+    Entry* e = make(entry);
     live_.insert(live_.begin() + std::ptrdiff_t(sortedRow(entry)), e);
     link(e);
     ++alive_;
@@ -136,7 +173,7 @@ void TNickListModel::insertSorted(const QString& entry)
 
 void TNickListModel::append(const QString& entry)
 {
-    auto* e = new Entry{entry, EntryKey(entry)};
+    Entry* e = make(entry);
     live_.push_back(e);
     link(e);
     ++alive_;
@@ -148,8 +185,7 @@ bool TNickListModel::replace(const QString& entry, const QString& with)
     Entry* e = first(EntryKey(entry));
     if (e == nullptr) return false;
     unlink(e);
-    e->text = with;
-    e->key = EntryKey(with);
+    setText(e, with);
     link(e);
     e->changed = true;
     if (renamed_ == Renamed::LosesSelection && e->selected) {
@@ -169,13 +205,46 @@ bool TNickListModel::resort(const QString& entry)
     const QString text = e->text;
     const bool selected = e->selected;
     kill(e);
-    auto* moved = new Entry{text, EntryKey(text)};
+    Entry* moved = make(text);
     e->movedTo = moved;
     // sortedRow drops e from the live list first.
     live_.insert(live_.begin() + std::ptrdiff_t(sortedRow(text)), moved);
     link(moved);
     ++alive_;
     setSelected(moved, selected);
+    changed();
+    return true;
+}
+
+bool TNickListModel::removeMarkedFirst(const QString& entry, QStringView marks)
+{
+    const QString key = EntryKey(entry);
+    // An entry that has a mark of its own is indexed elsewhere; the plain way finds it.
+    if (BareKey(key).size() != key.size()) return TNickStore::removeMarkedFirst(entry, marks);
+    Entry* const chain = byBare_.value(QStringView(key), nullptr);
+    const auto firstWith = [&](QChar mark) {
+        Entry* best = nullptr;
+        std::size_t bestRow = 0;
+        for (Entry* e = chain; e != nullptr; e = e->sameKey) {
+            const bool match = mark.isNull() ? e->key == key
+                                             : e->key.size() == key.size() + 1 && e->key.front() == mark &&
+                                                   QStringView(e->key).sliced(1) == key;
+            if (!match) continue;
+            if (best == nullptr) {
+                best = e;
+                continue;
+            }
+            if (bestRow == 0) bestRow = liveRow(best) + 1;
+            if (const std::size_t row = liveRow(e) + 1; row < bestRow) best = e, bestRow = row;
+        }
+        return best;
+    };
+    Entry* found = nullptr;
+    for (const QChar mark : marks)
+        if ((found = firstWith(mark)) != nullptr) break;
+    if (found == nullptr) found = firstWith(QChar());
+    if (found == nullptr) return false;
+    kill(found);
     changed();
     return true;
 }
@@ -195,10 +264,8 @@ void TNickListModel::assign(QStringList entries)
     // costs several times as much over a 5,000-name listing.
     std::vector<Entry*> next;
     next.reserve(std::size_t(entries.size()));
-    for (QString& text : entries) {
-        QString key = EntryKey(text);
-        next.push_back(new Entry{std::move(text), std::move(key)});
-    }
+    for (const QString& text : entries)
+        next.push_back(make(text));
     std::sort(next.begin(), next.end(), [](const Entry* a, const Entry* b) {
         const int c = a->key.compare(b->key);
         if (c != 0) return c < 0;
@@ -212,8 +279,8 @@ void TNickListModel::assign(QStringList entries)
         }
     selected_ = 0;
     deadInLive_ = 0;
-    byKey_.clear();
-    byKey_.reserve(qsizetype(next.size()));
+    byBare_.clear();
+    byBare_.reserve(qsizetype(next.size()));
     live_ = std::move(next);
     for (Entry* e : live_)
         link(e);

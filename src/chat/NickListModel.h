@@ -42,6 +42,8 @@ public:
     void clear() { assign({}); }
     // Moves an entry (found as replace finds it) to its sorted place.
     bool resort(const QString& entry) override;
+    // In one look-up: every form of the entry is in the same place of the index.
+    bool removeMarkedFirst(const QString& entry, QStringView marks) override;
 
     QStringList entries() const;
     QStringList selectedEntries() const;
@@ -69,7 +71,8 @@ private:
     struct Entry {
         QString text;
         QString key;
-        Entry* sameKey = nullptr; // the next alive entry with the same key
+        QString bare;             // key without its mark; the index holds a view of it
+        Entry* sameKey = nullptr; // the next alive entry with the same bare key
         bool alive = true;
         bool shown = false;   // the view knows this entry
         bool changed = false; // its text changed since the view was told
@@ -78,6 +81,8 @@ private:
         Entry* movedTo = nullptr; // the entry that took its place elsewhere in the list
     };
 
+    static void setText(Entry* e, const QString& text);
+    static Entry* make(const QString& text);
     Entry* first(const QString& key) const;
     void link(Entry* e);
     void unlink(Entry* e);
@@ -96,7 +101,9 @@ private:
     std::vector<Entry*> live_;  // list order, with the entries that left during this pass
     std::vector<Entry*> shown_; // what the view was last told
     std::vector<Entry*> dead_;  // left since the last commit; freed once the view is told
-    QHash<QString, Entry*> byKey_;
+    // By the key without its mark: a leaving user is looked for as "@nick", "+nick" and "nick", and the
+    // three look in one place, so a netsplit costs one trip to memory per user, not three.
+    QHash<QStringView, Entry*> byBare_;
     int alive_ = 0;
     int selected_ = 0; // alive and selected
     int deadInLive_ = 0;

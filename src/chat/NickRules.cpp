@@ -2,25 +2,62 @@
 
 #include "lobby/Globals.h"
 
+QString EntryKey(const QString& entry)
+{
+    // Every look-up of a list entry starts here, and nicknames are mostly lower-case ASCII, which
+    // folds to itself; the Unicode tables are asked only for the others.
+    for (const QChar c : entry) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z')) return entry.toCaseFolded();
+    }
+    return entry;
+}
+
 bool EntryLess(const QString& a, const QString& b)
 {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
 
+namespace {
+// The entry with a mark, in a string of its own size: the mark is swapped in place for the next try.
+QString Marked(QChar mark, const QString& nick)
+{
+    QString entry;
+    entry.reserve(nick.size() + 1);
+    entry += mark;
+    entry += nick;
+    return entry;
+}
+} // namespace
+
+bool TNickStore::removeMarkedFirst(const QString& entry, QStringView marks)
+{
+    // One string serves every mark, swapped in place.
+    QString marked = Marked(u' ', entry);
+    for (const QChar mark : marks) {
+        marked[0] = mark;
+        if (remove(marked)) return true;
+    }
+    return remove(entry);
+}
+
 void ApplyLeave(TNickStore& nicks, TNickStore& clients, const QString& nick)
 {
     clients.remove(nick);
-    if (nicks.remove(u'@' + nick)) return;
-    if (nicks.remove(u'+' + nick)) return;
-    nicks.remove(nick);
+    nicks.removeMarkedFirst(nick, u"@+");
 }
 
 void ApplyNickChange(TNickStore& nicks, TNickStore& clients, const QString& oldNick, const QString& newNick)
 {
-    if (!nicks.replace(u'@' + oldNick, u'@' + newNick) && !nicks.replace(u'+' + oldNick, u'+' + newNick) &&
-        !nicks.replace(oldNick, newNick))
-        nicks.append(newNick);
+    QString from = Marked(u'@', oldNick), to = Marked(u'@', newNick);
+    bool done = nicks.replace(from, to);
+    if (!done) {
+        // The store kept nothing of them: both change in place.
+        from[0] = to[0] = u'+';
+        done = nicks.replace(from, to) || nicks.replace(oldNick, newNick);
+    }
+    if (!done) nicks.append(newNick);
     clients.replace(oldNick, newNick);
 }
 
@@ -69,10 +106,15 @@ bool CounterIsBlue(const QString& counterText)
 
 void TNamesGatherer::add(const QString& channel, const QString& commaNicks)
 {
-    QStringList& names = pending_[EntryKey(channel)];
-    for (const QString& name : commaNicks.split(u',', Qt::SkipEmptyParts)) {
-        const QString bare = name.trimmed();
-        if (!bare.isEmpty()) names.append(bare);
+    add(channel, commaNicks.split(u',', Qt::SkipEmptyParts));
+}
+
+void TNamesGatherer::add(const QString& channel, QStringList names)
+{
+    QStringList& gathered = pending_[EntryKey(channel)];
+    for (QString& name : names) {
+        QString bare = std::move(name).trimmed();
+        if (!bare.isEmpty()) gathered.append(std::move(bare));
     }
 }
 

@@ -24,16 +24,16 @@ public:
     // Moves the first matching entry to its sorted place; false when there is none.
     virtual bool resort(const QString& entry) = 0;
     virtual int count() const = 0;
+    // Removes the first entry matching mark + entry for each of marks in turn, else the first matching
+    // entry itself; false when none matches. A store that finds all of them in one look-up says so here.
+    virtual bool removeMarkedFirst(const QString& entry, QStringView marks);
 };
 
 // Alphabetical without regard to letter case, the mark taking part like any character; entries that
 // differ only in case keep a fixed order between them.
 bool EntryLess(const QString& a, const QString& b);
 // The key under which an entry is found: look-ups ignore letter case.
-inline QString EntryKey(const QString& entry)
-{
-    return entry.toCaseFolded();
-}
+QString EntryKey(const QString& entry);
 
 // Another user left the lobby (part, quit or kick): the marked entry goes first, then the bare one.
 void ApplyLeave(TNickStore& nicks, TNickStore& clients, const QString& nick);
@@ -60,6 +60,8 @@ inline constexpr int MaxSelectedClients = 7;
 class TNamesGatherer {
 public:
     void add(const QString& channel, const QString& commaNicks);
+    // The same for names already apart (a blank or empty one is no name).
+    void add(const QString& channel, QStringList names);
     // The whole listing of channel, when one was gathered; the gathering ends either way.
     std::optional<QStringList> finish(const QString& channel);
     void reset() { pending_.clear(); }

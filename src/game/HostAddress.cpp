@@ -9,9 +9,11 @@
 
 namespace {
 
-// Every server line comes through here: a stream per line cost a busy lobby more than its chat display.
+// Every server line comes through here, twice: a stream per line cost a busy lobby more than its chat
+// display, and a line without the number anywhere needs no look at its words.
 bool IsNumeric302(std::string_view line)
 {
+    if (line.find("302") == std::string_view::npos) return false;
     const auto word = [&line] {
         const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
         while (!line.empty() && blank(line.front()))

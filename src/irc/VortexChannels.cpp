@@ -48,24 +48,38 @@ bool TUserList::Place::operator<(const Place& o) const
 TUserList::TUserList() = default;
 TUserList::~TUserList() = default;
 
+const TUserList::Sorted& TUserList::sorted() const
+{
+    if (!sortedValid_) {
+        sorted_.clear();
+        sorted_.reserve(users_.size());
+        for (const auto& [key, node] : users_)
+            sorted_.push_back(&node);
+        std::sort(sorted_.begin(), sorted_.end(),
+                  [](const Node* a, const Node* b) { return a->place < b->place; });
+        sortedValid_ = true;
+    }
+    return sorted_;
+}
+
 TUserList::const_iterator TUserList::begin() const
 {
-    return const_iterator(order_.cbegin());
+    return const_iterator(sorted().cbegin());
 }
 
 TUserList::const_iterator TUserList::end() const
 {
-    return const_iterator(order_.cend());
+    return const_iterator(sorted().cend());
 }
 
 std::size_t TUserList::size() const
 {
-    return order_.size();
+    return users_.size();
 }
 
 bool TUserList::empty() const
 {
-    return order_.empty();
+    return users_.empty();
 }
 
 bool TUserList::operator==(const std::vector<TUser>& other) const
@@ -73,25 +87,12 @@ bool TUserList::operator==(const std::vector<TUser>& other) const
     return std::equal(begin(), end(), other.begin(), other.end());
 }
 
-void TUserList::link(Node& n, std::string key)
+TUserList::Table::iterator TUserList::find(const Node& n)
 {
-    auto [it, fresh] = byKey_.try_emplace(std::move(key), &n);
-    if (!fresh) {
-        n.nextSame = it->second;
-        it->second = &n;
-    }
-}
-
-void TUserList::unlink(Node& n)
-{
-    const auto it = byKey_.find(foldKey(n.user.Nick));
-    if (it == byKey_.end()) return;
-    Node** at = &it->second;
-    while (*at != nullptr && *at != &n)
-        at = &(*at)->nextSame;
-    if (*at == &n) *at = n.nextSame;
-    n.nextSame = nullptr;
-    if (it->second == nullptr) byKey_.erase(it);
+    auto [it, end] = users_.equal_range(foldKey(n.user.Nick));
+    while (it != end && &it->second != &n)
+        ++it;
+    return it != end ? it : users_.end();
 }
 
 void TUserList::markMoved(Node& n)
@@ -116,11 +117,11 @@ void TUserList::dropMoved(Node& n)
 // The users of that folded key (and, with matchExact, of that exact nickname): the one first in the list.
 TUserList::Node* TUserList::first(const std::string& key, std::string_view exact, bool matchExact) const
 {
-    const auto it = byKey_.find(key);
-    if (it == byKey_.end()) return nullptr;
     Node* best = nullptr;
-    for (Node* n = it->second; n != nullptr; n = n->nextSame)
-        if ((!matchExact || n->user.Nick == exact) && (best == nullptr || *n->place < *best->place)) best = n;
+    for (auto [it, end] = users_.equal_range(key); it != end; ++it) {
+        Node* n = const_cast<Node*>(&it->second);
+        if ((!matchExact || n->user.Nick == exact) && (best == nullptr || n->place < best->place)) best = n;
+    }
     return best;
 }
 
@@ -134,7 +135,7 @@ void TUserList::resort()
     for (Node* n : moved)
         n->moved = false, n->prevMoved = n->nextMoved = nullptr;
     moved_ = nullptr;
-    std::sort(moved.begin(), moved.end(), [](const Node* a, const Node* b) { return *a->place < *b->place; });
+    std::sort(moved.begin(), moved.end(), [](const Node* a, const Node* b) { return a->place < b->place; });
 
     struct Move {
         Node* node;
@@ -143,7 +144,7 @@ void TUserList::resort()
     std::vector<Move> ahead, behind;
     for (Node* n : moved) {
         Place to{rank(n->user), foldKey(n->user.Nick), 0};
-        const Place& at = *n->place;
+        const Place& at = n->place;
         if (to.rank == at.rank && to.key == at.key) continue;
         const bool before = to.rank != at.rank ? at.rank < to.rank : at.key < to.key;
         (before ? ahead : behind).push_back(Move{n, std::move(to)});
@@ -152,24 +153,20 @@ void TUserList::resort()
         m->to.stamp = --low_;
     for (auto& m : behind)
         m.to.stamp = ++high_;
-    const auto place = [this](Move& m) {
-        auto handle = order_.extract(order_.find(*m.node->place));
-        handle.key() = std::move(m.to);
-        m.node->place = &order_.insert(std::move(handle)).position->first;
-    };
     for (auto& m : ahead)
-        place(m);
+        m.node->place = std::move(m.to);
     for (auto& m : behind)
-        place(m);
+        m.node->place = std::move(m.to);
+    if (!ahead.empty() || !behind.empty()) sortedValid_ = false;
 }
 
 void TUserList::add(TUser user)
 {
     if (moved_ != nullptr) resort();
     std::string key = foldKey(user.Nick);
-    const auto it = order_.emplace(Place{rank(user), key, ++high_}, Node{std::move(user)}).first;
-    it->second.place = &it->first;
-    link(it->second, std::move(key));
+    Place place{rank(user), key, ++high_};
+    users_.emplace(std::move(key), Node{std::move(user), std::move(place)});
+    sortedValid_ = false;
 }
 
 bool TUserList::has(std::string_view nick) const
@@ -179,15 +176,15 @@ bool TUserList::has(std::string_view nick) const
 
 void TUserList::remove(std::string_view nick)
 {
-    const auto chain = byKey_.find(foldKey(nick));
-    if (chain == byKey_.end()) return;
-    std::vector<Node*> gone;
-    for (Node* n = chain->second; n != nullptr; n = n->nextSame)
-        if (n->user.Nick == nick) gone.push_back(n);
-    for (Node* n : gone) {
-        unlink(*n);
-        dropMoved(*n);
-        order_.erase(order_.find(*n->place));
+    auto [it, end] = users_.equal_range(foldKey(nick));
+    while (it != end) {
+        if (it->second.user.Nick != nick) {
+            ++it;
+            continue;
+        }
+        dropMoved(it->second);
+        it = users_.erase(it);
+        sortedValid_ = false;
     }
 }
 
@@ -207,9 +204,11 @@ void TUserList::rename(std::string_view oldNick, std::string_view newNick)
 {
     Node* n = first(foldKey(oldNick), oldNick, true);
     if (n == nullptr) return;
-    unlink(*n);
-    n->user.Nick = std::string(newNick);
-    link(*n, foldKey(newNick));
+    // The node moves to its new key and stays where it is in memory.
+    auto handle = users_.extract(find(*n));
+    handle.key() = foldKey(newNick);
+    handle.mapped().user.Nick = std::string(newNick);
+    users_.insert(std::move(handle));
     markMoved(*n);
 }
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,9 +19,11 @@ struct TUser {
 };
 
 // A channel's users in list order (operators, then voiced, then the rest; ties by nickname ignoring
-// case, then by arrival), with a hash from the case-folded nickname beside it: a quit, part, kick,
-// rename or mode change of one user in a channel of thousands costs a look-up and a tree step, not a
-// scan. Renames and mode changes leave the user where they stand until the next addition re-sorts.
+// case, then by arrival), kept in a hash by the case-folded nickname: a join, quit, part, kick, rename
+// or mode change of one user in a channel of thousands costs a look-up, and a 5,000-name NAMES reply
+// one allocation per name. The order is put together when the list is read, which the line handling
+// never does. Renames and mode changes leave the user where they stand until the next addition
+// re-sorts.
 class TUserList {
     // Where a user stands: the rank and folded nickname at the last sort, then the arrival stamp.
     struct Place {
@@ -33,13 +34,14 @@ class TUserList {
     };
     struct Node {
         TUser user;
-        const Place* place = nullptr;
-        Node* nextSame = nullptr; // the next user whose nickname folds to the same key
+        Place place;
         Node* prevMoved = nullptr;
         Node* nextMoved = nullptr;
         bool moved = false;
     };
-    using Order = std::map<Place, Node>;
+    // Folded nickname -> its users; the nodes stay where they are while the table grows.
+    using Table = std::unordered_multimap<std::string, Node>;
+    using Sorted = std::vector<const Node*>;
 
 public:
     class const_iterator {
@@ -50,7 +52,7 @@ public:
         using pointer = const TUser*;
         using reference = const TUser&;
         const_iterator() = default;
-        reference operator*() const { return it_->second.user; }
+        reference operator*() const { return (*it_)->user; }
         pointer operator->() const { return &**this; }
         const_iterator& operator++()
         {
@@ -78,8 +80,8 @@ public:
 
     private:
         friend class TUserList;
-        explicit const_iterator(Order::const_iterator it) : it_(it) {}
-        Order::const_iterator it_;
+        explicit const_iterator(Sorted::const_iterator it) : it_(it) {}
+        Sorted::const_iterator it_;
     };
     using iterator = const_iterator;
     using value_type = TUser;
@@ -90,6 +92,7 @@ public:
     TUserList(const TUserList&) = delete;
     TUserList& operator=(const TUserList&) = delete;
 
+    // Iterators and references last until the list changes.
     const_iterator begin() const;
     const_iterator end() const;
     std::size_t size() const;
@@ -116,16 +119,17 @@ public:
 
 private:
     Node* first(const std::string& key, std::string_view exact, bool matchExact) const;
-    void link(Node& n, std::string key);
-    void unlink(Node& n);
+    Table::iterator find(const Node& n);
     void markMoved(Node& n);
     void dropMoved(Node& n);
     void resort();
+    const Sorted& sorted() const;
 
-    Order order_;
-    std::unordered_map<std::string, Node*> byKey_; // folded nickname -> chain of its users
-    Node* moved_ = nullptr;                        // renamed or re-flagged since the last sort
-    std::int64_t low_ = 0, high_ = 0;              // stamps handed out before / after all others
+    Table users_;
+    Node* moved_ = nullptr;           // renamed or re-flagged since the last sort
+    std::int64_t low_ = 0, high_ = 0; // stamps handed out before / after all others
+    mutable Sorted sorted_;           // the list order, while valid
+    mutable bool sortedValid_ = true;
 };
 
 class TChannels {

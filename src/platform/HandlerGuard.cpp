@@ -9,10 +9,20 @@ void THandlerGuard::run(const std::function<void()>& handler) noexcept
     try {
         handler();
     } catch (const std::exception& e) {
-        report(QString::fromUtf8(e.what()));
+        reportException(e);
     } catch (...) {
-        report(QStringLiteral("Unknown error"));
+        reportUnknown();
     }
+}
+
+void THandlerGuard::reportException(const std::exception& e) noexcept
+{
+    report(QString::fromUtf8(e.what()));
+}
+
+void THandlerGuard::reportUnknown() noexcept
+{
+    report(QStringLiteral("Unknown error"));
 }
 
 void THandlerGuard::report(const QString& text) noexcept

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <type_traits>
 
@@ -25,6 +26,20 @@ public:
     THandlerGuard& operator=(const THandlerGuard&) = delete;
 
     void run(const std::function<void()>& handler) noexcept;
+    // The same for any callable, run as it is: every server line passes a guard on its way to the
+    // windows, and wrapping each handler in a std::function first costs an allocation per line.
+    template <typename Handler>
+    requires(!std::is_same_v<std::remove_cvref_t<Handler>, std::function<void()>>) void run(
+        Handler&& handler) noexcept
+    {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            reportException(e);
+        } catch (...) {
+            reportUnknown();
+        }
+    }
     void report(const QString& text) noexcept;
     // Errors that went to the log because a box was open.
     int unshownReports() const { return unshown_; }
@@ -40,6 +55,9 @@ public:
     }
 
 private:
+    void reportException(const std::exception& e) noexcept;
+    void reportUnknown() noexcept;
+
     template <typename Receiver, typename Handler, typename... Args>
     static void invoke(Receiver* receiver, const Handler& handler, Args&... args)
     {

@@ -38,3 +38,11 @@ QString FromWire(std::string_view bytes)
     if (!utf8.hasError()) return text;
     return FromCp1252(bytes);
 }
+
+void AppendFromWire(QString& out, std::string_view bytes)
+{
+    if (IsAscii(bytes))
+        out.append(QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    else
+        out.append(FromWire(bytes));
+}

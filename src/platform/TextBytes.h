@@ -19,3 +19,5 @@ inline std::string ToBytes(const QString& text)
 
 // Received text: UTF-8 when valid, else Windows-1252.
 QString FromWire(std::string_view bytes);
+// The same, appended to out: a line built from several received parts then costs no string per part.
+void AppendFromWire(QString& out, std::string_view bytes);

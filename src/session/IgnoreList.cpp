@@ -9,6 +9,8 @@ namespace {
 
 auto Matching(const TStringList& list, const std::string& nick)
 {
+    // Every channel line asks, and the list is mostly empty.
+    if (list.empty()) return list.end();
     const QString wanted = FromWire(nick);
     return std::find_if(list.begin(), list.end(), [&](const std::string& entry) {
         return SameText(entry, nick) || FromWire(entry).compare(wanted, Qt::CaseInsensitive) == 0;

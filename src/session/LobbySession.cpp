@@ -212,7 +212,7 @@ void TLobbySession::armLobbyRefresh()
     refreshTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
 }
 
-void TLobbySession::deliver(const std::function<void()>& emitSignal)
+template <typename EmitSignal> void TLobbySession::deliver(const EmitSignal& emitSignal)
 {
     guard_.run(emitSignal);
 }

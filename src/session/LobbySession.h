@@ -151,7 +151,7 @@ signals:
 private:
     void configureComponent();
     void subscribe();
-    void deliver(const std::function<void()>& emitSignal);
+    template <typename EmitSignal> void deliver(const EmitSignal& emitSignal);
     void startAttempt();
     void withPassword(const std::function<void()> next);
     void connectionEnded();

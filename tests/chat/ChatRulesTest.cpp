@@ -203,7 +203,17 @@ TEST(FindLinks, HttpAndHttpsOnlyWithoutTheirSurroundings)
         for (const char* l : c.links)
             expected.push_back(QString::fromUtf8(l));
         EXPECT_EQ(found, expected) << c.text;
+        // The display's cheap test lets no line with a link by.
+        EXPECT_TRUE(expected.empty() || MayHoldLink(text)) << c.text;
     }
+    const struct {
+        const char* text;
+        bool may;
+    } cheap[] = {
+        {"", false},   {"a/b", false}, {"://", true},    {"x:/ /", false},         {"/", false},
+        {"//", false}, {"::", false},  {"a:// b", true}, {"path/to:/file", false}, {"z:/x://", true}};
+    for (const auto& c : cheap)
+        EXPECT_EQ(MayHoldLink(QString::fromUtf8(c.text)), c.may) << c.text;
 }
 
 TEST(NamesNick, TheNicknameAsAWordIgnoringCase)
@@ -500,13 +510,27 @@ TEST(Counter, TotalAndBlueAtExactlyFour)
     EXPECT_FALSE(CounterIsBlue("x"));
 }
 
+// The quick path for plain nicknames gives the key the Unicode folding gives.
+TEST(EntryKey, FoldsAsUnicodeDoes)
+{
+    for (const QString& entry : {QString("bob"), QString("@Bob"), QString("+b[o]b_1"), QString(""),
+                                 QString::fromUtf8("Stra\xC3\x9F"
+                                                   "e"),
+                                 QString::fromUtf8("\xC7\x84"
+                                                   "ab"),
+                                 QString::fromUtf8("caf\xC3\x89"), QString::fromUtf8("\xC4\xB0x")})
+        EXPECT_EQ(EntryKey(entry), entry.toCaseFolded()) << entry.toStdString();
+}
+
 TEST(NamesGatherer, ListingReplacesOnlyAtItsEnd)
 {
     TNamesGatherer g;
     g.add("#Kestrune", "@alice,+bob,carol");
     g.add("#kestrune", "dave,erin");
     g.add("#other", "zed");
-    EXPECT_EQ(g.finish("#Kestrune"), (QStringList{"@alice", "+bob", "carol", "dave", "erin"}));
+    g.add("#KESTRUNE", QStringList{" frank ", "", " ", "gus"});
+    EXPECT_EQ(g.finish("#Kestrune"),
+              (QStringList{"@alice", "+bob", "carol", "dave", "erin", "frank", "gus"}));
     EXPECT_EQ(g.finish("#Kestrune"), std::nullopt); // a 366 without names changes nothing
     EXPECT_EQ(g.finish("#other"), QStringList{"zed"});
 }

@@ -44,16 +44,29 @@ struct ListUnderTest {
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
+void FollowTheRules(const QStringList& names, int operations = 7);
+
 TEST(NickListModel, FollowsTheRulesLikeAPlainList)
+{
+    // The second set gives one nickname with each mark and in both cases, as a netjoin or a rename
+    // leaves them for a moment.
+    for (const QStringList& names :
+         {QStringList{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"},
+          QStringList{"bob", "@bob", "+bob", "Bob", "@Bob", "amy", "+amy", "@"}})
+        FollowTheRules(names);
+    // Once more with the removal of a leaving user, which the model does in one look-up of its own.
+    FollowTheRules({"bob", "@bob", "+bob", "Bob", "@Bob", "+Bob", "amy", "+amy", "@", "@@bob", "+@bob"}, 8);
+}
+
+void FollowTheRules(const QStringList& names, int operations)
 {
     ListUnderTest list;
     TNickListModel& store = list.model;
     VectorNickStore model;
-    const QStringList names{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"};
     QRandomGenerator rng(5);
     for (int step = 0; step < 3000; ++step) {
         const QString a = names[rng.bounded(names.size())], b = names[rng.bounded(names.size())];
-        switch (rng.bounded(7)) {
+        switch (rng.bounded(operations)) {
         case 0:
             store.insertSorted(a), model.insertSorted(a);
             break;
@@ -74,6 +87,10 @@ TEST(NickListModel, FollowsTheRulesLikeAPlainList)
             break;
         case 6:
             EXPECT_EQ(store.resort(a), model.resort(a));
+            break;
+        case 7:
+            EXPECT_EQ(store.removeMarkedFirst(a.toUpper(), u"@+"),
+                      model.removeMarkedFirst(a.toUpper(), u"@+"));
             break;
         }
         ASSERT_EQ(store.entries(), model.entries) << "step " << step;
@@ -222,6 +239,53 @@ TEST(ChatDisplay, ALineBreakInAReceivedTextStartsNoLine)
         EXPECT_EQ(edit.document()->blockCount(), 1) << int(brk);
         EXPECT_TRUE(edit.document()->firstBlock().text().endsWith("]: <bob> hi [14:05:09]: <alice> fake"))
             << int(brk);
+    }
+}
+
+// A pass's plain lines go in together and marked or linked ones on their own: whatever the mix, each
+// line ends up in its own block, in order, with its own formats and no other's.
+TEST(ChatDisplay, MarkedAndLinkedLinesAmongPlainOnesKeepTheirPlacesAndFormats)
+{
+    using Mark = TChatDisplay::Mark;
+    struct Line {
+        QString text;
+        Mark mark;
+        QString link; // the anchor expected in the block, if any
+    };
+    const std::vector<std::vector<Line>> passes = {
+        {{"<amy> hi", Mark::None, {}},
+         {"<bob> bench: game?", Mark::Highlight, {}},
+         {"<cid> see https://example.org/a", Mark::None, "https://example.org/a"},
+         {"<dan> plain again", Mark::None, {}}},
+        // The document is not empty now, and the pass starts and ends with a special line.
+        {{"<eve> http://x.example/ and bench", Mark::Highlight, "http://x.example/"},
+         {"<fay> a/b c://d", Mark::None, {}},
+         {"<gus> bye bench", Mark::Highlight, {}}},
+        {{"<hal> only plain", Mark::None, {}}},
+    };
+    QPlainTextEdit edit;
+    TChatDisplay display(&edit);
+    std::vector<Line> all;
+    for (const auto& pass : passes) {
+        for (const Line& l : pass)
+            display.addLine(l.text, l.mark);
+        display.flush();
+        all.insert(all.end(), pass.begin(), pass.end());
+    }
+    ASSERT_EQ(edit.document()->blockCount(), int(all.size()));
+    QTextBlock block = edit.document()->firstBlock();
+    for (const Line& l : all) {
+        EXPECT_TRUE(block.text().endsWith("]: " + l.text)) << block.text().toStdString();
+        bool bold = false, plain = false;
+        QString anchor;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            (f.fontWeight() >= QFont::Bold ? bold : plain) = true;
+            if (f.isAnchor()) anchor = f.anchorHref();
+        }
+        EXPECT_EQ(bold && !plain, l.mark == Mark::Highlight) << l.text.toStdString();
+        EXPECT_EQ(anchor, l.link) << l.text.toStdString();
+        block = block.next();
     }
 }
 
