@@ -111,7 +111,9 @@ std::vector<TChatAction> PlanInput(const std::string& typed, const TChatInputSta
     // Nothing typed is lost: it waits in the input line until there is a connection to send it on.
     if (!state.connected) {
         if (Trimmed(text).empty()) return out;
-        out.push_back({TChatActionKind::Show, {}, std::string(NotConnectedLine)});
+        out.push_back({TChatActionKind::Show,
+                       {},
+                       std::string(state.reconnecting ? ReconnectingLine : NotConnectedLine)});
         out.push_back({TChatActionKind::KeepInput, {}, {}});
         return out;
     }

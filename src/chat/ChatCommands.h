@@ -61,6 +61,9 @@ inline constexpr std::array<TBanter, 3> BanterCommands = {{
 // What typing while disconnected shows; the typed text stays in the input line.
 inline constexpr std::string_view NotConnectedLine =
     "*** Not connected: choose Connect from the Control menu.";
+// The same while the connection comes back by itself: the Control menu offers Disconnect then.
+inline constexpr std::string_view ReconnectingLine =
+    "*** Not connected: reconnecting by itself; press Enter again once reconnected.";
 
 // The words of the input line: blank-separated, double quotes group, leading and trailing blanks go.
 std::vector<std::string> InputWords(const std::string& text);

@@ -92,6 +92,20 @@ TEST(PlanInput, WhileDisconnectedWhatNeedsAConnectionSaysSoAndStaysTyped)
               (std::vector<TChatAction>{{K::Quit, {}, {}}}));
 }
 
+// While the connection comes back by itself the Control menu offers Disconnect, not Connect: the line
+// must not send the user looking for a menu item that is not there.
+TEST(PlanInput, WhileReconnectingTheLineSaysItComesBackByItself)
+{
+    for (const char* typed : {"hello", "/me waves", "/msg bob hi", "/nick bob2"}) {
+        const auto plan = PlanInput(typed, {false, "alice", {}, true});
+        ASSERT_EQ(plan.size(), 2u) << typed;
+        EXPECT_EQ(plan[0].kind, K::Show) << typed;
+        EXPECT_EQ(plan[0].text.find("choose Connect"), std::string::npos) << plan[0].text;
+        EXPECT_NE(plan[0].text.find("reconnecting"), std::string::npos) << plan[0].text;
+        EXPECT_EQ(plan[1], (TChatAction{K::KeepInput, {}, {}})) << typed;
+    }
+}
+
 TEST(PlanInput, NickChangesOnlyToANicknameTheServerTakes)
 {
     struct Case {
