@@ -370,6 +370,7 @@ void TChatTab::sckIRCSocketConnect()
     nickRefusals_ = 0;
     nickGivenUp_ = false;
     lobbyJoinAsked_ = false;
+    lobbyWhoAsked_ = false;
     nickRefusedBecause_.clear();
     ownUserHost_.clear();
     view_.Connect1->setText(QStringLiteral("Disconnect"));
@@ -389,6 +390,7 @@ void TChatTab::sckIRCSocketConnect()
 void TChatTab::sckIRCSocketDisconnect()
 {
     // Nobody is known to be in the lobby once we are out of it.
+    lobbyWhoAsked_ = false;
     nicks_.clear();
     clients_.clear();
     recomputeCounter();
@@ -673,7 +675,10 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
                             const std::string& /*Servername*/, const std::string& /*status*/,
                             const std::string& /*other*/, bool EndOfWho)
 {
-    if (EndOfWho) return;
+    if (EndOfWho) {
+        lobbyWhoAsked_ = false;
+        return;
+    }
     if (Nickname == session_.irc().IrcOptions.MyNick && !Username.empty() && !Hostname.empty())
         ownUserHost_ = Username + '@' + Hostname;
     ApplyWho(nicks_, clients_, W(Nickname), W(Name), W(session_.irc().IrcOptions.MyNick));
@@ -681,7 +686,7 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
 
 void TChatTab::btnRepopClick()
 {
-    if (!session_.irc().IsConnected() || nicks_.count() == 0) return;
+    if (!session_.irc().IsConnected() || nicks_.count() == 0 || lobbyWhoAsked_) return;
     clients_.clear();
     // The list empties at the click, before the replies fill it again in later passes.
     clients_.commit();
@@ -689,6 +694,7 @@ void TChatTab::btnRepopClick()
     // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
     // past a few hundred nicknames disconnected. The replies carry the same realnames.
     session_.irc().Who(std::string(LobbyChannel));
+    lobbyWhoAsked_ = true;
 }
 
 int TChatTab::selectedClientCount() const

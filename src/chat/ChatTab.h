@@ -186,6 +186,8 @@ private:
     TInputHistory history_;
     std::unique_ptr<TChatLog> log_;
     bool lobbyJoinAsked_ = false; // JOIN was sent for this registration
+    // Populate List's WHO of the lobby is on its way: another click would only wait behind it.
+    bool lobbyWhoAsked_ = false;
     TNamesGatherer names_;
     TNickFallback nickFallback_;
     int nickRefusals_ = 0;

@@ -127,4 +127,41 @@ TEST(ChatTab, ShowsTheLobbyAndOffersItsRoster)
     EXPECT_EQ(c.tab->currentClient(), "bob");
 }
 
+// An impatient user clicks Populate List again and again: each WHO would wait its turn in the paced
+// output, and a chat line typed after twenty clicks would reach the lobby only twenty seconds later.
+// One WHO of the lobby is asked at a time; its end, or a new connection, lets the next one go.
+TEST(ChatTab, PopulateListAsksOnceWhileItsAnswerIsOnTheWay)
+{
+    LooseChatTab c;
+    c.t.registered("me");
+    c.t.receive(":irc.test 353 me = #Kestrune :me @bob");
+    c.t.receive(":irc.test 366 me #Kestrune :End of NAMES list");
+    c.t.takeSent();
+    const auto whoLines = [&] {
+        std::size_t n = c.t.irc().QueuedOutput();
+        for (const std::string& line : c.t.takeSent())
+            n += line == "WHO #Kestrune\r\n" ? 1 : 0;
+        return n;
+    };
+
+    for (int i = 0; i < 20; ++i)
+        c.btnRepop->click();
+    EXPECT_EQ(whoLines(), 1u);
+
+    c.t.receive(":irc.test 352 me #Kestrune b h irc.test bob H@ :0 Kestrune");
+    c.t.receive(":irc.test 315 me #Kestrune :End of WHO list");
+    c.btnRepop->click();
+    c.btnRepop->click();
+    EXPECT_EQ(whoLines(), 1u) << "the answer came: the next click asks again";
+
+    // A connection that went before the answer came leaves no click unanswered on the next one.
+    c.t.link.closed();
+    c.t.registered("me");
+    c.t.receive(":irc.test 353 me = #Kestrune :me @bob");
+    c.t.receive(":irc.test 366 me #Kestrune :End of NAMES list");
+    c.t.takeSent();
+    c.btnRepop->click();
+    EXPECT_EQ(whoLines(), 1u);
+}
+
 } // namespace
