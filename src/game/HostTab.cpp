@@ -169,6 +169,7 @@ void THostTab::bind()
         });
 
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
+    g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_ = false; });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
     if (portMapper_) {
@@ -428,6 +429,7 @@ void THostTab::btnGetIPClick()
         // Once mapped, the reply below finds the address known already.
         fillAddressOnMapping_ = state != PortMapper::State::Mapped;
     }
+    if (userhostAsked_) return;
     std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
     int more = 0;
     for (const auto& p : roster_.selectedClients()) {
@@ -435,12 +437,15 @@ void THostTab::btnGetIPClick()
         if (IsReplyTarget(p)) line += " " + p;
     }
     session_.irc().Quote(line);
+    userhostAsked_ = session_.irc().IsConnected();
 }
 
 void THostTab::sckIRCServerQuote(const std::string& Command)
 {
     const TVortex& Sender = session_.irc();
-    if (const auto entries = UserhostReplyEntries(Command); entries && !entries->empty()) {
+    const auto entries = UserhostReplyEntries(Command);
+    if (entries) userhostAsked_ = false;
+    if (entries && !entries->empty()) {
         // Our own entry, or the only one there is: a reply to someone else's USERHOST still fills in.
         const auto own = std::find_if(entries->begin(), entries->end(), [&](const UserhostEntry& e) {
             return NickKey(e.nick) == NickKey(Sender.IrcOptions.MyNick);

@@ -125,9 +125,10 @@ private:
     GameLauncher& launcher_;
     PortMapper* portMapper_;
     bool fillAddressOnMapping_ = false; // Get Addr asked the router for its outside address
-    QString dlgPWADsInitialDir_; // the PWAD dialog's starting folder
-    std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
-    std::string hostOwnServer_;  // the server that reply came from
+    bool userhostAsked_ = false;        // Get Addr's USERHOST is on its way; more would wait behind it
+    QString dlgPWADsInitialDir_;        // the PWAD dialog's starting folder
+    std::string hostOwnPrefix_;         // "nick!user@host" from our last USERHOST reply
+    std::string hostOwnServer_;         // the server that reply came from
     std::string routerAddress_;
     bool gameRunning_ = false;
     unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale

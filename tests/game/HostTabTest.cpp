@@ -161,4 +161,35 @@ TEST(HostTab, GetAddrAsksTheServerAndTakesItsReply)
     EXPECT_EQ(h.ui.edtIPAddr->text(), QStringLiteral("198.51.100.7"));
 }
 
+// Get Addr clicked again and again: every USERHOST would wait its turn in the paced output and hold
+// back what the user types next. One is asked at a time; its reply, or a new connection, lets the next
+// one go.
+TEST(HostTab, GetAddrAsksOnceWhileItsReplyIsOnTheWay)
+{
+    LooseHostTab h;
+    h.t.registered("hoster");
+    h.t.takeSent();
+    const auto userhostLines = [&] {
+        std::size_t n = h.t.irc().QueuedOutput();
+        for (const std::string& line : h.t.takeSent())
+            n += line.starts_with("USERHOST ") ? 1 : 0;
+        return n;
+    };
+
+    for (int i = 0; i < 20; ++i)
+        h.ui.btnGetIP->click();
+    EXPECT_EQ(userhostLines(), 1u);
+
+    h.t.receive(":irc.test 302 hoster :hoster=+~hoster@198.51.100.7");
+    h.ui.btnGetIP->click();
+    h.ui.btnGetIP->click();
+    EXPECT_EQ(userhostLines(), 1u) << "the reply came: the next click asks again";
+
+    h.t.link.closed();
+    h.t.registered("hoster");
+    h.t.takeSent();
+    h.ui.btnGetIP->click();
+    EXPECT_EQ(userhostLines(), 1u) << "a connection that went before the reply leaves the button working";
+}
+
 } // namespace
