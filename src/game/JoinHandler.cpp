@@ -79,7 +79,7 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
     if (Content.starts_with(TokGameRequest)) {
         offerInvitation(NickName, Content);
     } else if (Content.starts_with(TokInfoLookup)) {
-        ShowPlayerInfo(Content);
+        ShowPlayerInfo(NickName, Content);
     } else if (Content.starts_with(TokInfoRequest)) {
         AnswerPlayerInfo(NickName);
     }
@@ -211,8 +211,9 @@ void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
     session_.irc().Notice(NickName, EncodePlayerInfo(state.OwnPlayerInfo));
 }
 
-void TJoinHandler::ShowPlayerInfo(const std::string& Content)
+void TJoinHandler::ShowPlayerInfo(const std::string& NickName, const std::string& Content)
 {
+    profileFrom_ = NickKey(NickName);
     TPlayerInfo reply;
     DecodePlayerInfo(Content, reply);
     session_.state().PlayerLookupInfo = reply;
@@ -223,5 +224,16 @@ void TJoinHandler::Lookup1Click()
 {
     const std::string nick = roster_.currentClient();
     if (nick.empty() || !session_.irc().IsConnected()) return;
+    // The other side answers one asker once per half minute: asking again within it would only queue
+    // a line that holds back the chat.
+    const auto now = Now();
+    std::erase_if(lookedUp_,
+                  [&](const auto& entry) { return now - entry.second >= ReplyBudget::kPerSender; });
+    const std::string key = NickKey(nick);
+    if (lookedUp_.contains(key)) {
+        if (profileFrom_ == key) frmPlayerLookup->ShowProfile();
+        return;
+    }
+    lookedUp_[key] = now;
     session_.irc().Notice(nick, std::string(TokInfoRequest));
 }

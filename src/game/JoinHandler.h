@@ -10,6 +10,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "game/InvitationQueue.h"
@@ -69,7 +70,7 @@ private:
     void JoinGame(const std::string& NickName, const std::string& Content);
     void answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file = {});
     void AnswerPlayerInfo(const std::string& NickName);
-    void ShowPlayerInfo(const std::string& Content);
+    void ShowPlayerInfo(const std::string& NickName, const std::string& Content);
 
     JoinView view_;
     TLobbySession& session_;
@@ -80,6 +81,10 @@ private:
     TfrmPlayerLookup* frmPlayerLookup = nullptr; // created hidden, a child window of the main window
     InvitationQueue queue_;
     ReplyBudget replies_;
+    // Profile requests we sent, by nickname in lower case, for the half minute in which the other side
+    // would not answer another; only the user's clicks add to it.
+    std::map<std::string, std::chrono::steady_clock::time_point> lookedUp_;
+    std::string profileFrom_; // whose reply the dialog holds, in lower case
     bool asking_ = false;
     bool nextScheduled_ = false;
 };

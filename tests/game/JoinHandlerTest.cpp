@@ -3,6 +3,7 @@
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
 #include "game/PlayerLookupDialog.h"
+#include "game/ReplyBudget.h"
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
 #include "support/TestSession.h"
@@ -107,6 +108,49 @@ TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
     j.t.receive(":bob!b@h NOTICE joiner :" + EncodePlayerInfo(bob));
     EXPECT_EQ(j.t.session.state().PlayerLookupInfo.Location, "Venus");
     EXPECT_TRUE(j.join.playerDialog()->isVisible());
+}
+
+// Lookup clicked again and again: each request would wait its turn in the paced output and hold back
+// the chat, and the other side answers one asker once per half minute anyway. One request per player
+// goes in that time; a click meanwhile shows the profile that came, and a later one asks again.
+TEST(JoinHandler, LookupAsksEachPlayerOnceWithinTheAnswerersBudget)
+{
+    LooseJoinHandler j;
+    auto now = std::chrono::steady_clock::now();
+    j.join.Now = [&] { return now; };
+    j.t.takeSent();
+    const auto requestsTo = [&](const std::string& nick) {
+        std::size_t n = j.t.irc().QueuedOutput();
+        for (const std::string& line : j.t.takeSent())
+            n += line == "NOTICE " + nick + " :" + std::string(TokInfoRequest) + "\r\n" ? 1 : 0;
+        return n;
+    };
+
+    j.roster.current = "bob";
+    for (int i = 0; i < 20; ++i)
+        j.Lookup1.trigger();
+    EXPECT_EQ(requestsTo("bob"), 1u);
+
+    // Another player is asked at once.
+    j.roster.current = "carol";
+    j.LookupPlayer1.trigger();
+    EXPECT_EQ(requestsTo("carol"), 1u);
+
+    // The reply came and the dialog was closed: the next click within the half minute shows it again.
+    TPlayerInfo bob;
+    bob.Nickname = "bob";
+    bob.Location = "Venus";
+    j.t.receive(":bob!b@h NOTICE joiner :" + EncodePlayerInfo(bob));
+    ASSERT_TRUE(j.join.playerDialog()->isVisible());
+    j.join.playerDialog()->close();
+    j.roster.current = "BOB";
+    j.Lookup1.trigger();
+    EXPECT_EQ(requestsTo("BOB"), 0u);
+    EXPECT_TRUE(j.join.playerDialog()->isVisible());
+
+    now += ReplyBudget::kPerSender;
+    j.Lookup1.trigger();
+    EXPECT_EQ(requestsTo("BOB"), 1u) << "after the half minute the player is asked afresh";
 }
 
 } // namespace

@@ -650,9 +650,11 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
         1);
     EXPECT_EQ(host->window->session().state().OwnPlayerInfo.Location, "Oslo, Norway");
 
-    // Changed but not saved, and asked through the client list's menu: the open dialog refreshes.
+    // Changed but not saved, and asked through the client list's menu once the half minute in which
+    // the host answers one asker once has passed for both: the open dialog refreshes.
     config.Location = "Bergen";
     host->later();
+    client->later();
     client->window->LookupPlayer1->trigger();
     ASSERT_TRUE(WaitFor([&] { return field("edtLocation") == QStringLiteral("Bergen"); }));
     EXPECT_TRUE(dialog->isVisible());
