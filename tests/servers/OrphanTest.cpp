@@ -44,20 +44,20 @@ TEST_P(Orphans, ServerEndsWithACrashedTest)
 {
     const std::string dir = testsupport::makeTempDir("orphan");
     const std::string pidFile = dir + "/pid";
-    TestProcessSpec spec;
-    spec.program = "/proc/self/exe";
-    spec.args = {"--gtest_also_run_disabled_tests",
-                 std::string("--gtest_filter=DISABLED_OrphanChild.") + GetParam()};
-    spec.setEnv[kPidFile] = pidFile;
-    spec.logPath = dir + "/child.log";
+    TestProcessRecipe recipe;
+    recipe.program = "/proc/self/exe";
+    recipe.args = {"--gtest_also_run_disabled_tests",
+                   std::string("--gtest_filter=DISABLED_OrphanChild.") + GetParam()};
+    recipe.setEnv[kPidFile] = pidFile;
+    recipe.logPath = dir + "/child.log";
     TestProcess child;
     std::string why;
-    ASSERT_TRUE(child.start(spec, why)) << why;
+    ASSERT_TRUE(child.start(recipe, why)) << why;
     ASSERT_TRUE(testsupport::pollUntil([&] { return !child.running(); }, std::chrono::seconds(60)))
-        << testsupport::readFile(spec.logPath);
+        << testsupport::readFile(recipe.logPath);
     pid_t server = 0;
     std::ifstream(pidFile) >> server;
-    ASSERT_GT(server, 0) << testsupport::readFile(spec.logPath);
+    ASSERT_GT(server, 0) << testsupport::readFile(recipe.logPath);
     // The server is now nobody's child here; it must end by itself.
     EXPECT_TRUE(testsupport::pollUntil([&] { return ::kill(server, 0) != 0; }, std::chrono::seconds(10)))
         << GetParam() << " outlived its test (PID " << server << ")";

@@ -83,19 +83,19 @@ TestHybrid::TestHybrid(TestHybridOptions options) : options_(std::move(options))
         for (int attempt = 0; attempt < 3; ++attempt) {
             port_ = testsupport::freeLoopbackPort();
             testsupport::writeFile(dir_ + "/ircd.conf", config());
-            TestProcessSpec spec;
-            spec.program = root_ + "/usr/sbin/ircd-hybrid";
-            spec.args = {"-foreground",      "-configfile", dir_ + "/ircd.conf", "-pidfile",
-                         dir_ + "/ircd.pid", "-logfile",    dir_ + "/ircd.log",  "-klinefile",
-                         dir_ + "/kline.db", "-dlinefile",  dir_ + "/dline.db",  "-xlinefile",
-                         dir_ + "/xline.db", "-resvfile",   dir_ + "/resv.db"};
-            spec.logPath = dir_ + "/stdout.log";
-            spec.asNonRoot = true;
-            spec.bindMounts["/etc/resolv.conf"] = dir_ + "/resolv.conf";
+            TestProcessRecipe recipe;
+            recipe.program = root_ + "/usr/sbin/ircd-hybrid";
+            recipe.args = {"-foreground",      "-configfile", dir_ + "/ircd.conf", "-pidfile",
+                           dir_ + "/ircd.pid", "-logfile",    dir_ + "/ircd.log",  "-klinefile",
+                           dir_ + "/kline.db", "-dlinefile",  dir_ + "/dline.db",  "-xlinefile",
+                           dir_ + "/xline.db", "-resvfile",   dir_ + "/resv.db"};
+            recipe.logPath = dir_ + "/stdout.log";
+            recipe.asNonRoot = true;
+            recipe.bindMounts["/etc/resolv.conf"] = dir_ + "/resolv.conf";
             // Its modules are looked for under the path it was built for.
-            spec.overlays["/usr/lib"] = root_ + "/usr/lib";
-            spec.workDir = dir_;
-            if (!process_.start(spec, why)) continue;
+            recipe.overlays["/usr/lib"] = root_ + "/usr/lib";
+            recipe.workDir = dir_;
+            if (!process_.start(recipe, why)) continue;
             if (testsupport::pollUntil([&] { return !process_.running() || listening(port_); }, 10s) &&
                 process_.running())
                 return;

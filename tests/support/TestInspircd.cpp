@@ -66,13 +66,13 @@ void TestInspircd::startIrcd()
         }
         testsupport::writeFile(dir_ + "/inspircd.conf", c.str());
 
-        TestProcessSpec spec;
-        spec.program = kInspircd;
-        spec.args = {"--config=" + dir_ + "/inspircd.conf", "--nofork"};
-        spec.asNonRoot = true; // inspircd refuses root without --runasroot; not root, it dies with the test
-        spec.logPath = dir_ + "/stdout.log";
-        spec.workDir = dir_;
-        if (!ircd_.start(spec, why)) continue;
+        TestProcessRecipe recipe;
+        recipe.program = kInspircd;
+        recipe.args = {"--config=" + dir_ + "/inspircd.conf", "--nofork"};
+        recipe.asNonRoot = true; // inspircd refuses root without --runasroot; not root, it dies with the test
+        recipe.logPath = dir_ + "/stdout.log";
+        recipe.workDir = dir_;
+        if (!ircd_.start(recipe, why)) continue;
         if (testsupport::pollUntil([&] { return !ircd_.running() || testsupport::acceptsOn(port_); }, 10s) &&
             ircd_.running())
             return;
@@ -108,22 +108,22 @@ void TestInspircd::startServices()
                                " " + kAccount + " 1700000000 1700000000\n",
                            0600);
 
-    TestProcessSpec spec;
-    spec.program = kAtheme;
+    TestProcessRecipe recipe;
+    recipe.program = kAtheme;
     // Absolute paths throughout: atheme works from its own folder.
-    spec.args = {"-n",
-                 "-c",
-                 data + "/atheme.conf",
-                 "-D",
-                 data,
-                 "-l",
-                 data + "/atheme.log",
-                 "-p",
-                 data + "/atheme.pid"};
-    spec.logPath = data + "/stdout.log";
-    spec.asNonRoot = true;
+    recipe.args = {"-n",
+                   "-c",
+                   data + "/atheme.conf",
+                   "-D",
+                   data,
+                   "-l",
+                   data + "/atheme.log",
+                   "-p",
+                   data + "/atheme.pid"};
+    recipe.logPath = data + "/stdout.log";
+    recipe.asNonRoot = true;
     std::string why;
-    if (!services_.start(spec, why)) throw std::runtime_error("TestInspircd: atheme did not start: " + why);
+    if (!services_.start(recipe, why)) throw std::runtime_error("TestInspircd: atheme did not start: " + why);
     if (!testsupport::pollUntil(
             [&] {
                 // The log marks the server name in bold (\x02).
@@ -135,7 +135,7 @@ void TestInspircd::startServices()
         const auto st = services_.exitStatus();
         throw std::runtime_error("TestInspircd: atheme did not link" +
                                  (st ? " (ended with status " + std::to_string(*st) + ")" : std::string()) +
-                                 ": " + testsupport::readFile(spec.logPath) + log());
+                                 ": " + testsupport::readFile(recipe.logPath) + log());
     }
 }
 

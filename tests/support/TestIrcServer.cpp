@@ -60,8 +60,8 @@ void TestIrcServer::writeConfig()
          << "\tPorts = " << port_ << "\n"
          << "\tNetwork = TestNet\n"
          // The ids it already has in its user namespace, so it switches to nothing else.
-         << "\tServerUID = " << TestProcessSpec::kNonRootId << "\n"
-         << "\tServerGID = " << TestProcessSpec::kNonRootId << "\n";
+         << "\tServerUID = " << TestProcessRecipe::kNonRootId << "\n"
+         << "\tServerGID = " << TestProcessRecipe::kNonRootId << "\n";
     if (options_.motd) {
         testsupport::writeFile(dir_ + "/motd.txt", *options_.motd);
         conf << "\tMotdFile = " << dir_ << "/motd.txt\n";
@@ -96,15 +96,15 @@ void TestIrcServer::writeConfig()
 
 bool TestIrcServer::start(std::string& why)
 {
-    TestProcessSpec spec;
-    spec.program = kNgircd;
-    spec.args = {"--nodaemon", "--config", dir_ + "/ngircd.conf"};
-    spec.logPath = dir_ + "/ngircd.log";
+    TestProcessRecipe recipe;
+    recipe.program = kNgircd;
+    recipe.args = {"--nodaemon", "--config", dir_ + "/ngircd.conf"};
+    recipe.logPath = dir_ + "/ngircd.log";
     // Started as root, ngircd would switch to nobody, and a changed user id clears the signal that
     // ends it with a crashed test; in its own user namespace it is not root and never switches.
-    spec.asNonRoot = true;
+    recipe.asNonRoot = true;
     const std::size_t mark = log().size(); // the log goes on over restarts
-    if (!process_.start(spec, why)) return false;
+    if (!process_.start(recipe, why)) return false;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
         if (!process_.running()) {

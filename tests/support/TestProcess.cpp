@@ -21,7 +21,7 @@
 extern char** environ;
 
 namespace {
-constexpr int kInsideUid = TestProcessSpec::kNonRootId;
+constexpr int kInsideUid = TestProcessRecipe::kNonRootId;
 
 struct ChildPlan {
     std::vector<std::string> argStore, envStore;
@@ -32,11 +32,11 @@ struct ChildPlan {
     std::vector<std::pair<std::string, std::string>> overlays; // target, options
 };
 
-ChildPlan plan(const TestProcessSpec& spec)
+ChildPlan plan(const TestProcessRecipe& recipe)
 {
     ChildPlan p;
-    p.argStore.push_back(spec.program);
-    p.argStore.insert(p.argStore.end(), spec.args.begin(), spec.args.end());
+    p.argStore.push_back(recipe.program);
+    p.argStore.insert(p.argStore.end(), recipe.args.begin(), recipe.args.end());
     for (auto& a : p.argStore)
         p.argv.push_back(a.data());
     p.argv.push_back(nullptr);
@@ -47,9 +47,9 @@ ChildPlan plan(const TestProcessSpec& spec)
         const auto eq = kv.find('=');
         if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
-    for (const auto& name : spec.unsetEnv)
+    for (const auto& name : recipe.unsetEnv)
         env.erase(name);
-    for (const auto& [k, v] : spec.setEnv)
+    for (const auto& [k, v] : recipe.setEnv)
         env[k] = v;
     for (const auto& [k, v] : env)
         p.envStore.push_back(k + "=" + v);
@@ -59,9 +59,9 @@ ChildPlan plan(const TestProcessSpec& spec)
 
     p.uidMap = std::to_string(kInsideUid) + " " + std::to_string(::geteuid()) + " 1\n";
     p.gidMap = std::to_string(kInsideUid) + " " + std::to_string(::getegid()) + " 1\n";
-    for (const auto& [target, source] : spec.bindMounts)
+    for (const auto& [target, source] : recipe.bindMounts)
         p.binds.emplace_back(target, source);
-    for (const auto& [target, lower] : spec.overlays)
+    for (const auto& [target, lower] : recipe.overlays)
         p.overlays.emplace_back(target, "lowerdir=" + lower + ":" + target);
     return p;
 }
@@ -92,7 +92,7 @@ bool writeProc(const char* path, const std::string& text)
     ::_exit(127);
 }
 
-[[noreturn]] void runChild(const TestProcessSpec& spec, ChildPlan& p, int reportFd, int stdinFd)
+[[noreturn]] void runChild(const TestProcessRecipe& recipe, ChildPlan& p, int reportFd, int stdinFd)
 {
     // A test that crashes or hits its time-out takes its servers with it (until a server changes its
     // user id, which clears this).
@@ -105,7 +105,7 @@ bool writeProc(const char* path, const std::string& text)
         const int nul = ::open("/dev/null", O_RDONLY);
         if (nul >= 0) ::dup2(nul, STDIN_FILENO);
     }
-    const int log = ::open(spec.logPath.empty() ? "/dev/null" : spec.logPath.c_str(),
+    const int log = ::open(recipe.logPath.empty() ? "/dev/null" : recipe.logPath.c_str(),
                            O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (log < 0) failChild(reportFd, "open log");
     ::dup2(log, STDOUT_FILENO);
@@ -113,7 +113,7 @@ bool writeProc(const char* path, const std::string& text)
     ::close(log);
 
     const bool mounts = !p.binds.empty() || !p.overlays.empty();
-    if (spec.asNonRoot) {
+    if (recipe.asNonRoot) {
         // A user namespace of its own gives a non-root uid and still lets us set up the mounts.
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) failChild(reportFd, "unshare user+mount namespace");
         if (!writeProc("/proc/self/setgroups", "deny")) failChild(reportFd, "setgroups deny");
@@ -122,7 +122,7 @@ bool writeProc(const char* path, const std::string& text)
     } else if (mounts) {
         if (::unshare(CLONE_NEWNS) != 0) failChild(reportFd, "unshare mount namespace (needs root)");
     }
-    if (mounts || spec.asNonRoot) {
+    if (mounts || recipe.asNonRoot) {
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             failChild(reportFd, "make mounts private");
         for (const auto& [target, source] : p.binds)
@@ -132,26 +132,26 @@ bool writeProc(const char* path, const std::string& text)
             if (::mount("overlay", target.c_str(), "overlay", MS_RDONLY, options.c_str()) != 0)
                 failChild(reportFd, "overlay mount");
     }
-    if (!spec.workDir.empty() && ::chdir(spec.workDir.c_str()) != 0) failChild(reportFd, "chdir");
+    if (!recipe.workDir.empty() && ::chdir(recipe.workDir.c_str()) != 0) failChild(reportFd, "chdir");
     ::execve(p.argv[0], p.argv.data(), p.envp.data());
     failChild(reportFd, "exec");
 }
 } // namespace
 
-bool TestProcess::start(const TestProcessSpec& spec, std::string& why)
+bool TestProcess::start(const TestProcessRecipe& recipe, std::string& why)
 {
     if (pid_ > 0) {
         why = "already running";
         return false;
     }
-    ChildPlan p = plan(spec);
+    ChildPlan p = plan(recipe);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         why = "pipe failed";
         return false;
     }
     int input[2] = {-1, -1};
-    if (spec.stdinText && ::pipe2(input, O_CLOEXEC) != 0) {
+    if (recipe.stdinText && ::pipe2(input, O_CLOEXEC) != 0) {
         why = "pipe failed";
         return false;
     }
@@ -163,12 +163,12 @@ bool TestProcess::start(const TestProcessSpec& spec, std::string& why)
     if (child == 0) {
         ::close(report[0]);
         if (input[1] >= 0) ::close(input[1]);
-        runChild(spec, p, report[1], input[0] >= 0 ? ::dup(input[0]) : -1);
+        runChild(recipe, p, report[1], input[0] >= 0 ? ::dup(input[0]) : -1);
     }
     ::close(report[1]);
     if (input[0] >= 0) {
         ::close(input[0]);
-        const std::string& text = *spec.stdinText;
+        const std::string& text = *recipe.stdinText;
         [[maybe_unused]] auto w = ::write(input[1], text.data(), text.size());
         ::close(input[1]);
     }
@@ -178,7 +178,7 @@ bool TestProcess::start(const TestProcessSpec& spec, std::string& why)
     pid_ = child;
     status_.reset();
     if (n > 0) {
-        why = spec.program + ": " + std::string(buf, static_cast<std::size_t>(n));
+        why = recipe.program + ": " + std::string(buf, static_cast<std::size_t>(n));
         signalAndWait(SIGKILL, std::chrono::milliseconds(1000));
         return false;
     }
@@ -329,15 +329,15 @@ int runToEnd(const std::vector<std::string>& argv, std::string& output, const st
     const int fd = ::mkstemp(templ);
     if (fd < 0) return -1;
     ::close(fd);
-    TestProcessSpec spec;
-    spec.program = argv.at(0);
-    spec.args.assign(argv.begin() + 1, argv.end());
-    spec.logPath = templ;
-    spec.workDir = workDir;
+    TestProcessRecipe recipe;
+    recipe.program = argv.at(0);
+    recipe.args.assign(argv.begin() + 1, argv.end());
+    recipe.logPath = templ;
+    recipe.workDir = workDir;
     TestProcess p;
     std::string why;
     int code = -1;
-    if (p.start(spec, why)) {
+    if (p.start(recipe, why)) {
         pollUntil([&] { return !p.running(); }, std::chrono::seconds(60));
         p.kill();
         const auto st = p.exitStatus();

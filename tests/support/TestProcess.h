@@ -11,7 +11,7 @@
 #include <sys/types.h>
 #include <vector>
 
-struct TestProcessSpec {
+struct TestProcessRecipe {
     std::string program; // absolute path
     std::vector<std::string> args;
     std::map<std::string, std::string> setEnv; // added to (or replacing in) the test's environment
@@ -39,7 +39,7 @@ public:
     TestProcess& operator=(const TestProcess&) = delete;
 
     // Starts the program; false with the reason when fork or exec fails. Exec failures show in `why`.
-    bool start(const TestProcessSpec& spec, std::string& why);
+    bool start(const TestProcessRecipe& recipe, std::string& why);
     // SIGTERM, then SIGKILL after the grace time; waits for the exit. Nothing to do when not running.
     void stop(std::chrono::milliseconds grace = std::chrono::milliseconds(5000));
     void kill();   // SIGKILL and wait

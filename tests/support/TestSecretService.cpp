@@ -39,7 +39,7 @@ TestSecretService::TestSecretService()
     busAddress_ = "unix:path=" + dir_ + "/bus";
     try {
         std::string why;
-        TestProcessSpec bus;
+        TestProcessRecipe bus;
         bus.program = kDbusDaemon;
         bus.args = {"--session", "--nofork", "--nopidfile", "--address=" + busAddress_};
         bus.logPath = dir_ + "/dbus.log";
@@ -49,7 +49,7 @@ TestSecretService::TestSecretService()
             !bus_.running())
             throw std::runtime_error("dbus-daemon did not listen: " + log());
 
-        TestProcessSpec keyring;
+        TestProcessRecipe keyring;
         keyring.program = kKeyring;
         keyring.args = {"--foreground", "--unlock", "--components=secrets"};
         keyring.setEnv = {{"DBUS_SESSION_BUS_ADDRESS", busAddress_},
