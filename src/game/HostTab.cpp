@@ -171,6 +171,7 @@ void THostTab::bind()
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
     g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_ = false; });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
+    g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
     if (portMapper_) {
         g.on(portMapper_, &PortMapper::mapped, this, &THostTab::portMapped);
@@ -344,6 +345,15 @@ void THostTab::answersTimedOut()
     for (const auto& [key, nick] : awaiting_)
         roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(nick)));
     awaiting_.clear();
+}
+
+void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick)
+{
+    // An invited player may change nickname before answering: the answer comes under the new one.
+    auto it = awaiting_.find(NickKey(Oldnick));
+    if (it == awaiting_.end()) return;
+    awaiting_.erase(it);
+    awaiting_[NickKey(Newnick)] = Newnick;
 }
 
 void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)

@@ -92,6 +92,7 @@ public:
     void btnLoadConfigClick();
     void btnConfigBrowseClick();
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
+    void sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick);
 
     // This computer's addresses on its networks, for a game on the local network; tests set their own.
     std::function<std::vector<std::string>()> LocalAddresses;

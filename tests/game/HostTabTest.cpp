@@ -192,4 +192,28 @@ TEST(HostTab, GetAddrAsksOnceWhileItsReplyIsOnTheWay)
     EXPECT_EQ(userhostLines(), 1u) << "a connection that went before the reply leaves the button working";
 }
 
+// An invited player who changes nickname before answering answers under the new one: the host hears
+// it, instead of a false "did not answer" two minutes later.
+TEST(HostTab, AnInvitedPlayerWhoChangesNicknameIsStillHeard)
+{
+    LooseHostTab h;
+    h.t.registered("hoster");
+    h.roster.userHost = "~hoster@192.0.2.1";
+    h.roster.nicks = {"alice", "hoster"};
+    h.roster.selected = {"alice"};
+    SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+    SetItemIndex(*h.ui.grpGameGroup, 1);
+    h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+    h.ui.btnStart->click();
+    ASSERT_EQ(h.tab.awaitedAnswers(), std::vector<std::string>{"alice"});
+
+    h.t.receive(":alice!a@h NICK :Alice2");
+    EXPECT_EQ(h.tab.awaitedAnswers(), std::vector<std::string>{"alice2"});
+    h.t.receive(":Alice2!a@h NOTICE hoster :krGAck: joined");
+    EXPECT_TRUE(h.tab.awaitedAnswers().empty());
+    ASSERT_FALSE(h.roster.lines.empty());
+    EXPECT_TRUE(h.roster.lines.back().startsWith(QStringLiteral("*** Alice2 accepted")))
+        << h.roster.lines.back().toStdString();
+}
+
 } // namespace
