@@ -40,6 +40,9 @@
 
 namespace {
 
+// How long a question to the server may stay unanswered before the button may ask again.
+constexpr std::chrono::seconds kAnswerPatience{30};
+
 QString W(const std::string& bytes)
 {
     return FromWire(bytes);
@@ -370,7 +373,7 @@ void TChatTab::sckIRCSocketConnect()
     nickRefusals_ = 0;
     nickGivenUp_ = false;
     lobbyJoinAsked_ = false;
-    lobbyWhoAsked_ = false;
+    lobbyWhoAsked_.reset();
     nickRefusedBecause_.clear();
     ownUserHost_.clear();
     view_.Connect1->setText(QStringLiteral("Disconnect"));
@@ -390,7 +393,7 @@ void TChatTab::sckIRCSocketConnect()
 void TChatTab::sckIRCSocketDisconnect()
 {
     // Nobody is known to be in the lobby once we are out of it.
-    lobbyWhoAsked_ = false;
+    lobbyWhoAsked_.reset();
     nicks_.clear();
     clients_.clear();
     recomputeCounter();
@@ -676,7 +679,7 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
                             const std::string& /*other*/, bool EndOfWho)
 {
     if (EndOfWho) {
-        lobbyWhoAsked_ = false;
+        lobbyWhoAsked_.reset();
         return;
     }
     if (Nickname == session_.irc().IrcOptions.MyNick && !Username.empty() && !Hostname.empty())
@@ -686,7 +689,9 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
 
 void TChatTab::btnRepopClick()
 {
-    if (!session_.irc().IsConnected() || nicks_.count() == 0 || lobbyWhoAsked_) return;
+    if (!session_.irc().IsConnected() || nicks_.count() == 0) return;
+    const VortexClock::time_point now = session_.irc().Clock();
+    if (lobbyWhoAsked_ && now - *lobbyWhoAsked_ < kAnswerPatience) return;
     clients_.clear();
     // The list empties at the click, before the replies fill it again in later passes.
     clients_.commit();
@@ -694,7 +699,7 @@ void TChatTab::btnRepopClick()
     // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
     // past a few hundred nicknames disconnected. The replies carry the same realnames.
     session_.irc().Who(std::string(LobbyChannel));
-    lobbyWhoAsked_ = true;
+    lobbyWhoAsked_ = now;
 }
 
 int TChatTab::selectedClientCount() const

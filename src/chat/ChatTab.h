@@ -8,6 +8,7 @@
 #include "chat/InputLine.h"
 #include "chat/NickListModel.h"
 #include "chat/NickRules.h"
+#include "irc/VortexLink.h"
 #include "session/LobbyRoster.h"
 
 #include <QObject>
@@ -186,8 +187,9 @@ private:
     TInputHistory history_;
     std::unique_ptr<TChatLog> log_;
     bool lobbyJoinAsked_ = false; // JOIN was sent for this registration
-    // Populate List's WHO of the lobby is on its way: another click would only wait behind it.
-    bool lobbyWhoAsked_ = false;
+    // When Populate List's WHO of the lobby went, until its end arrives: another click would only wait
+    // behind it. A server may refuse a WHO without ending it (a load limit's 263): the wait is bounded.
+    std::optional<VortexClock::time_point> lobbyWhoAsked_;
     TNamesGatherer names_;
     TNickFallback nickFallback_;
     int nickRefusals_ = 0;

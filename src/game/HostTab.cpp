@@ -39,6 +39,8 @@
 namespace {
 
 constexpr int kTypedAddressLength = 15;
+// How long Get Addr's question may stay unanswered before the button may ask again.
+constexpr std::chrono::seconds kAnswerPatience{30};
 const QString kPwadFilter = QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*");
 const QString kKrcFilter = QStringLiteral("Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*");
 
@@ -169,7 +171,7 @@ void THostTab::bind()
         });
 
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
-    g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_ = false; });
+    g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_.reset(); });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
@@ -439,7 +441,8 @@ void THostTab::btnGetIPClick()
         // Once mapped, the reply below finds the address known already.
         fillAddressOnMapping_ = state != PortMapper::State::Mapped;
     }
-    if (userhostAsked_) return;
+    const VortexClock::time_point now = session_.irc().Clock();
+    if (userhostAsked_ && now - *userhostAsked_ < kAnswerPatience) return;
     std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
     int more = 0;
     for (const auto& p : roster_.selectedClients()) {
@@ -447,14 +450,14 @@ void THostTab::btnGetIPClick()
         if (IsReplyTarget(p)) line += " " + p;
     }
     session_.irc().Quote(line);
-    userhostAsked_ = session_.irc().IsConnected();
+    if (session_.irc().IsConnected()) userhostAsked_ = now;
 }
 
 void THostTab::sckIRCServerQuote(const std::string& Command)
 {
     const TVortex& Sender = session_.irc();
     const auto entries = UserhostReplyEntries(Command);
-    if (entries) userhostAsked_ = false;
+    if (entries) userhostAsked_.reset();
     if (entries && !entries->empty()) {
         // Our own entry, or the only one there is: a reply to someone else's USERHOST still fills in.
         const auto own = std::find_if(entries->begin(), entries->end(), [&](const UserhostEntry& e) {

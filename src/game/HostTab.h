@@ -4,12 +4,14 @@
 // the .krc reader and writer) and shows the outcome.
 
 #include "game/HostSetup.h"
+#include "irc/VortexLink.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,10 +128,12 @@ private:
     GameLauncher& launcher_;
     PortMapper* portMapper_;
     bool fillAddressOnMapping_ = false; // Get Addr asked the router for its outside address
-    bool userhostAsked_ = false;        // Get Addr's USERHOST is on its way; more would wait behind it
-    QString dlgPWADsInitialDir_;        // the PWAD dialog's starting folder
-    std::string hostOwnPrefix_;         // "nick!user@host" from our last USERHOST reply
-    std::string hostOwnServer_;         // the server that reply came from
+    // When Get Addr's USERHOST went, until its reply came: more would only wait behind it. Bounded, for
+    // a server that never answers.
+    std::optional<VortexClock::time_point> userhostAsked_;
+    QString dlgPWADsInitialDir_; // the PWAD dialog's starting folder
+    std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
+    std::string hostOwnServer_;  // the server that reply came from
     std::string routerAddress_;
     bool gameRunning_ = false;
     unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale

@@ -133,6 +133,7 @@ TEST(ChatTab, ShowsTheLobbyAndOffersItsRoster)
 TEST(ChatTab, PopulateListAsksOnceWhileItsAnswerIsOnTheWay)
 {
     LooseChatTab c;
+    c.t.link.useClock(c.t.irc());
     c.t.registered("me");
     c.t.receive(":irc.test 353 me = #Kestrune :me @bob");
     c.t.receive(":irc.test 366 me #Kestrune :End of NAMES list");
@@ -153,6 +154,14 @@ TEST(ChatTab, PopulateListAsksOnceWhileItsAnswerIsOnTheWay)
     c.btnRepop->click();
     c.btnRepop->click();
     EXPECT_EQ(whoLines(), 1u) << "the answer came: the next click asks again";
+
+    // A server may refuse the WHO without ending it (a load limit): after a while the button asks again.
+    c.btnRepop->click();
+    EXPECT_EQ(whoLines(), 0u);
+    c.t.link.advance(std::chrono::seconds(30));
+    c.t.takeSent();
+    c.btnRepop->click();
+    EXPECT_EQ(whoLines(), 1u);
 
     // A connection that went before the answer came leaves no click unanswered on the next one.
     c.t.link.closed();

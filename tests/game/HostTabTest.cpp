@@ -167,6 +167,7 @@ TEST(HostTab, GetAddrAsksTheServerAndTakesItsReply)
 TEST(HostTab, GetAddrAsksOnceWhileItsReplyIsOnTheWay)
 {
     LooseHostTab h;
+    h.t.link.useClock(h.t.irc());
     h.t.registered("hoster");
     h.t.takeSent();
     const auto userhostLines = [&] {
@@ -184,6 +185,14 @@ TEST(HostTab, GetAddrAsksOnceWhileItsReplyIsOnTheWay)
     h.ui.btnGetIP->click();
     h.ui.btnGetIP->click();
     EXPECT_EQ(userhostLines(), 1u) << "the reply came: the next click asks again";
+
+    // A server that never answers keeps the button waiting only a while.
+    h.ui.btnGetIP->click();
+    EXPECT_EQ(userhostLines(), 0u);
+    h.t.link.advance(std::chrono::seconds(30));
+    h.t.takeSent();
+    h.ui.btnGetIP->click();
+    EXPECT_EQ(userhostLines(), 1u);
 
     h.t.link.closed();
     h.t.registered("hoster");
