@@ -41,6 +41,8 @@ namespace {
 constexpr int kTypedAddressLength = 15;
 // How long Get Addr's question may stay unanswered before the button may ask again.
 constexpr std::chrono::seconds kAnswerPatience{30};
+// How long the same router advice is not told again.
+constexpr std::chrono::minutes kSameAdviceQuiet{2};
 const QString kPwadFilter = QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*");
 const QString kKrcFilter = QStringLiteral("Kestrune Server Configuration (*.krc)|*.krc|All Files (*.*)|*.*");
 
@@ -206,8 +208,14 @@ void THostTab::portNotMapped(const PortMapProblem& problem)
 {
     routerAddress_.clear();
     fillAddressOnMapping_ = false;
-    // The one line that tells the host what to forward by hand.
-    roster_.AddDisplayLine(QStringLiteral("*** ") + problem.text());
+    // The one line that tells the host what to forward by hand; Get Addr and then Start ask the router
+    // in turn, and the same advice a moment after the first would only push the chat up.
+    const QString text = QStringLiteral("*** ") + problem.text();
+    const VortexClock::time_point now = session_.irc().Clock();
+    if (text == lastAdvice_ && now - lastAdviceAt_ < kSameAdviceQuiet) return;
+    lastAdvice_ = text;
+    lastAdviceAt_ = now;
+    roster_.AddDisplayLine(text);
 }
 
 void THostTab::hostedGameEnded()

@@ -135,6 +135,8 @@ private:
     std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
     std::string hostOwnServer_;  // the server that reply came from
     std::string routerAddress_;
+    QString lastAdvice_; // the router advice told last, and when
+    VortexClock::time_point lastAdviceAt_{};
     bool gameRunning_ = false;
     unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
     std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent

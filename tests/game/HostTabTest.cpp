@@ -5,6 +5,7 @@
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
 #include "platform/RadioGroup.h"
+#include "portmap/PortMapper.h"
 #include "support/TestSession.h"
 #include "support/TestWindow.h"
 
@@ -223,6 +224,36 @@ TEST(HostTab, AnInvitedPlayerWhoChangesNicknameIsStillHeard)
     ASSERT_FALSE(h.roster.lines.empty());
     EXPECT_TRUE(h.roster.lines.back().startsWith(QStringLiteral("*** Alice2 accepted")))
         << h.roster.lines.back().toStdString();
+}
+
+// Get Addr asks the router, and Start asks it again a moment later: where no router answers, the
+// host is told once what to forward by hand, not twice in a row.
+TEST(HostTab, TheSameRouterAdviceIsNotRepeatedAtOnce)
+{
+    LooseHostTab h;
+    h.t.link.useClock(h.t.irc());
+    h.t.registered("hoster");
+    PortMapper mapper;
+    THostTab tab{h.ui.view(&h.t.window), h.t.session, h.roster, h.t.dialogs, h.t.launcher, &mapper};
+    PortMapProblem none;
+    none.reason = QStringLiteral("No router answered the request to forward UDP port 2342.");
+    none.advice = QStringLiteral("Forward it by hand.");
+    const auto adviceLines = [&] {
+        return std::count(h.roster.lines.begin(), h.roster.lines.end(), QStringLiteral("*** ") + none.text());
+    };
+
+    emit mapper.failed(none);
+    emit mapper.failed(none);
+    EXPECT_EQ(adviceLines(), 1);
+
+    h.t.link.advance(std::chrono::minutes(2));
+    emit mapper.failed(none);
+    EXPECT_EQ(adviceLines(), 2) << "a later game is told again";
+
+    PortMapProblem other = none;
+    other.reason = QStringLiteral("The router refused to forward UDP port 2342.");
+    emit mapper.failed(other);
+    EXPECT_EQ(h.roster.lines.back(), QStringLiteral("*** ") + other.text()) << "a different problem is told";
 }
 
 } // namespace
