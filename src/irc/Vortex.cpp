@@ -78,6 +78,7 @@ void TVortex::resetConnectionState()
 {
     end_ = {};
     aborting_ = false;
+    readAt_.reset();
     connectDeadline_.reset();
     keepAlivePingAt_.reset();
     caps_ = Caps::Off;
@@ -401,12 +402,17 @@ void TVortex::LinkLine(std::string_view line)
     const Reporting r(*this);
     if (!attached_ || aborting_) return;
     // Anything at all from the server shows the connection alive.
-    lastReceived_ = Clock();
+    lastReceived_ = readAt_ ? *readAt_ : Clock();
     keepAlivePingAt_.reset();
     if (phase_ == Phase::Registration)
         VortexRegistrationPhase::handle(*this, line);
     else if (phase_ == Phase::Main)
         VortexMainPhase::handle(*this, line);
+}
+
+void TVortex::LinkReadAt(VortexClock::time_point at)
+{
+    readAt_ = at;
 }
 
 void TVortex::LinkClosed()

@@ -297,6 +297,7 @@ public:
     // Reports from the link (VortexLinkListener).
     void LinkConnected(std::string_view localAddress) override;
     void LinkLine(std::string_view line) override;
+    void LinkReadAt(VortexClock::time_point at) override;
     void LinkClosed() override;
     void LinkError(std::uint16_t code) override;
     void LinkFailed(VortexLinkFailure why, std::string_view detail) override;
@@ -426,6 +427,14 @@ private:
     bool connected_ = false;
     bool haveSocket_ = false; // the first Connect makes one
     bool attached_ = false;   // the current connection's reports reach the engine
+    bool aborting_ = false;
+    // The clocks, beside the flags they are read with: the link asks for the next deadline after every
+    // report.
+    std::optional<VortexClock::time_point> connectDeadline_;
+    VortexClock::time_point lastReceived_{};
+    std::optional<VortexClock::time_point> readAt_; // the link's time of its last read, once it says
+    std::optional<VortexClock::time_point> keepAlivePingAt_;
+    std::optional<VortexClock::time_point> capsDeadline_;
     Phase phase_ = Phase::None;
     std::uint64_t generation_ = 0; // one per Connect, so a handler that reconnects is noticed
     int reporting_ = 0;            // reports being handled, nested ones counted
@@ -438,13 +447,8 @@ private:
     TReplyBudget ctcpBudget_{std::chrono::milliseconds(30000), 5};
 
     TConnectionEnd end_;
-    bool aborting_ = false;
-    std::optional<VortexClock::time_point> connectDeadline_;
-    VortexClock::time_point lastReceived_{};
-    std::optional<VortexClock::time_point> keepAlivePingAt_;
 
     Caps caps_ = Caps::Off;
-    std::optional<VortexClock::time_point> capsDeadline_;
     std::string capsOffered_;
     std::vector<std::string> capsEnabled_;
     std::string loggedInAs_; // the account of a 900 reply

@@ -62,6 +62,10 @@ public:
     // without any name look-up.
     virtual void LinkConnected(std::string_view localAddress) = 0;
     virtual void LinkLine(std::string_view line) = 0; // one received line, its LF included or not
+    // Bytes came in at `at` (the clock of TakeOutput): the lines reported from now on were read then.
+    // A link that reads in chunks says so once a chunk, sparing a clock read per line; one that never
+    // says it leaves the engine to read its own clock for each line.
+    virtual void LinkReadAt(VortexClock::time_point at) { (void)at; }
     virtual void LinkClosed() = 0;
     virtual void LinkError(std::uint16_t code) = 0;
     // Why the attempt failed or the connection broke, in the link's words (the certificate problem

@@ -89,5 +89,6 @@ private:
     std::string tlsProblem_; // the certificate problems of the current attempt
     int reporting_ = 0;      // reports being delivered, nested ones counted
     bool loopHooked_ = false;
-    QTimer due_; // asks the engine again when it holds work back
+    QTimer due_;                         // asks the engine again when it holds work back
+    VortexClock::time_point armedFor_{}; // the deadline due_ waits for, while it runs
 };

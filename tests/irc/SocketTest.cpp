@@ -2,6 +2,7 @@
 // listener, SOCKS5, and the local address of the USER line.
 #include "LiveClient.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -255,6 +256,61 @@ TEST(VortexSocket, AsksTheEngineAgainWhenItSaysSo)
     socket.outputWaiting();
     EXPECT_TRUE(WaitFor([&] { return s.received == "one\r\ntwo\r\nthree\r\n"; })) << s.received.toStdString();
     socket.setListener(nullptr);
+}
+
+// The socket's timer waits for the soonest deadline it was given; one that moves later lets it fire
+// early and ask again, one that comes sooner has to be waited for instead.
+TEST(VortexSocket, ADeadlineThatMovesIsStillMet)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* what;
+        milliseconds firstDue, movedTo;
+    } const cases[] = {
+        {"moved later", milliseconds(40), milliseconds(160)},
+        {"moved sooner", milliseconds(60 * 60 * 1000), milliseconds(60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer s;
+        VortexSocket socket;
+        TimedQueue queue;
+        socket.setListener(&queue);
+        queue.add(openTo(s), VortexClock::now());
+        socket.outputWaiting();
+        ASSERT_TRUE(WaitFor([&] { return s.peer != nullptr; }));
+        queue.addLine("one", VortexClock::now() + c.firstDue);
+        socket.outputWaiting(); // the timer now waits for the first deadline
+        const auto moved = VortexClock::now() + c.movedTo;
+        queue.items.front().due = moved;
+        socket.outputWaiting();
+        EXPECT_TRUE(s.waitReceived("one\r\n", 3000)) << "the line never went";
+        EXPECT_GE(VortexClock::now(), moved) << "the line went before its time";
+        socket.setListener(nullptr);
+    }
+}
+
+// Lines put the keep-alive off, read by read: a server that keeps talking is never pinged, and one that
+// falls silent is pinged once the silence has lasted.
+TEST(VortexSocket, ATalkingServerIsNotPingedASilentOneIs)
+{
+    using namespace std::chrono_literals;
+    ScriptedServer s;
+    Client c(s.port());
+    c.irc.KeepAliveOptions.SilenceBeforePing = 400ms;
+    registerOn(s, c);
+    s.received.clear();
+    QElapsedTimer talking;
+    talking.start();
+    while (talking.elapsed() < 1500) {
+        s.write(":srv NOTICE bob :still here\r\n");
+        WaitFor([] { return false; }, 100);
+    }
+    EXPECT_FALSE(s.received.contains("PING")) << s.received.toStdString();
+    QElapsedTimer silent;
+    silent.start();
+    ASSERT_TRUE(s.waitReceived("PING", 5000)) << s.received.toStdString();
+    EXPECT_GE(silent.elapsed(), 300) << "pinged before the silence lasted";
 }
 
 TEST(VortexSocket, FlushPutsWhatIsHeldBackOnTheWire)
