@@ -162,8 +162,13 @@ void TUserList::resort()
 
 void TUserList::add(TUser user)
 {
-    if (moved_ != nullptr) resort();
     std::string key = foldKey(user.Nick);
+    add(std::move(key), std::move(user));
+}
+
+void TUserList::add(std::string key, TUser user)
+{
+    if (moved_ != nullptr) resort();
     Place place{rank(user), key, ++high_};
     users_.emplace(std::move(key), Node{std::move(user), std::move(place)});
     sortedValid_ = false;
@@ -192,12 +197,26 @@ bool TUserList::setFlags(std::string_view nick, bool op, bool voice)
 {
     Node* n = first(foldKey(nick), nick, true);
     if (n == nullptr) return false;
-    if (n->user.IsOp != op || n->user.IsVoice != voice) {
-        n->user.IsOp = op;
-        n->user.IsVoice = voice;
-        markMoved(*n);
-    }
+    applyFlags(*n, op, voice);
     return true;
+}
+
+void TUserList::setFlagsOrAdd(TUser user)
+{
+    std::string key = foldKey(user.Nick);
+    if (Node* n = first(key, user.Nick, true))
+        applyFlags(*n, user.IsOp, user.IsVoice);
+    else
+        add(std::move(key), std::move(user));
+}
+
+void TUserList::applyFlags(Node& n, bool op, bool voice)
+{
+    if (n.user.IsOp != op || n.user.IsVoice != voice) {
+        n.user.IsOp = op;
+        n.user.IsVoice = voice;
+        markMoved(n);
+    }
 }
 
 void TUserList::rename(std::string_view oldNick, std::string_view newNick)
@@ -229,7 +248,7 @@ void TChannels::AddNames(std::string_view text)
             ++stop;
         if (stop > i) {
             TUser u = userFromName(text.substr(i, stop - i), PrefixSymbols);
-            if (!u.Nick.empty() && !Users.setFlags(u.Nick, u.IsOp, u.IsVoice)) Users.add(std::move(u));
+            if (!u.Nick.empty()) Users.setFlagsOrAdd(std::move(u));
         }
         i = stop + 1;
     }
@@ -326,18 +345,28 @@ void TChannelList::SetPrefixSymbols(std::string_view symbols)
 
 std::string HighestMarkOnly(std::string_view names, std::string_view symbols)
 {
+    bool isMark[256] = {};
+    for (char c : symbols)
+        isMark[static_cast<unsigned char>(c)] = true;
+    const auto mark = [&isMark](char c) { return isMark[static_cast<unsigned char>(c)]; };
     std::string out;
     out.reserve(names.size());
+    // Name by name: after its first mark, its further marks go; the rest is copied in one piece.
     std::size_t i = 0;
     while (i < names.size()) {
-        const char c = names[i];
-        out += c;
-        ++i;
-        // After the first mark of a name, its further marks go.
-        if (symbols.find(c) != std::string_view::npos &&
-            (i == 1 || names[i - 2] == ' ' || names[i - 2] == ','))
-            while (i < names.size() && symbols.find(names[i]) != std::string_view::npos)
-                ++i;
+        std::size_t end = i;
+        while (end < names.size() && names[end] != ' ' && names[end] != ',')
+            ++end;
+        if (end < names.size()) ++end; // the separator goes with the name before it
+        std::size_t from = i;
+        if (mark(names[i])) {
+            out += names[i];
+            from = i + 1;
+            while (from < end && mark(names[from]))
+                ++from;
+        }
+        out.append(names.substr(from, end - from));
+        i = end;
     }
     return out;
 }

@@ -9,6 +9,14 @@
 using namespace vortex_text;
 
 namespace {
+// A kept buffer takes a part of the line: never the same bytes, and most lines fit what it already
+// holds, so the plain append does (assign's general replacement costs a tenth of a line's handling).
+void keep(std::string& buffer, std::string_view text)
+{
+    buffer.clear();
+    buffer.append(text.data(), text.size());
+}
+
 // The text after the first " :"; empty when there is none.
 std::string_view afterSpaceColon(std::string_view s)
 {
@@ -45,7 +53,7 @@ struct VortexMainPhase::Handlers {
     static std::string_view cut(Received& m)
     {
         const IrcLine& line = m.line;
-        m.P.assign(line.prefix());
+        keep(m.P, line.prefix());
         m.A.clear();
         m.B.clear();
         m.T.clear();
@@ -53,12 +61,12 @@ struct VortexMainPhase::Handlers {
         if (count == 0) return {};
         const std::size_t middles = line.middleCount();
         std::size_t next = 0;
-        if (middles >= 1 && count >= 2) m.A.assign(line.param(next++));
-        if (middles >= 2 && count >= 3) m.B.assign(line.param(next++));
+        if (middles >= 1 && count >= 2) keep(m.A, line.param(next++));
+        if (middles >= 2 && count >= 3) keep(m.B, line.param(next++));
         const std::string_view rest = line.restFrom(next);
-        if (rest.size() > 1) m.T.assign(rest[0] == ':' ? rest.substr(1) : rest);
+        if (rest.size() > 1) keep(m.T, rest[0] == ':' ? rest.substr(1) : rest);
         const std::string_view prefix = TrimIrc(line.prefix());
-        m.nick.assign(prefix.substr(0, prefix.find('!')));
+        keep(m.nick, prefix.substr(0, prefix.find('!')));
         return line.command();
     }
 
@@ -435,7 +443,7 @@ void VortexMainPhase::handle(TVortex& irc, std::string_view received)
         text = TrimIrc(m.stripped);
     }
     if (text.empty()) return;
-    m.L.assign(text);
+    keep(m.L, text);
     m.line.parse(m.L);
     const std::string_view command = Handlers::cut(m);
 
