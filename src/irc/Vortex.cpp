@@ -172,15 +172,13 @@ void TVortex::tick(VortexClock::time_point now)
 
 std::optional<VortexClock::time_point> TVortex::timerDue() const
 {
+    // The link asks after every report: the keep-alive first, the rarer deadlines only when set.
     if (!attached_ || aborting_) return std::nullopt;
-    std::optional<VortexClock::time_point> due = connectDeadline_;
-    const auto sooner = [&due](VortexClock::time_point t) {
-        if (!due || t < *due) due = t;
-    };
-    if (!connected_) return due;
-    if (capsDeadline_) sooner(*capsDeadline_);
-    sooner(keepAlivePingAt_ ? *keepAlivePingAt_ + KeepAliveOptions.PingAnswerTimeout
-                            : lastReceived_ + KeepAliveOptions.SilenceBeforePing);
+    if (!connected_) return connectDeadline_;
+    VortexClock::time_point due = keepAlivePingAt_ ? *keepAlivePingAt_ + KeepAliveOptions.PingAnswerTimeout
+                                                   : lastReceived_ + KeepAliveOptions.SilenceBeforePing;
+    if (connectDeadline_ && *connectDeadline_ < due) due = *connectDeadline_;
+    if (capsDeadline_ && *capsDeadline_ < due) due = *capsDeadline_;
     return due;
 }
 
@@ -213,24 +211,23 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
 std::optional<VortexClock::time_point> TVortex::OutputDue() const
 {
     std::optional<VortexClock::time_point> due = timerDue();
-    if (!outbox_.empty()) {
-        const Outgoing& front = outbox_.front();
-        // Held back: the front waits for its turn and no urgent line stands before the next request of
-        // another kind (one behind it waits too, or the link would be asked again and again for nothing).
-        bool urgentFirst = false;
-        if (urgentWaiting_ > 0)
-            for (auto it = outbox_.begin();
-                 it != outbox_.end() && it->request.kind == VortexRequest::Kind::Send; ++it)
-                if (it->pace == Pace::Urgent) {
-                    urgentFirst = true;
-                    break;
-                }
-        const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && !urgentFirst;
-        // Whatever is not held back may go at once.
-        const VortexClock::time_point at =
-            heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
-        if (!due || at < *due) due = at;
-    }
+    if (outbox_.empty()) return due;
+    const Outgoing& front = outbox_.front();
+    // Held back: the front waits for its turn and no urgent line stands before the next request of
+    // another kind (one behind it waits too, or the link would be asked again and again for nothing).
+    bool urgentFirst = false;
+    if (urgentWaiting_ > 0)
+        for (auto it = outbox_.begin(); it != outbox_.end() && it->request.kind == VortexRequest::Kind::Send;
+             ++it)
+            if (it->pace == Pace::Urgent) {
+                urgentFirst = true;
+                break;
+            }
+    const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && !urgentFirst;
+    // Whatever is not held back may go at once.
+    const VortexClock::time_point at =
+        heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
+    if (!due || at < *due) due = at;
     return due;
 }
 

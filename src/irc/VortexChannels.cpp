@@ -210,6 +210,12 @@ void TUserList::setFlagsOrAdd(TUser user)
         add(std::move(key), std::move(user));
 }
 
+void TUserList::addIfAbsent(TUser user)
+{
+    std::string key = foldKey(user.Nick);
+    if (first(key, user.Nick, true) == nullptr) add(std::move(key), std::move(user));
+}
+
 void TUserList::applyFlags(Node& n, bool op, bool voice)
 {
     if (n.user.IsOp != op || n.user.IsVoice != voice) {
@@ -260,7 +266,7 @@ void TChannels::AddUser(std::string_view name)
 {
     if (!name.empty()) {
         TUser u = userFromName(name, PrefixSymbols);
-        if (!u.Nick.empty() && !Users.has(u.Nick)) Users.add(std::move(u));
+        if (!u.Nick.empty()) Users.addIfAbsent(std::move(u));
     }
     Users.settle();
 }

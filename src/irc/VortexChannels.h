@@ -115,7 +115,8 @@ public:
     bool setFlags(std::string_view nick, bool op, bool voice);
     // setFlags of the user's nickname and flags, else add: a NAMES list's name, looked up once.
     void setFlagsOrAdd(TUser user);
-    void remove(std::string_view nick);                              // every user of that exact nickname
+    void addIfAbsent(TUser user);       // unless a user of that exact nickname is there
+    void remove(std::string_view nick); // every user of that exact nickname
     void rename(std::string_view oldNick, std::string_view newNick); // the first of that exact nickname
     void setFlag(std::string_view nick, char letter, bool on);       // the first matching ignoring case
 

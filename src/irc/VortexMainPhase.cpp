@@ -82,8 +82,10 @@ struct VortexMainPhase::Handlers {
     static void join(TVortex& irc, const Received& m)
     {
         // With extended-join the line reads "JOIN #channel account :realname".
-        const bool extended = irc.HasCap("extended-join") && m.line.paramCount() >= 3;
-        const std::string channel = extended ? std::string(m.line.param(0)) : m.T;
+        const bool extended = m.line.paramCount() >= 3 && irc.HasCap("extended-join");
+        std::string named;
+        if (extended) named = m.line.param(0);
+        const std::string& channel = extended ? named : m.T;
         if (irc.isOwnNick(m.nick)) {
             irc.Channels.Add(channel);
             if (irc.AfterJoined) irc.AfterJoined(irc, channel);
@@ -108,8 +110,9 @@ struct VortexMainPhase::Handlers {
             irc.Channels.Clear();
             return;
         }
+        // The user of that exact nickname leaves every channel: one look-up each.
         for (auto& c : irc.Channels)
-            if (c->HasUser(m.nick)) c->RemoveUser(m.nick);
+            c->Users.remove(m.nick);
         if (irc.OnUserQuit) irc.OnUserQuit(irc, m.nick, UserHostOfPrefix(m.P), IdentOfPrefix(m.P), m.T);
     }
 
