@@ -22,12 +22,15 @@ std::string foldKey(std::string_view nick)
 
 // Operator or above: the marks up to '@' in the server's order; '+' is voice. Other marks (half-op)
 // set neither flag.
-TUser userFromName(std::string_view name, std::string_view symbols)
+std::string_view operatorMarks(std::string_view symbols)
+{
+    const auto at = symbols.find('@');
+    return at == std::string_view::npos ? std::string_view("~&@") : symbols.substr(0, at + 1);
+}
+
+TUser userFromName(std::string_view name, std::string_view symbols, std::string_view ops)
 {
     TUser u;
-    const auto at = symbols.find('@');
-    const std::string_view ops =
-        at == std::string_view::npos ? std::string_view("~&@") : symbols.substr(0, at + 1);
     while (!name.empty() && symbols.find(name[0]) != std::string_view::npos) {
         if (ops.find(name[0]) != std::string_view::npos) u.IsOp = true;
         if (name[0] == '+') u.IsVoice = true;
@@ -247,13 +250,14 @@ void TUserList::setFlag(std::string_view nick, char letter, bool on)
 
 void TChannels::AddNames(std::string_view text)
 {
+    const std::string_view ops = operatorMarks(PrefixSymbols);
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t stop = i;
         while (stop < text.size() && text[stop] != ' ' && text[stop] != ',')
             ++stop;
         if (stop > i) {
-            TUser u = userFromName(text.substr(i, stop - i), PrefixSymbols);
+            TUser u = userFromName(text.substr(i, stop - i), PrefixSymbols, ops);
             if (!u.Nick.empty()) Users.setFlagsOrAdd(std::move(u));
         }
         i = stop + 1;
@@ -265,7 +269,7 @@ void TChannels::AddNames(std::string_view text)
 void TChannels::AddUser(std::string_view name)
 {
     if (!name.empty()) {
-        TUser u = userFromName(name, PrefixSymbols);
+        TUser u = userFromName(name, PrefixSymbols, operatorMarks(PrefixSymbols));
         if (!u.Nick.empty()) Users.addIfAbsent(std::move(u));
     }
     Users.settle();
@@ -351,28 +355,26 @@ void TChannelList::SetPrefixSymbols(std::string_view symbols)
 
 std::string HighestMarkOnly(std::string_view names, std::string_view symbols)
 {
-    bool isMark[256] = {};
-    for (char c : symbols)
-        isMark[static_cast<unsigned char>(c)] = true;
-    const auto mark = [&isMark](char c) { return isMark[static_cast<unsigned char>(c)]; };
+    const auto mark = [&symbols](char c) { return symbols.find(c) != std::string_view::npos; };
+    // Most lists have no name with two marks: they are handed on as they are. Otherwise the text
+    // between the further marks goes over in pieces.
     std::string out;
-    out.reserve(names.size());
-    // Name by name: after its first mark, its further marks go; the rest is copied in one piece.
+    std::size_t copied = 0; // names before this are in out
     std::size_t i = 0;
     while (i < names.size()) {
         std::size_t end = i;
         while (end < names.size() && names[end] != ' ' && names[end] != ',')
             ++end;
-        if (end < names.size()) ++end; // the separator goes with the name before it
-        std::size_t from = i;
-        if (mark(names[i])) {
-            out += names[i];
-            from = i + 1;
+        if (end - i >= 2 && mark(names[i]) && mark(names[i + 1])) {
+            std::size_t from = i + 2;
             while (from < end && mark(names[from]))
                 ++from;
+            out.append(names.substr(copied, i + 1 - copied));
+            copied = from;
         }
-        out.append(names.substr(from, end - from));
-        i = end;
+        i = end + 1;
     }
+    if (copied == 0) return std::string(names);
+    out.append(names.substr(copied));
     return out;
 }
