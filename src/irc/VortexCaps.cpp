@@ -231,8 +231,7 @@ bool IsNickRefusal(int reply)
 bool VortexEnds::note(TVortex& irc, const IrcLine& line)
 {
     const std::string_view command = line.command();
-    // Nearly every line is neither; the first letter tells most of them apart.
-    if (command.empty() || ((command[0] | 0x20) != 'e' && (command[0] | 0x20) != 'k')) return false;
+    if (!mayNote(command)) return false;
     if (SameText(command, "ERROR") || SameText(command, "ERROR:")) {
         irc.endWith(TConnectionEndKind::ServerError,
                     TrimIrcCopy(line.paramCount() > 0 ? line.restFrom(0) : std::string_view{}));

@@ -452,7 +452,7 @@ void VortexMainPhase::handle(TVortex& irc, std::string_view received)
 
     if (irc.OnServerQuote) irc.OnServerQuote(irc, m.L);
 
-    VortexEnds::note(irc, m.line);
+    if (VortexEnds::mayNote(command)) VortexEnds::note(irc, m.line);
     if (const auto handle = Handlers::commandHandler(command)) {
         handle(irc, m);
     } else if (const int number = replyNumber(command)) {
