@@ -41,15 +41,17 @@ const char* const kRound[] = {
 };
 
 // Takes the engine's queued work after each report, as the socket does, and counts the bytes sent. Like
-// the socket it reads the clock only when the engine's next deadline comes sooner than the one it waits
-// for (the socket's timer; a round is over long before any deadline of the engine's passes), and tells
-// the engine the time once a chunk read.
+// the socket it stands for, it asks again only when the engine's epoch moved, reads the clock only when
+// the engine's next deadline comes sooner than the one it waits for (the socket's timer; a round is
+// over long before any deadline of the engine's passes), and tells the engine the time once a chunk.
 struct NullLink : VortexLink {
     std::size_t bytes = 0;
     std::optional<VortexClock::time_point> armedFor;
+    std::optional<std::uint64_t> askedEpoch;
     void outputWaiting() override { drain(); }
     void drain()
     {
+        askedEpoch = listener_->OutputEpoch();
         auto due = listener_->OutputDue();
         if (!due) {
             armedFor.reset();
@@ -61,6 +63,7 @@ struct NullLink : VortexLink {
             VortexRequest r;
             while (listener_->TakeOutput(r, now))
                 if (r.kind == VortexRequest::Kind::Send) bytes += r.line.size();
+            askedEpoch = listener_->OutputEpoch();
             due = listener_->OutputDue();
         }
         armedFor = due;
@@ -69,6 +72,7 @@ struct NullLink : VortexLink {
     void receive(std::string_view line)
     {
         listener_->LinkLine(line);
+        if (armedFor && askedEpoch && listener_->OutputEpoch() == askedEpoch) return;
         drain();
     }
 };

@@ -76,6 +76,7 @@ void TVortex::endWith(TConnectionEndKind kind, std::string detail)
 
 void TVortex::resetConnectionState()
 {
+    outputChanged();
     end_ = {};
     aborting_ = false;
     readAt_.reset();
@@ -112,6 +113,7 @@ void TVortex::queue(VortexRequest::Kind kind, std::string line, Pace pace)
         ++pacedWaiting_;
     }
     if (kind == VortexRequest::Kind::Send && pace == Pace::Urgent) ++urgentWaiting_;
+    outputChanged();
     Outgoing& o = outbox_.emplace_back();
     o.request.kind = kind;
     o.request.line = std::move(line);
@@ -125,6 +127,7 @@ void TVortex::sendLine(std::string_view line, Pace pace)
 
 void TVortex::outputQueued()
 {
+    outputChanged();
     // Inside a report the link takes the queue once the report is over; telling it now could put a
     // line on the wire, or run the link's own handling, in the middle of the engine's.
     if (reporting_ == 0 && !outbox_.empty()) link_.outputWaiting();
@@ -184,6 +187,7 @@ std::optional<VortexClock::time_point> TVortex::timerDue() const
 
 bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
 {
+    outputChanged(); // the clocks below may queue work or start the keep-alive's answer clock
     // The end of time asks for everything at once (the program is closing): no clock runs then.
     const bool everything = now == VortexClock::time_point::max();
     if (!everything) tick(now);
@@ -374,6 +378,7 @@ void TVortex::LinkConnected(std::string_view localAddress)
     const auto gen = generation_;
     if (SocketConnect) SocketConnect(*this);
     if (gen != generation_) return;
+    outputChanged();
     connected_ = true;
     connectDeadline_.reset();
     // An attempt given up (its time ran out) reports itself made on its way to closed.
@@ -398,9 +403,13 @@ void TVortex::LinkLine(std::string_view line)
 {
     const Reporting r(*this);
     if (!attached_ || aborting_) return;
-    // Anything at all from the server shows the connection alive.
+    // Anything at all from the server shows the connection alive. That only puts the keep-alive off,
+    // unless a PING of ours was waiting for its answer: then the silence clock starts again.
     lastReceived_ = readAt_ ? *readAt_ : Clock();
-    keepAlivePingAt_.reset();
+    if (keepAlivePingAt_) {
+        keepAlivePingAt_.reset();
+        outputChanged();
+    }
     if (phase_ == Phase::Registration)
         VortexRegistrationPhase::handle(*this, line);
     else if (phase_ == Phase::Main)
@@ -416,6 +425,7 @@ void TVortex::LinkClosed()
 {
     const Reporting r(*this);
     if (!attached_) return;
+    outputChanged();
     connected_ = false;
     aborting_ = false;
     connectDeadline_.reset();

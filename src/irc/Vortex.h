@@ -308,6 +308,7 @@ public:
     // The output queue, as the link takes it.
     bool TakeOutput(VortexRequest& out, VortexClock::time_point now) override;
     std::optional<VortexClock::time_point> OutputDue() const override;
+    std::optional<std::uint64_t> OutputEpoch() const override { return outputEpoch_; }
     std::size_t QueuedOutput() const { return outbox_.size(); }
 
     VortexLink& Link() { return link_; }
@@ -414,7 +415,8 @@ private:
     void queue(VortexRequest::Kind kind, std::string line = {}, Pace pace = Pace::Direct);
     // Queued as one wire line, CR LF added; BeforeQuote not asked.
     void sendLine(std::string_view line, Pace pace = Pace::Direct);
-    void outputQueued(); // tells the link, unless a report is being handled
+    void outputQueued();                     // tells the link, unless a report is being handled
+    void outputChanged() { ++outputEpoch_; } // queued work, or a deadline that may have come sooner
     // The first reason known is kept: an ERROR after a KILL does not hide the KILL.
     void endWith(TConnectionEndKind kind, std::string detail = {});
     void abortNow(); // everything waiting goes, then the connection
@@ -440,6 +442,7 @@ private:
     int reporting_ = 0;            // reports being handled, nested ones counted
     Received kept_;
     std::deque<Outgoing> outbox_;
+    std::uint64_t outputEpoch_ = 0;
     std::size_t urgentWaiting_ = 0;
     std::size_t pacedWaiting_ = 0;
     std::size_t dropped_ = 0;

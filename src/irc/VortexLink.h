@@ -83,6 +83,10 @@ public:
     virtual bool TakeOutput(VortexRequest& out, VortexClock::time_point now) = 0;
     // When to ask again once TakeOutput said false; empty when nothing waits.
     virtual std::optional<VortexClock::time_point> OutputDue() const = 0;
+    // Changes whenever work was queued or OutputDue may have come sooner; a received line that only
+    // puts a deadline off leaves it as it is. A link whose timer waits for what OutputDue said may skip
+    // asking again after a report while it stays the same. Empty: ask every time.
+    virtual std::optional<std::uint64_t> OutputEpoch() const { return std::nullopt; }
 
 protected:
     ~VortexLinkListener() = default;

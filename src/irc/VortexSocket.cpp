@@ -77,6 +77,7 @@ void VortexSocket::outputWaiting()
 void VortexSocket::drain(bool everything)
 {
     if (listener_ == nullptr) return;
+    askedEpoch_ = listener_->OutputEpoch();
     auto due = listener_->OutputDue();
     if (!due) {
         if (due_.isActive()) due_.stop();
@@ -94,6 +95,7 @@ void VortexSocket::drain(bool everything)
             perform(request);
             took = true;
         }
+        askedEpoch_ = listener_->OutputEpoch();
         due = listener_->OutputDue();
         if (!due) {
             if (due_.isActive()) due_.stop();
@@ -105,6 +107,17 @@ void VortexSocket::drain(bool everything)
     armedFor_ = *due;
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
     due_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60 * 60 * 1000)));
+}
+
+void VortexSocket::drainAfterReport()
+{
+    // A report that queued nothing and brought no deadline sooner (most received lines) leaves the
+    // timer's wait as it is: no need to ask the engine again.
+    if (listener_ != nullptr && due_.isActive() && askedEpoch_) {
+        const auto epoch = listener_->OutputEpoch();
+        if (epoch && *epoch == *askedEpoch_) return;
+    }
+    drain();
 }
 
 void VortexSocket::perform(const VortexRequest& request)
@@ -497,6 +510,6 @@ bool VortexSocket::guarded(QTcpSocket* sock, const std::function<void()>& report
             handle(std::runtime_error("unknown exception in a handler"));
         }
     }
-    drain();
+    drainAfterReport();
     return current(sock) && !closeReported_;
 }

@@ -300,17 +300,38 @@ TEST(VortexSocket, ATalkingServerIsNotPingedASilentOneIs)
     c.irc.KeepAliveOptions.SilenceBeforePing = 400ms;
     registerOn(s, c);
     s.received.clear();
-    QElapsedTimer talking;
+    QElapsedTimer talking, sinceLastLine;
     talking.start();
     while (talking.elapsed() < 1500) {
         s.write(":srv NOTICE bob :still here\r\n");
+        sinceLastLine.start();
         WaitFor([] { return false; }, 100);
     }
     EXPECT_FALSE(s.received.contains("PING")) << s.received.toStdString();
-    QElapsedTimer silent;
-    silent.start();
     ASSERT_TRUE(s.waitReceived("PING", 5000)) << s.received.toStdString();
-    EXPECT_GE(silent.elapsed(), 300) << "pinged before the silence lasted";
+    // The client read the last line after it was written, and waits the silence from that read.
+    EXPECT_GE(sinceLastLine.nsecsElapsed(), 395'000'000) << "pinged before the silence lasted";
+}
+
+// An answer to our keep-alive PING starts the silence clock again: the next PING goes once the silence
+// has lasted once more, not when the (much longer) wait for an answer would have ended.
+TEST(VortexSocket, AnAnsweredPingStartsTheSilenceAgain)
+{
+    using namespace std::chrono_literals;
+    ScriptedServer s;
+    Client c(s.port());
+    c.irc.KeepAliveOptions.SilenceBeforePing = 300ms;
+    c.irc.KeepAliveOptions.PingAnswerTimeout = 20s;
+    registerOn(s, c);
+    s.received.clear();
+    ASSERT_TRUE(s.waitReceived("PING", 5000)) << s.received.toStdString();
+    s.received.clear();
+    s.write(":srv PONG srv :srv\r\n");
+    QElapsedTimer answered;
+    answered.start();
+    ASSERT_TRUE(s.waitReceived("PING", 5000)) << "no second PING: " << s.received.toStdString();
+    EXPECT_LT(answered.elapsed(), 3000) << "the second PING waited for the answer's clock";
+    EXPECT_TRUE(c.irc.IsConnected());
 }
 
 TEST(VortexSocket, FlushPutsWhatIsHeldBackOnTheWire)
