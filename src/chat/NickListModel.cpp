@@ -6,18 +6,6 @@
 #include <unordered_set>
 
 namespace {
-// QString::compare's order (UTF-16 code units), for the short keys of nicknames: the library's
-// general comparison costs several times as much as the few characters it looks at.
-int CompareUnits(const QString& a, const QString& b)
-{
-    const ushort* pa = a.utf16();
-    const ushort* pb = b.utf16();
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (pa[i] != pb[i]) return pa[i] < pb[i] ? -1 : 1;
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 QStringView BareKey(QStringView key)
 {
     return !key.isEmpty() && (key.front() == u'@' || key.front() == u'+') ? key.sliced(1) : key;
@@ -279,7 +267,7 @@ void TNickListModel::assign(QStringList entries)
     for (const QString& text : entries)
         next.push_back(make(text));
     std::sort(next.begin(), next.end(), [](const Entry* a, const Entry* b) {
-        const int c = CompareUnits(a->key, b->key);
+        const int c = a->key.compare(b->key);
         if (c != 0) return c < 0;
         return a->text < b->text;
     });
