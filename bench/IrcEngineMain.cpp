@@ -40,20 +40,39 @@ const char* const kRound[] = {
     ":alice!~alice@10.0.0.2 NOTICE me :krGReq: -iwad doom2.wad -players 2",
 };
 
-// Takes the engine's queued work after each report, as the socket does, and counts the bytes sent.
+// Takes the engine's queued work after each report, as the socket does, and counts the bytes sent. Like
+// the socket it stands for, it asks again only when the engine's epoch moved, reads the clock only when
+// the engine's next deadline comes sooner than the one it waits for (the socket's timer; a round is
+// over long before any deadline of the engine's passes), and tells the engine the time once a chunk.
 struct NullLink : VortexLink {
     std::size_t bytes = 0;
+    std::optional<VortexClock::time_point> armedFor;
+    std::optional<std::uint64_t> askedEpoch;
     void outputWaiting() override { drain(); }
     void drain()
     {
-        if (!listener_->OutputDue()) return;
-        VortexRequest r;
-        while (listener_->TakeOutput(r, VortexClock::now()))
-            if (r.kind == VortexRequest::Kind::Send) bytes += r.line.size();
+        askedEpoch = listener_->OutputEpoch();
+        auto due = listener_->OutputDue();
+        if (!due) {
+            armedFor.reset();
+            return;
+        }
+        if (armedFor && *due >= *armedFor) return;
+        const auto now = VortexClock::now();
+        if (*due <= now) {
+            VortexRequest r;
+            while (listener_->TakeOutput(r, now))
+                if (r.kind == VortexRequest::Kind::Send) bytes += r.line.size();
+            askedEpoch = listener_->OutputEpoch();
+            due = listener_->OutputDue();
+        }
+        armedFor = due;
     }
+    void read() { listener_->LinkReadAt(VortexClock::now()); }
     void receive(std::string_view line)
     {
         listener_->LinkLine(line);
+        if (armedFor && askedEpoch && listener_->OutputEpoch() == askedEpoch) return;
         drain();
     }
 };
@@ -133,6 +152,7 @@ double engineRate(const std::string& bytes, std::size_t& events)
     constexpr std::size_t chunk = 16384;
     for (std::size_t off = 0; off < bytes.size(); off += chunk) {
         splitter.push(std::string_view(bytes).substr(off, chunk));
+        link.read();
         for (auto l = splitter.next(); !l.empty(); l = splitter.next()) {
             link.receive(l);
             ++lines;

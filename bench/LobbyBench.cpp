@@ -232,6 +232,10 @@ int main(int argc, char** argv)
         lastPhase = phase;
         ++ticks[lastPhase];
     });
+    // The window's first paint is part of its start: done here, it cannot fall into whichever timed
+    // burst happens to come first (how soon that is depends on how fast the connection is made).
+    QCoreApplication::sendPostedEvents();
+    window.repaint();
     QTimer::singleShot(0, [&] {
         window.chat().Connect1Click();
         pass.start();

@@ -76,8 +76,10 @@ void TVortex::endWith(TConnectionEndKind kind, std::string detail)
 
 void TVortex::resetConnectionState()
 {
+    outputChanged();
     end_ = {};
     aborting_ = false;
+    readAt_.reset();
     connectDeadline_.reset();
     keepAlivePingAt_.reset();
     caps_ = Caps::Off;
@@ -111,6 +113,7 @@ void TVortex::queue(VortexRequest::Kind kind, std::string line, Pace pace)
         ++pacedWaiting_;
     }
     if (kind == VortexRequest::Kind::Send && pace == Pace::Urgent) ++urgentWaiting_;
+    outputChanged();
     Outgoing& o = outbox_.emplace_back();
     o.request.kind = kind;
     o.request.line = std::move(line);
@@ -124,6 +127,7 @@ void TVortex::sendLine(std::string_view line, Pace pace)
 
 void TVortex::outputQueued()
 {
+    outputChanged();
     // Inside a report the link takes the queue once the report is over; telling it now could put a
     // line on the wire, or run the link's own handling, in the middle of the engine's.
     if (reporting_ == 0 && !outbox_.empty()) link_.outputWaiting();
@@ -171,20 +175,19 @@ void TVortex::tick(VortexClock::time_point now)
 
 std::optional<VortexClock::time_point> TVortex::timerDue() const
 {
+    // The link asks after every report: the keep-alive first, the rarer deadlines only when set.
     if (!attached_ || aborting_) return std::nullopt;
-    std::optional<VortexClock::time_point> due = connectDeadline_;
-    const auto sooner = [&due](VortexClock::time_point t) {
-        if (!due || t < *due) due = t;
-    };
-    if (!connected_) return due;
-    if (capsDeadline_) sooner(*capsDeadline_);
-    sooner(keepAlivePingAt_ ? *keepAlivePingAt_ + KeepAliveOptions.PingAnswerTimeout
-                            : lastReceived_ + KeepAliveOptions.SilenceBeforePing);
+    if (!connected_) return connectDeadline_;
+    VortexClock::time_point due = keepAlivePingAt_ ? *keepAlivePingAt_ + KeepAliveOptions.PingAnswerTimeout
+                                                   : lastReceived_ + KeepAliveOptions.SilenceBeforePing;
+    if (connectDeadline_ && *connectDeadline_ < due) due = *connectDeadline_;
+    if (capsDeadline_ && *capsDeadline_ < due) due = *capsDeadline_;
     return due;
 }
 
 bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
 {
+    outputChanged(); // the clocks below may queue work or start the keep-alive's answer clock
     // The end of time asks for everything at once (the program is closing): no clock runs then.
     const bool everything = now == VortexClock::time_point::max();
     if (!everything) tick(now);
@@ -212,24 +215,23 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
 std::optional<VortexClock::time_point> TVortex::OutputDue() const
 {
     std::optional<VortexClock::time_point> due = timerDue();
-    if (!outbox_.empty()) {
-        const Outgoing& front = outbox_.front();
-        // Held back: the front waits for its turn and no urgent line stands before the next request of
-        // another kind (one behind it waits too, or the link would be asked again and again for nothing).
-        bool urgentFirst = false;
-        if (urgentWaiting_ > 0)
-            for (auto it = outbox_.begin();
-                 it != outbox_.end() && it->request.kind == VortexRequest::Kind::Send; ++it)
-                if (it->pace == Pace::Urgent) {
-                    urgentFirst = true;
-                    break;
-                }
-        const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && !urgentFirst;
-        // Whatever is not held back may go at once.
-        const VortexClock::time_point at =
-            heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
-        if (!due || at < *due) due = at;
-    }
+    if (outbox_.empty()) return due;
+    const Outgoing& front = outbox_.front();
+    // Held back: the front waits for its turn and no urgent line stands before the next request of
+    // another kind (one behind it waits too, or the link would be asked again and again for nothing).
+    bool urgentFirst = false;
+    if (urgentWaiting_ > 0)
+        for (auto it = outbox_.begin(); it != outbox_.end() && it->request.kind == VortexRequest::Kind::Send;
+             ++it)
+            if (it->pace == Pace::Urgent) {
+                urgentFirst = true;
+                break;
+            }
+    const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && !urgentFirst;
+    // Whatever is not held back may go at once.
+    const VortexClock::time_point at =
+        heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
+    if (!due || at < *due) due = at;
     return due;
 }
 
@@ -376,6 +378,7 @@ void TVortex::LinkConnected(std::string_view localAddress)
     const auto gen = generation_;
     if (SocketConnect) SocketConnect(*this);
     if (gen != generation_) return;
+    outputChanged();
     connected_ = true;
     connectDeadline_.reset();
     // An attempt given up (its time ran out) reports itself made on its way to closed.
@@ -400,19 +403,29 @@ void TVortex::LinkLine(std::string_view line)
 {
     const Reporting r(*this);
     if (!attached_ || aborting_) return;
-    // Anything at all from the server shows the connection alive.
-    lastReceived_ = Clock();
-    keepAlivePingAt_.reset();
+    // Anything at all from the server shows the connection alive. That only puts the keep-alive off,
+    // unless a PING of ours was waiting for its answer: then the silence clock starts again.
+    lastReceived_ = readAt_ ? *readAt_ : Clock();
+    if (keepAlivePingAt_) {
+        keepAlivePingAt_.reset();
+        outputChanged();
+    }
     if (phase_ == Phase::Registration)
         VortexRegistrationPhase::handle(*this, line);
     else if (phase_ == Phase::Main)
         VortexMainPhase::handle(*this, line);
 }
 
+void TVortex::LinkReadAt(VortexClock::time_point at)
+{
+    readAt_ = at;
+}
+
 void TVortex::LinkClosed()
 {
     const Reporting r(*this);
     if (!attached_) return;
+    outputChanged();
     connected_ = false;
     aborting_ = false;
     connectDeadline_.reset();

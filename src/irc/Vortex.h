@@ -297,6 +297,7 @@ public:
     // Reports from the link (VortexLinkListener).
     void LinkConnected(std::string_view localAddress) override;
     void LinkLine(std::string_view line) override;
+    void LinkReadAt(VortexClock::time_point at) override;
     void LinkClosed() override;
     void LinkError(std::uint16_t code) override;
     void LinkFailed(VortexLinkFailure why, std::string_view detail) override;
@@ -307,6 +308,7 @@ public:
     // The output queue, as the link takes it.
     bool TakeOutput(VortexRequest& out, VortexClock::time_point now) override;
     std::optional<VortexClock::time_point> OutputDue() const override;
+    std::optional<std::uint64_t> OutputEpoch() const override { return outputEpoch_; }
     std::size_t QueuedOutput() const { return outbox_.size(); }
 
     VortexLink& Link() { return link_; }
@@ -413,7 +415,8 @@ private:
     void queue(VortexRequest::Kind kind, std::string line = {}, Pace pace = Pace::Direct);
     // Queued as one wire line, CR LF added; BeforeQuote not asked.
     void sendLine(std::string_view line, Pace pace = Pace::Direct);
-    void outputQueued(); // tells the link, unless a report is being handled
+    void outputQueued();                     // tells the link, unless a report is being handled
+    void outputChanged() { ++outputEpoch_; } // queued work, or a deadline that may have come sooner
     // The first reason known is kept: an ERROR after a KILL does not hide the KILL.
     void endWith(TConnectionEndKind kind, std::string detail = {});
     void abortNow(); // everything waiting goes, then the connection
@@ -426,11 +429,20 @@ private:
     bool connected_ = false;
     bool haveSocket_ = false; // the first Connect makes one
     bool attached_ = false;   // the current connection's reports reach the engine
+    bool aborting_ = false;
+    // The clocks, beside the flags they are read with: the link asks for the next deadline after every
+    // report.
+    std::optional<VortexClock::time_point> connectDeadline_;
+    VortexClock::time_point lastReceived_{};
+    std::optional<VortexClock::time_point> readAt_; // the link's time of its last read, once it says
+    std::optional<VortexClock::time_point> keepAlivePingAt_;
+    std::optional<VortexClock::time_point> capsDeadline_;
     Phase phase_ = Phase::None;
     std::uint64_t generation_ = 0; // one per Connect, so a handler that reconnects is noticed
     int reporting_ = 0;            // reports being handled, nested ones counted
     Received kept_;
     std::deque<Outgoing> outbox_;
+    std::uint64_t outputEpoch_ = 0;
     std::size_t urgentWaiting_ = 0;
     std::size_t pacedWaiting_ = 0;
     std::size_t dropped_ = 0;
@@ -438,13 +450,8 @@ private:
     TReplyBudget ctcpBudget_{std::chrono::milliseconds(30000), 5};
 
     TConnectionEnd end_;
-    bool aborting_ = false;
-    std::optional<VortexClock::time_point> connectDeadline_;
-    VortexClock::time_point lastReceived_{};
-    std::optional<VortexClock::time_point> keepAlivePingAt_;
 
     Caps caps_ = Caps::Off;
-    std::optional<VortexClock::time_point> capsDeadline_;
     std::string capsOffered_;
     std::vector<std::string> capsEnabled_;
     std::string loggedInAs_; // the account of a 900 reply

@@ -231,6 +231,7 @@ bool IsNickRefusal(int reply)
 bool VortexEnds::note(TVortex& irc, const IrcLine& line)
 {
     const std::string_view command = line.command();
+    if (!mayNote(command)) return false;
     if (SameText(command, "ERROR") || SameText(command, "ERROR:")) {
         irc.endWith(TConnectionEndKind::ServerError,
                     TrimIrcCopy(line.paramCount() > 0 ? line.restFrom(0) : std::string_view{}));

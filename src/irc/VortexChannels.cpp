@@ -22,12 +22,15 @@ std::string foldKey(std::string_view nick)
 
 // Operator or above: the marks up to '@' in the server's order; '+' is voice. Other marks (half-op)
 // set neither flag.
-TUser userFromName(std::string_view name, std::string_view symbols)
+std::string_view operatorMarks(std::string_view symbols)
+{
+    const auto at = symbols.find('@');
+    return at == std::string_view::npos ? std::string_view("~&@") : symbols.substr(0, at + 1);
+}
+
+TUser userFromName(std::string_view name, std::string_view symbols, std::string_view ops)
 {
     TUser u;
-    const auto at = symbols.find('@');
-    const std::string_view ops =
-        at == std::string_view::npos ? std::string_view("~&@") : symbols.substr(0, at + 1);
     while (!name.empty() && symbols.find(name[0]) != std::string_view::npos) {
         if (ops.find(name[0]) != std::string_view::npos) u.IsOp = true;
         if (name[0] == '+') u.IsVoice = true;
@@ -162,8 +165,13 @@ void TUserList::resort()
 
 void TUserList::add(TUser user)
 {
-    if (moved_ != nullptr) resort();
     std::string key = foldKey(user.Nick);
+    add(std::move(key), std::move(user));
+}
+
+void TUserList::add(std::string key, TUser user)
+{
+    if (moved_ != nullptr) resort();
     Place place{rank(user), key, ++high_};
     users_.emplace(std::move(key), Node{std::move(user), std::move(place)});
     sortedValid_ = false;
@@ -192,12 +200,32 @@ bool TUserList::setFlags(std::string_view nick, bool op, bool voice)
 {
     Node* n = first(foldKey(nick), nick, true);
     if (n == nullptr) return false;
-    if (n->user.IsOp != op || n->user.IsVoice != voice) {
-        n->user.IsOp = op;
-        n->user.IsVoice = voice;
-        markMoved(*n);
-    }
+    applyFlags(*n, op, voice);
     return true;
+}
+
+void TUserList::setFlagsOrAdd(TUser user)
+{
+    std::string key = foldKey(user.Nick);
+    if (Node* n = first(key, user.Nick, true))
+        applyFlags(*n, user.IsOp, user.IsVoice);
+    else
+        add(std::move(key), std::move(user));
+}
+
+void TUserList::addIfAbsent(TUser user)
+{
+    std::string key = foldKey(user.Nick);
+    if (first(key, user.Nick, true) == nullptr) add(std::move(key), std::move(user));
+}
+
+void TUserList::applyFlags(Node& n, bool op, bool voice)
+{
+    if (n.user.IsOp != op || n.user.IsVoice != voice) {
+        n.user.IsOp = op;
+        n.user.IsVoice = voice;
+        markMoved(n);
+    }
 }
 
 void TUserList::rename(std::string_view oldNick, std::string_view newNick)
@@ -222,14 +250,15 @@ void TUserList::setFlag(std::string_view nick, char letter, bool on)
 
 void TChannels::AddNames(std::string_view text)
 {
+    const std::string_view ops = operatorMarks(PrefixSymbols);
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t stop = i;
         while (stop < text.size() && text[stop] != ' ' && text[stop] != ',')
             ++stop;
         if (stop > i) {
-            TUser u = userFromName(text.substr(i, stop - i), PrefixSymbols);
-            if (!u.Nick.empty() && !Users.setFlags(u.Nick, u.IsOp, u.IsVoice)) Users.add(std::move(u));
+            TUser u = userFromName(text.substr(i, stop - i), PrefixSymbols, ops);
+            if (!u.Nick.empty()) Users.setFlagsOrAdd(std::move(u));
         }
         i = stop + 1;
     }
@@ -240,8 +269,8 @@ void TChannels::AddNames(std::string_view text)
 void TChannels::AddUser(std::string_view name)
 {
     if (!name.empty()) {
-        TUser u = userFromName(name, PrefixSymbols);
-        if (!u.Nick.empty() && !Users.has(u.Nick)) Users.add(std::move(u));
+        TUser u = userFromName(name, PrefixSymbols, operatorMarks(PrefixSymbols));
+        if (!u.Nick.empty()) Users.addIfAbsent(std::move(u));
     }
     Users.settle();
 }
@@ -326,18 +355,26 @@ void TChannelList::SetPrefixSymbols(std::string_view symbols)
 
 std::string HighestMarkOnly(std::string_view names, std::string_view symbols)
 {
+    const auto mark = [&symbols](char c) { return symbols.find(c) != std::string_view::npos; };
+    // Most lists have no name with two marks: they are handed on as they are. Otherwise the text
+    // between the further marks goes over in pieces.
     std::string out;
-    out.reserve(names.size());
+    std::size_t copied = 0; // names before this are in out
     std::size_t i = 0;
     while (i < names.size()) {
-        const char c = names[i];
-        out += c;
-        ++i;
-        // After the first mark of a name, its further marks go.
-        if (symbols.find(c) != std::string_view::npos &&
-            (i == 1 || names[i - 2] == ' ' || names[i - 2] == ','))
-            while (i < names.size() && symbols.find(names[i]) != std::string_view::npos)
-                ++i;
+        std::size_t end = i;
+        while (end < names.size() && names[end] != ' ' && names[end] != ',')
+            ++end;
+        if (end - i >= 2 && mark(names[i]) && mark(names[i + 1])) {
+            std::size_t from = i + 2;
+            while (from < end && mark(names[from]))
+                ++from;
+            out.append(names.substr(copied, i + 1 - copied));
+            copied = from;
+        }
+        i = end + 1;
     }
+    if (copied == 0) return std::string(names);
+    out.append(names.substr(copied));
     return out;
 }

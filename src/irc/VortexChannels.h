@@ -113,12 +113,17 @@ public:
     bool has(std::string_view nick) const; // exact
     // The flags of the user of that exact nickname, when there is one; false when there is none.
     bool setFlags(std::string_view nick, bool op, bool voice);
-    void remove(std::string_view nick);                              // every user of that exact nickname
+    // setFlags of the user's nickname and flags, else add: a NAMES list's name, looked up once.
+    void setFlagsOrAdd(TUser user);
+    void addIfAbsent(TUser user);       // unless a user of that exact nickname is there
+    void remove(std::string_view nick); // every user of that exact nickname
     void rename(std::string_view oldNick, std::string_view newNick); // the first of that exact nickname
     void setFlag(std::string_view nick, char letter, bool on);       // the first matching ignoring case
 
 private:
     Node* first(const std::string& key, std::string_view exact, bool matchExact) const;
+    void add(std::string key, TUser user);
+    void applyFlags(Node& n, bool op, bool voice);
     Table::iterator find(const Node& n);
     void markMoved(Node& n);
     void dropMoved(Node& n);

@@ -62,6 +62,10 @@ public:
     // without any name look-up.
     virtual void LinkConnected(std::string_view localAddress) = 0;
     virtual void LinkLine(std::string_view line) = 0; // one received line, its LF included or not
+    // Bytes came in at `at` (the clock of TakeOutput): the lines reported from now on were read then.
+    // A link that reads in chunks says so once a chunk, sparing a clock read per line; one that never
+    // says it leaves the engine to read its own clock for each line.
+    virtual void LinkReadAt(VortexClock::time_point at) { (void)at; }
     virtual void LinkClosed() = 0;
     virtual void LinkError(std::uint16_t code) = 0;
     // Why the attempt failed or the connection broke, in the link's words (the certificate problem
@@ -79,6 +83,10 @@ public:
     virtual bool TakeOutput(VortexRequest& out, VortexClock::time_point now) = 0;
     // When to ask again once TakeOutput said false; empty when nothing waits.
     virtual std::optional<VortexClock::time_point> OutputDue() const = 0;
+    // Changes whenever work was queued or OutputDue may have come sooner; a received line that only
+    // puts a deadline off leaves it as it is. A link whose timer waits for what OutputDue said may skip
+    // asking again after a report while it stays the same. Empty: ask every time.
+    virtual std::optional<std::uint64_t> OutputEpoch() const { return std::nullopt; }
 
 protected:
     ~VortexLinkListener() = default;

@@ -9,6 +9,14 @@
 using namespace vortex_text;
 
 namespace {
+// A kept buffer takes a part of the line: never the same bytes, and most lines fit what it already
+// holds, so the plain append does (assign's general replacement costs a tenth of a line's handling).
+void keep(std::string& buffer, std::string_view text)
+{
+    buffer.clear();
+    buffer.append(text.data(), text.size());
+}
+
 // The text after the first " :"; empty when there is none.
 std::string_view afterSpaceColon(std::string_view s)
 {
@@ -45,7 +53,7 @@ struct VortexMainPhase::Handlers {
     static std::string_view cut(Received& m)
     {
         const IrcLine& line = m.line;
-        m.P.assign(line.prefix());
+        keep(m.P, line.prefix());
         m.A.clear();
         m.B.clear();
         m.T.clear();
@@ -53,12 +61,12 @@ struct VortexMainPhase::Handlers {
         if (count == 0) return {};
         const std::size_t middles = line.middleCount();
         std::size_t next = 0;
-        if (middles >= 1 && count >= 2) m.A.assign(line.param(next++));
-        if (middles >= 2 && count >= 3) m.B.assign(line.param(next++));
+        if (middles >= 1 && count >= 2) keep(m.A, line.param(next++));
+        if (middles >= 2 && count >= 3) keep(m.B, line.param(next++));
         const std::string_view rest = line.restFrom(next);
-        if (rest.size() > 1) m.T.assign(rest[0] == ':' ? rest.substr(1) : rest);
+        if (rest.size() > 1) keep(m.T, rest[0] == ':' ? rest.substr(1) : rest);
         const std::string_view prefix = TrimIrc(line.prefix());
-        m.nick.assign(prefix.substr(0, prefix.find('!')));
+        keep(m.nick, prefix.substr(0, prefix.find('!')));
         return line.command();
     }
 
@@ -74,8 +82,10 @@ struct VortexMainPhase::Handlers {
     static void join(TVortex& irc, const Received& m)
     {
         // With extended-join the line reads "JOIN #channel account :realname".
-        const bool extended = irc.HasCap("extended-join") && m.line.paramCount() >= 3;
-        const std::string channel = extended ? std::string(m.line.param(0)) : m.T;
+        const bool extended = m.line.paramCount() >= 3 && irc.HasCap("extended-join");
+        std::string named;
+        if (extended) named = m.line.param(0);
+        const std::string& channel = extended ? named : m.T;
         if (irc.isOwnNick(m.nick)) {
             irc.Channels.Add(channel);
             if (irc.AfterJoined) irc.AfterJoined(irc, channel);
@@ -100,8 +110,9 @@ struct VortexMainPhase::Handlers {
             irc.Channels.Clear();
             return;
         }
+        // The user of that exact nickname leaves every channel: one look-up each.
         for (auto& c : irc.Channels)
-            if (c->HasUser(m.nick)) c->RemoveUser(m.nick);
+            c->Users.remove(m.nick);
         if (irc.OnUserQuit) irc.OnUserQuit(irc, m.nick, UserHostOfPrefix(m.P), IdentOfPrefix(m.P), m.T);
     }
 
@@ -435,13 +446,13 @@ void VortexMainPhase::handle(TVortex& irc, std::string_view received)
         text = TrimIrc(m.stripped);
     }
     if (text.empty()) return;
-    m.L.assign(text);
+    keep(m.L, text);
     m.line.parse(m.L);
     const std::string_view command = Handlers::cut(m);
 
     if (irc.OnServerQuote) irc.OnServerQuote(irc, m.L);
 
-    VortexEnds::note(irc, m.line);
+    if (VortexEnds::mayNote(command)) VortexEnds::note(irc, m.line);
     if (const auto handle = Handlers::commandHandler(command)) {
         handle(irc, m);
     } else if (const int number = replyNumber(command)) {

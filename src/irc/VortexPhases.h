@@ -37,6 +37,12 @@ struct VortexEnds {
     // What an ERROR line, or a KILL of our nickname, tells about the end of the connection; true when
     // the line was one of them.
     static bool note(TVortex& irc, const IrcLine& line);
+    // Whether a line of that command may be one: nearly every line is told apart by its first letter,
+    // without a call.
+    static bool mayNote(std::string_view command)
+    {
+        return !command.empty() && ((command[0] | 0x20) == 'e' || (command[0] | 0x20) == 'k');
+    }
 };
 
 struct VortexCtcp {

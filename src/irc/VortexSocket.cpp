@@ -77,21 +77,47 @@ void VortexSocket::outputWaiting()
 void VortexSocket::drain(bool everything)
 {
     if (listener_ == nullptr) return;
-    // Most reports leave nothing behind; then there is no need to read the clock.
-    if (!listener_->OutputDue()) {
+    askedEpoch_ = listener_->OutputEpoch();
+    auto due = listener_->OutputDue();
+    if (!due) {
         if (due_.isActive()) due_.stop();
         return;
     }
-    const auto now = everything ? VortexClock::time_point::max() : VortexClock::now();
-    VortexRequest request;
-    while (listener_->TakeOutput(request, now))
-        perform(request);
-    if (const auto due = listener_->OutputDue()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - VortexClock::now()).count();
-        due_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60 * 60 * 1000)));
-    } else if (due_.isActive()) {
-        due_.stop();
+    // The engine's clocks move on with every line (a line puts the keep-alive off): a deadline no
+    // sooner than the one the timer waits for needs nothing now, the timer asks again then. So most
+    // reports read no clock and leave the timer alone.
+    if (!everything && due_.isActive() && *due >= armedFor_) return;
+    auto now = everything ? VortexClock::time_point::max() : VortexClock::now();
+    if (everything || *due <= now) {
+        VortexRequest request;
+        bool took = false;
+        while (listener_->TakeOutput(request, now)) {
+            perform(request);
+            took = true;
+        }
+        askedEpoch_ = listener_->OutputEpoch();
+        due = listener_->OutputDue();
+        if (!due) {
+            if (due_.isActive()) due_.stop();
+            return;
+        }
+        if (everything || took) now = VortexClock::now();
     }
+    if (due_.isActive() && *due >= armedFor_) return;
+    armedFor_ = *due;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+    due_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60 * 60 * 1000)));
+}
+
+void VortexSocket::drainAfterReport()
+{
+    // A report that queued nothing and brought no deadline sooner (most received lines) leaves the
+    // timer's wait as it is: no need to ask the engine again.
+    if (listener_ != nullptr && due_.isActive() && askedEpoch_) {
+        const auto epoch = listener_->OutputEpoch();
+        if (epoch && *epoch == *askedEpoch_) return;
+    }
+    drain();
 }
 
 void VortexSocket::perform(const VortexRequest& request)
@@ -396,6 +422,8 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
             if (sock->bytesAvailable() <= 0) break;
             const qint64 n = sock->read(chunk, sizeof chunk);
             if (n <= 0) break;
+            // The engine's lag watch takes the time a read, not a line.
+            if (listener_ != nullptr) listener_->LinkReadAt(VortexClock::now());
             splitter_.push(std::string_view(chunk, static_cast<std::size_t>(n)));
             continue;
         }
@@ -482,6 +510,6 @@ bool VortexSocket::guarded(QTcpSocket* sock, const std::function<void()>& report
             handle(std::runtime_error("unknown exception in a handler"));
         }
     }
-    drain();
+    drainAfterReport();
     return current(sock) && !closeReported_;
 }

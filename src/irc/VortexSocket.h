@@ -53,6 +53,7 @@ public:
 private:
     // Takes what the engine's queue lets go now (everything: all of it), and asks again when it says.
     void drain(bool everything = false);
+    void drainAfterReport(); // drain, unless the engine says nothing changed since the last look
     void perform(const VortexRequest& request);
     void open(const VortexEndpoint& where);
     void discard();
@@ -89,5 +90,7 @@ private:
     std::string tlsProblem_; // the certificate problems of the current attempt
     int reporting_ = 0;      // reports being delivered, nested ones counted
     bool loopHooked_ = false;
-    QTimer due_; // asks the engine again when it holds work back
+    QTimer due_;                              // asks the engine again when it holds work back
+    VortexClock::time_point armedFor_{};      // the deadline due_ waits for, while it runs
+    std::optional<std::uint64_t> askedEpoch_; // the engine's OutputEpoch when OutputDue was last asked
 };

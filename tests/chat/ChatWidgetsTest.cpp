@@ -52,7 +52,11 @@ TEST(NickListModel, FollowsTheRulesLikeAPlainList)
     // leaves them for a moment.
     for (const QStringList& names :
          {QStringList{"alice", "Bob", "carol", "dave", "@erin", "+frank", "Gus", "hal"},
-          QStringList{"bob", "@bob", "+bob", "Bob", "@Bob", "amy", "+amy", "@"}})
+          QStringList{"bob", "@bob", "+bob", "Bob", "@Bob", "amy", "+amy", "@"},
+          // Letters beyond ASCII sort by their code units, as QString compares them.
+          QStringList{QString::fromUtf8("\xc3\xa9mile"), QString::fromUtf8("\xc3\x89mile"),
+                      QString::fromUtf8("zo\xc3\xab"), "Zoe", "zoe_", QString::fromUtf8("@\xc3\xa4rger"),
+                      QString::fromUtf8("+\xe2\x82\xacuro"), "emil"}})
         FollowTheRules(names);
     // Once more with the removal of a leaving user, which the model does in one look-up of its own.
     FollowTheRules({"bob", "@bob", "+bob", "Bob", "@Bob", "+Bob", "amy", "+amy", "@", "@@bob", "+@bob"}, 8);

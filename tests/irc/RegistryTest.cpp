@@ -177,6 +177,27 @@ TEST(Registry, ListLooksUpIgnoringCaseAndNumbersEntries)
     EXPECT_EQ(list.Count(), 1);
 }
 
+TEST(Registry, HighestMarkOnlyKeepsTheFirstMarkOfEachName)
+{
+    const struct {
+        const char* names;
+        const char* shown;
+    } cases[] = {
+        {"@+op +voice plain", "@op +voice plain"},
+        {"~&@%+all", "~all"},
+        {"@+a,+@b,c", "@a,+b,c"}, // commas separate as spaces do
+        {"a@b c+d", "a@b c+d"},   // a mark inside a name is part of it
+        {"@+", "@"},              // a name of marks only keeps its first
+        {"  @@a  ", "  @a  "},    // empty names and the separators stay as they are
+        {"", ""},
+        {"!@x", "!@x"}, // not a mark of this server
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HighestMarkOnly(c.names, TChannels::DefaultPrefixSymbols), c.shown) << c.names;
+    EXPECT_EQ(HighestMarkOnly("!@x *y", "!*"), "!@x *y") << "the server's own marks";
+    EXPECT_EQ(HighestMarkOnly("!*x", "!*"), "!x");
+}
+
 TEST(RegistryFeed, NamesListGivesFlaggedUsersInOrder)
 {
     Registered r;

@@ -2,6 +2,7 @@
 // listener, SOCKS5, and the local address of the USER line.
 #include "LiveClient.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -255,6 +256,82 @@ TEST(VortexSocket, AsksTheEngineAgainWhenItSaysSo)
     socket.outputWaiting();
     EXPECT_TRUE(WaitFor([&] { return s.received == "one\r\ntwo\r\nthree\r\n"; })) << s.received.toStdString();
     socket.setListener(nullptr);
+}
+
+// The socket's timer waits for the soonest deadline it was given; one that moves later lets it fire
+// early and ask again, one that comes sooner has to be waited for instead.
+TEST(VortexSocket, ADeadlineThatMovesIsStillMet)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* what;
+        milliseconds firstDue, movedTo;
+    } const cases[] = {
+        {"moved later", milliseconds(40), milliseconds(160)},
+        {"moved sooner", milliseconds(60 * 60 * 1000), milliseconds(60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer s;
+        VortexSocket socket;
+        TimedQueue queue;
+        socket.setListener(&queue);
+        queue.add(openTo(s), VortexClock::now());
+        socket.outputWaiting();
+        ASSERT_TRUE(WaitFor([&] { return s.peer != nullptr; }));
+        queue.addLine("one", VortexClock::now() + c.firstDue);
+        socket.outputWaiting(); // the timer now waits for the first deadline
+        const auto moved = VortexClock::now() + c.movedTo;
+        queue.items.front().due = moved;
+        socket.outputWaiting();
+        EXPECT_TRUE(s.waitReceived("one\r\n", 3000)) << "the line never went";
+        EXPECT_GE(VortexClock::now(), moved) << "the line went before its time";
+        socket.setListener(nullptr);
+    }
+}
+
+// Lines put the keep-alive off, read by read: a server that keeps talking is never pinged, and one that
+// falls silent is pinged once the silence has lasted.
+TEST(VortexSocket, ATalkingServerIsNotPingedASilentOneIs)
+{
+    using namespace std::chrono_literals;
+    ScriptedServer s;
+    Client c(s.port());
+    c.irc.KeepAliveOptions.SilenceBeforePing = 400ms;
+    registerOn(s, c);
+    s.received.clear();
+    QElapsedTimer talking, sinceLastLine;
+    talking.start();
+    while (talking.elapsed() < 1500) {
+        s.write(":srv NOTICE bob :still here\r\n");
+        sinceLastLine.start();
+        WaitFor([] { return false; }, 100);
+    }
+    EXPECT_FALSE(s.received.contains("PING")) << s.received.toStdString();
+    ASSERT_TRUE(s.waitReceived("PING", 5000)) << s.received.toStdString();
+    // The client read the last line after it was written, and waits the silence from that read.
+    EXPECT_GE(sinceLastLine.nsecsElapsed(), 395'000'000) << "pinged before the silence lasted";
+}
+
+// An answer to our keep-alive PING starts the silence clock again: the next PING goes once the silence
+// has lasted once more, not when the (much longer) wait for an answer would have ended.
+TEST(VortexSocket, AnAnsweredPingStartsTheSilenceAgain)
+{
+    using namespace std::chrono_literals;
+    ScriptedServer s;
+    Client c(s.port());
+    c.irc.KeepAliveOptions.SilenceBeforePing = 300ms;
+    c.irc.KeepAliveOptions.PingAnswerTimeout = 20s;
+    registerOn(s, c);
+    s.received.clear();
+    ASSERT_TRUE(s.waitReceived("PING", 5000)) << s.received.toStdString();
+    s.received.clear();
+    s.write(":srv PONG srv :srv\r\n");
+    QElapsedTimer answered;
+    answered.start();
+    ASSERT_TRUE(s.waitReceived("PING", 5000)) << "no second PING: " << s.received.toStdString();
+    EXPECT_LT(answered.elapsed(), 3000) << "the second PING waited for the answer's clock";
+    EXPECT_TRUE(c.irc.IsConnected());
 }
 
 TEST(VortexSocket, FlushPutsWhatIsHeldBackOnTheWire)
