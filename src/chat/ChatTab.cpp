@@ -42,6 +42,9 @@ namespace {
 
 // How long a question to the server may stay unanswered before the button may ask again.
 constexpr std::chrono::seconds kAnswerPatience{30};
+// A stranger's flood of private messages must not become a flood of desktop notifications: one at most
+// in this time; every line still shows in the display, and the taskbar alert stays on until seen.
+constexpr std::chrono::seconds kHighlightNoticeGap{10};
 
 QString W(const std::string& bytes)
 {
@@ -288,6 +291,9 @@ void TChatTab::addMarkedLine(QStringView text, bool marked)
     display_.addLine(text, marked ? TChatDisplay::Mark::Highlight : TChatDisplay::Mark::None);
     if (!marked || WindowIsActive()) return;
     if (view_.chkAlertOnHighlight->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 0);
+    const VortexClock::time_point now = session_.irc().Clock();
+    if (lastHighlightNotice_ && now - *lastHighlightNotice_ < kHighlightNoticeGap) return;
+    lastHighlightNotice_ = now;
     emit Highlighted(text.toString());
 }
 

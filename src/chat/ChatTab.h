@@ -154,7 +154,8 @@ public:
     void OpenList1Click();
 
 signals:
-    // A line that names the user, or a private message, arrived while the window was in the background.
+    // A line that names the user, or a private message, arrived while the window was in the background
+    // (at most one in ten seconds).
     void Highlighted(const QString& line);
 
 private:
@@ -190,6 +191,7 @@ private:
     // When Populate List's WHO of the lobby went, until its end arrives: another click would only wait
     // behind it. A server may refuse a WHO without ending it (a load limit's 263): the wait is bounded.
     std::optional<VortexClock::time_point> lobbyWhoAsked_;
+    std::optional<VortexClock::time_point> lastHighlightNotice_; // when Highlighted was last told
     TNamesGatherer names_;
     TNickFallback nickFallback_;
     int nickRefusals_ = 0;

@@ -127,6 +127,36 @@ TEST(ChatTab, ShowsTheLobbyAndOffersItsRoster)
     EXPECT_EQ(c.tab->currentClient(), "bob");
 }
 
+// A stranger who floods private messages while the window is in the background: every line is shown
+// and the taskbar alerted, but the desktop notification (the tray's, which listens for Highlighted)
+// comes once in ten seconds, not once a line.
+TEST(ChatTab, AFloodOfHighlightsGivesOneNoticeInTenSeconds)
+{
+    LooseChatTab c;
+    c.t.link.useClock(c.t.irc());
+    c.chkAlertOnHighlight.setChecked(true);
+    int alerts = 0;
+    QStringList notices;
+    c.tab->AlertWindow = [&](QWidget*, int) { ++alerts; };
+    c.tab->WindowIsActive = [] { return false; };
+    QObject::connect(c.tab.get(), &TChatTab::Highlighted, [&](const QString& line) { notices << line; });
+    c.t.registered("me");
+
+    for (int i = 0; i < 50; ++i)
+        c.t.receive(":eve!e@h PRIVMSG me :spam " + std::to_string(i));
+    EXPECT_EQ(c.lines().filter(QStringLiteral("PM <eve> spam")).size(), 50);
+    EXPECT_EQ(alerts, 50);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("PM <eve> spam 0")});
+
+    c.t.link.advance(std::chrono::seconds(9));
+    c.t.receive(":eve!e@h PRIVMSG me :still");
+    EXPECT_EQ(notices.size(), 1);
+    c.t.link.advance(std::chrono::seconds(1));
+    c.t.receive(":bob!b@h PRIVMSG me :a game?");
+    EXPECT_EQ(notices.last(), QStringLiteral("PM <bob> a game?"));
+    EXPECT_EQ(notices.size(), 2);
+}
+
 // An impatient user clicks Populate List again and again: each WHO would wait its turn in the paced
 // output, and a chat line typed after twenty clicks would reach the lobby only twenty seconds later.
 // One WHO of the lobby is asked at a time; its end, or a new connection, lets the next one go.
