@@ -5,6 +5,7 @@
 #include "app/ProgramOptions.h"
 #include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
+#include "platform/EndRequest.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
 #include "portmap/PortMapper.h"
@@ -134,6 +135,12 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     deps.portMapper = &portMapper;
     deps.settingsFile = options.settingsFile;
     TfrmMain frmMain(deps);
+    // Ended by the desktop or the terminal: as File > Exit, even while the window waits in the tray.
+    EndRequest endRequest;
+    QObject::connect(&endRequest, &EndRequest::requested, &frmMain, [&frmMain] {
+        frmMain.close();
+        QCoreApplication::quit();
+    });
     frmMain.show();
     // Without its download library the program does not run; the loader's reason is shown.
     AfterFirstPaint bindGetWad(&frmMain, [&] {

@@ -1,8 +1,13 @@
-// Closing the main window against a real server: one QUIT with the Quit Message field's text.
+// Closing the main window against a real server: one QUIT with the Quit Message field's text, also when
+// the desktop ends the program (SIGTERM at log-out or shutdown).
 #include "irc/VortexSocket.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -63,6 +68,41 @@ TEST(CloseConnected, SendsOneQuitWithTheQuitMessage)
     ASSERT_EQ(bob.quits.size(), 1u);
     EXPECT_NE(bob.quits[0].find("alice|"), std::string::npos) << bob.quits[0];
     EXPECT_NE(bob.quits[0].find("gone fishing"), std::string::npos) << bob.quits[0];
+}
+
+// The whole program, ended by the desktop while connected: it leaves the lobby with the quit message
+// and ends as through File > Exit, with status 0.
+TEST(CloseConnected, EndedByTheDesktopSaysGoodbyeAndEnds)
+{
+    TestIrcServer server;
+    Observer bob(server);
+    ASSERT_TRUE(WaitFor([&] { return !bob.joined.empty(); })) << server.log();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KESTRUNE_TEST_PORT"), QString::fromStdString(server.portText()));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(KESTRUNE_END_PROBE),
+                  {QStringLiteral("--settings"), dir.filePath("Kestrune.ini")});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(WaitFor([&] {
+        out += program.readAllStandardOutput();
+        return out.contains("connected") && bob.joined.size() == 2;
+    })) << out.toStdString()
+        << server.log();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(WaitFor([&] { return !bob.quits.empty(); })) << server.log();
+    EXPECT_EQ(bob.quits[0].substr(0, 6), "alice|");
+    EXPECT_NE(bob.quits[0].find("ended by the desktop"), std::string::npos) << bob.quits[0];
+    ASSERT_TRUE(WaitFor([&] { return program.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 } // namespace
