@@ -597,6 +597,18 @@ void TChatTab::sckIRCUserJoin(const std::string& Nickname, const std::string& /*
     AddDisplayLine(line);
 }
 
+void TChatTab::userLeft(const std::string& nickname, QStringView saying, const std::string& reason)
+{
+    const QString nick = W(nickname);
+    QString& line = startLine();
+    line += u"* ";
+    line += nick;
+    line += saying;
+    AppendFromWire(line, reason);
+    line += u')';
+    userLeft(nick, line);
+}
+
 void TChatTab::userLeft(const QString& nick, const QString& line)
 {
     ApplyLeave(nicks_, clients_, nick);
@@ -608,28 +620,14 @@ void TChatTab::sckIRCUserPart(const std::string& Nickname, const std::string& /*
                               const std::string& /*Channelname*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
-    const QString nick = W(Nickname);
-    QString& line = startLine();
-    line += u"* ";
-    line += nick;
-    line += u" has parted (";
-    AppendFromWire(line, Reason);
-    line += u')';
-    userLeft(nick, line);
+    userLeft(Nickname, u" has parted (", Reason);
 }
 
 void TChatTab::sckIRCUserQuit(const std::string& Nickname, const std::string& /*User*/,
                               const std::string& /*Host*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
-    const QString nick = W(Nickname);
-    QString& line = startLine();
-    line += u"* ";
-    line += nick;
-    line += u" has Quit (";
-    AppendFromWire(line, Reason);
-    line += u')';
-    userLeft(nick, line);
+    userLeft(Nickname, u" has Quit (", Reason);
 }
 
 void TChatTab::sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker,

@@ -173,6 +173,8 @@ private:
     void sckIRCServerQuote(const std::string& Line);
     void learnOwnUserHost(const std::string& Line);
     void userLeft(const QString& nick, const QString& line);
+    // "* nick" + saying + reason + ")": a part's or a quit's line, built in the reused buffer.
+    void userLeft(const std::string& nickname, QStringView saying, const std::string& reason);
     void recomputeCounter();
     int selectedClientCount() const;
     bool ignored(const std::string& nick) const;

@@ -68,12 +68,12 @@ TNickListModel::Entry* TNickListModel::make(const QString& text)
     return e;
 }
 
-TNickListModel::Entry* TNickListModel::first(const QString& key) const
+template <class Match> TNickListModel::Entry* TNickListModel::firstIn(Entry* chain, Match match) const
 {
     Entry* best = nullptr;
     std::size_t bestRow = 0;
-    for (Entry* e = byBare_.value(BareKey(key), nullptr); e != nullptr; e = e->sameKey) {
-        if (e->key != key) continue;
+    for (Entry* e = chain; e != nullptr; e = e->sameKey) {
+        if (!match(e)) continue;
         if (best == nullptr) {
             best = e;
             continue;
@@ -83,6 +83,11 @@ TNickListModel::Entry* TNickListModel::first(const QString& key) const
         if (const std::size_t row = liveRow(e) + 1; row < bestRow) best = e, bestRow = row;
     }
     return best;
+}
+
+TNickListModel::Entry* TNickListModel::first(const QString& key) const
+{
+    return firstIn(byBare_.value(BareKey(key), nullptr), [&](const Entry* e) { return e->key == key; });
 }
 
 std::size_t TNickListModel::liveRow(const Entry* e) const
@@ -223,21 +228,11 @@ bool TNickListModel::removeMarkedFirst(const QString& entry, QStringView marks)
     if (BareKey(key).size() != key.size()) return TNickStore::removeMarkedFirst(entry, marks);
     Entry* const chain = byBare_.value(QStringView(key), nullptr);
     const auto firstWith = [&](QChar mark) {
-        Entry* best = nullptr;
-        std::size_t bestRow = 0;
-        for (Entry* e = chain; e != nullptr; e = e->sameKey) {
-            const bool match = mark.isNull() ? e->key == key
-                                             : e->key.size() == key.size() + 1 && e->key.front() == mark &&
-                                                   QStringView(e->key).sliced(1) == key;
-            if (!match) continue;
-            if (best == nullptr) {
-                best = e;
-                continue;
-            }
-            if (bestRow == 0) bestRow = liveRow(best) + 1;
-            if (const std::size_t row = liveRow(e) + 1; row < bestRow) best = e, bestRow = row;
-        }
-        return best;
+        return firstIn(chain, [&](const Entry* e) {
+            return mark.isNull() ? e->key == key
+                                 : e->key.size() == key.size() + 1 && e->key.front() == mark &&
+                                       QStringView(e->key).sliced(1) == key;
+        });
     };
     Entry* found = nullptr;
     for (const QChar mark : marks)

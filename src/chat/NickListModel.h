@@ -84,6 +84,8 @@ private:
     static void setText(Entry* e, const QString& text);
     static Entry* make(const QString& text);
     Entry* first(const QString& key) const;
+    // Of the entries in chain that match, the one first in the list.
+    template <class Match> Entry* firstIn(Entry* chain, Match match) const;
     void link(Entry* e);
     void unlink(Entry* e);
     void kill(Entry* e);
