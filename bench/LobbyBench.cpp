@@ -64,7 +64,8 @@ std::atomic<int> phase{Setup};
 
 struct Figures {
     double join = 0, populate = 0, netsplit = 0, nicks = 0;
-    double window[Phases][2] = {}; // monotonic seconds at a timed burst's start and end
+    double joinShown = 0, netsplitShown = 0; // until the display shows the burst too
+    double window[Phases][2] = {};           // monotonic seconds at a timed burst's start and end
     double chunk[Lines / Chunk] = {};
     double floodGrowth = 0, churnGrowth = 0;
     std::string failure;
@@ -75,16 +76,21 @@ double MonotonicSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// One timed burst, its window kept and, under callgrind, its cost dumped when dump is set.
-double Timed(LobbyFeeder& feeder, Figures& f, Phase p, const std::string& lines, bool dump = true)
+// One timed burst, its window kept and, under callgrind, its cost dumped when dump is set. The time is
+// to the answer of a PING sent after the burst, as a server sees it; the window fills its display at
+// the end of the pass that read the lines, after that answer has gone. With shown, the time until the
+// answer of a second PING is kept there too: by then the window has also shown the burst.
+double Timed(LobbyFeeder& feeder, Figures& f, Phase p, const std::string& lines, bool dump = true,
+             double* shown = nullptr)
 {
     if (f.window[p][0] == 0) f.window[p][0] = MonotonicSeconds();
     if (dump) CALLGRIND_ZERO_STATS;
     const double seconds = feeder.burst(lines);
-    if (dump && RUNNING_ON_VALGRIND) {
-        feeder.burst(""); // what the window left for the end of the pass is done by the next answer
-        CALLGRIND_DUMP_STATS_AT(PhaseNames[p]);
+    if (shown != nullptr || (dump && RUNNING_ON_VALGRIND)) {
+        const double rest = feeder.burst(""); // what the window left for the end of the pass is done by then
+        if (shown != nullptr) *shown = seconds + rest;
     }
+    if (dump && RUNNING_ON_VALGRIND) CALLGRIND_DUMP_STATS_AT(PhaseNames[p]);
     f.window[p][1] = MonotonicSeconds();
     return seconds;
 }
@@ -108,7 +114,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     }
     join += ":irc.bench 366 bench #Kestrune :End of NAMES list\r\n";
     phase = Join;
-    f.join = Timed(feeder, f, Join, join);
+    f.join = Timed(feeder, f, Join, join, true, &f.joinShown);
 
     QMetaObject::invokeMethod(
         &window, [&window] { window.chat().btnRepopClick(); }, Qt::QueuedConnection);
@@ -135,7 +141,7 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     for (int i = Users - SplitUsers; i < Users; ++i)
         split += ":" + User(i) + "!~" + User(i) + "@127.0.0.1 QUIT :irc.bench irc2.bench\r\n";
     phase = Netsplit;
-    f.netsplit = Timed(feeder, f, Netsplit, split);
+    f.netsplit = Timed(feeder, f, Netsplit, split, true, &f.netsplitShown);
 
     std::string nicks;
     const int remaining = Users - SplitUsers;
@@ -277,8 +283,10 @@ int main(int argc, char** argv)
     for (int p : {Join, Chat, Netsplit, Nicks})
         longestTimed = std::max(longestTimed, longestIn[p]);
     std::printf("lobby: us_per_line=%.2f growth=%.2f max_pass_ms=%.1f join5000_s=%.4f netsplit2500_s=%.4f "
-                "nicks10000_s=%.4f peak_mib=%.1f flood_growth_mib=%.1f churn_growth_mib=%.1f\n",
+                "nicks10000_s=%.4f peak_mib=%.1f flood_growth_mib=%.1f churn_growth_mib=%.1f "
+                "join5000_shown_s=%.4f netsplit2500_shown_s=%.4f\n",
                 total / Lines * 1e6, f.chunk[Lines / Chunk - 1] / f.chunk[0], double(longestTimed) / 1e6,
-                f.join, f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0, f.floodGrowth, f.churnGrowth);
+                f.join, f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0, f.floodGrowth, f.churnGrowth,
+                f.joinShown, f.netsplitShown);
     return 0;
 }
