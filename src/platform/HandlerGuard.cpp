@@ -4,17 +4,6 @@
 
 #include <exception>
 
-void THandlerGuard::run(const std::function<void()>& handler) noexcept
-{
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        reportException(e);
-    } catch (...) {
-        reportUnknown();
-    }
-}
-
 void THandlerGuard::reportException(const std::exception& e) noexcept
 {
     report(QString::fromUtf8(e.what()));

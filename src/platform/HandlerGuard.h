@@ -25,12 +25,10 @@ public:
     THandlerGuard(const THandlerGuard&) = delete;
     THandlerGuard& operator=(const THandlerGuard&) = delete;
 
-    void run(const std::function<void()>& handler) noexcept;
-    // The same for any callable, run as it is: every server line passes a guard on its way to the
-    // windows, and wrapping each handler in a std::function first costs an allocation per line.
-    template <typename Handler>
-    requires(!std::is_same_v<std::remove_cvref_t<Handler>, std::function<void()>>) void run(
-        Handler&& handler) noexcept
+    // Runs a handler (any callable, as it is); an error escaping it goes to report(). Every server line
+    // passes a guard on its way to the windows: wrapping each handler in a std::function would cost an
+    // allocation per line.
+    template <typename Handler> void run(Handler&& handler) noexcept
     {
         try {
             handler();
