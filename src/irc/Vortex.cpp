@@ -84,9 +84,13 @@ void TVortex::resetConnectionState()
     keepAlivePingAt_.reset();
     caps_ = Caps::Off;
     capsDeadline_.reset();
+    registrationDeadline_.reset();
     capsOffered_.clear();
     capsEnabled_.clear();
     loggedInAs_.clear();
+    loginTold_ = false;
+    loginGivenUp_.clear();
+    credentialsSent_ = false;
     pacer_.reset();
     ctcpBudget_ = TReplyBudget(PacingOptions.ReplyWindow, PacingOptions.RepliesPerWindow);
 }
@@ -141,6 +145,7 @@ void TVortex::abortNow()
     connectDeadline_.reset();
     keepAlivePingAt_.reset();
     capsDeadline_.reset();
+    registrationDeadline_.reset();
     queue(VortexRequest::Kind::Abort);
 }
 
@@ -155,12 +160,13 @@ void TVortex::tick(VortexClock::time_point now)
         return;
     }
     if (!connected_) return;
-    if (capsDeadline_ && now >= *capsDeadline_) {
-        capsDeadline_.reset();
-        if (caps_ == Caps::LoggingIn) sendLine("AUTHENTICATE *");
-        if (caps_ != Caps::Done) sendLine("CAP END");
-        caps_ = Caps::Done;
+    if (registrationDeadline_ && now >= *registrationDeadline_) {
+        endWith(TConnectionEndKind::NotRegistered,
+                std::to_string((KeepAliveOptions.RegistrationTimeout.count() + 999) / 1000));
+        abortNow();
+        return;
     }
+    if (capsDeadline_ && now >= *capsDeadline_) VortexCaps::timedOut(*this);
     if (keepAlivePingAt_) {
         if (now - *keepAlivePingAt_ >= KeepAliveOptions.PingAnswerTimeout) {
             endWith(TConnectionEndKind::LagTimeout);
@@ -182,6 +188,7 @@ std::optional<VortexClock::time_point> TVortex::timerDue() const
                                                    : lastReceived_ + KeepAliveOptions.SilenceBeforePing;
     if (connectDeadline_ && *connectDeadline_ < due) due = *connectDeadline_;
     if (capsDeadline_ && *capsDeadline_ < due) due = *capsDeadline_;
+    if (registrationDeadline_ && *registrationDeadline_ < due) due = *registrationDeadline_;
     return due;
 }
 
@@ -388,11 +395,13 @@ void TVortex::LinkConnected(std::string_view localAddress)
     // does not answers with an unknown command and registers us all the same.
     caps_ = Caps::Listing;
     capsDeadline_ = lastReceived_ + KeepAliveOptions.NegotiationTimeout;
+    registrationDeadline_ = lastReceived_ + KeepAliveOptions.RegistrationTimeout;
     sendLine("CAP LS 302");
-    // The user name must stay one word: a blank in the nickname would shift USER's parameters and the
-    // server would never complete the registration, even after the backup nickname.
+    // The user name must stay one word of the one line: a blank in the nickname would shift USER's
+    // parameters and the server would never complete the registration, even after the backup
+    // nickname, and a control character (a NUL read from a settings file) would cut the line short.
     std::string user = LowerCase(IrcOptions.MyNick);
-    std::replace(user.begin(), user.end(), ' ', '_');
+    std::replace_if(user.begin(), user.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }, '_');
     // The registration lines pass BeforeQuote by.
     sendLine("USER " + user + " " + IrcOptions.UserIdent + " " + std::string(localAddress) + " :" +
              IrcOptions.UserName);
@@ -431,6 +440,8 @@ void TVortex::LinkClosed()
     connectDeadline_.reset();
     keepAlivePingAt_.reset();
     capsDeadline_.reset();
+    registrationDeadline_.reset();
+    VortexCaps::closed(*this);
     // A failure the link saw came before this; a close with no word from anyone was the server's.
     endWith(TConnectionEndKind::ServerClosed);
     if (SocketDisconnect) SocketDisconnect(*this);

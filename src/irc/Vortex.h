@@ -89,6 +89,9 @@ struct TKeepAliveOptions {
     std::chrono::milliseconds PingAnswerTimeout{60000};
     // A server that offers capabilities and then never ends the negotiation or the login: CAP END.
     std::chrono::milliseconds NegotiationTimeout{15000};
+    // From the connection made to the end of the message of the day, whatever the server says meanwhile:
+    // one that never lets us in must not keep us "connecting" for ever.
+    std::chrono::milliseconds RegistrationTimeout{60000};
 };
 
 // Lines go out at the pace servers' flood rules allow (VortexPacing.h); PONG and QUIT go first.
@@ -116,6 +119,7 @@ enum class TConnectionEndKind {
     Killed,       // a KILL of our nickname; Detail is who and why
     LagTimeout,   // the server stopped answering
     NickRefused,  // no nickname was accepted; Detail is the server's text
+    NotRegistered, // the server did not let us in within RegistrationTimeout; Detail is the seconds waited
 };
 struct TConnectionEnd {
     TConnectionEndKind Kind = TConnectionEndKind::None;
@@ -437,6 +441,7 @@ private:
     std::optional<VortexClock::time_point> readAt_; // the link's time of its last read, once it says
     std::optional<VortexClock::time_point> keepAlivePingAt_;
     std::optional<VortexClock::time_point> capsDeadline_;
+    std::optional<VortexClock::time_point> registrationDeadline_;
     Phase phase_ = Phase::None;
     std::uint64_t generation_ = 0; // one per Connect, so a handler that reconnects is noticed
     int reporting_ = 0;            // reports being handled, nested ones counted
@@ -455,4 +460,10 @@ private:
     std::string capsOffered_;
     std::vector<std::string> capsEnabled_;
     std::string loggedInAs_; // the account of a 900 reply
+    // The login's outcome is told once a connection. A clock that gave up on it can only queue lines,
+    // so what it found waits here for the server's next word (its failure reply, the welcome) or the
+    // close.
+    bool loginTold_ = false;
+    std::string loginGivenUp_;
+    bool credentialsSent_ = false; // PLAIN answers one AUTHENTICATE +, however many come
 };

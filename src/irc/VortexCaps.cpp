@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 namespace {
 // A hostile server could continue its CAP LS for ever; no real one comes near this.
@@ -81,18 +82,71 @@ void VortexCaps::finish(TVortex& irc)
     irc.capsDeadline_.reset();
 }
 
-void VortexCaps::registered(TVortex& irc)
+void VortexCaps::tell(TVortex& irc, bool ok, const std::string& account, std::string reason)
 {
-    irc.caps_ = TVortex::Caps::Done;
-    irc.capsDeadline_.reset();
+    if (irc.SaslOptions.Account.empty() || irc.loginTold_) return;
+    irc.loginTold_ = true;
+    irc.loginGivenUp_.clear();
+    if (irc.OnSaslLogin) irc.OnSaslLogin(irc, ok, account, reason);
 }
 
 namespace {
-void login(TVortex& irc, bool ok, const std::string& reason)
+void fail(TVortex& irc, const std::string& reason)
 {
-    if (irc.OnSaslLogin) irc.OnSaslLogin(irc, ok, irc.SaslOptions.Account, reason);
+    VortexCaps::tell(irc, false, irc.SaslOptions.Account, reason);
+}
+
+std::string seconds(std::chrono::milliseconds span)
+{
+    return std::to_string((span.count() + 999) / 1000) + " s";
 }
 } // namespace
+
+void VortexCaps::timedOut(TVortex& irc)
+{
+    using Caps = TVortex::Caps;
+    const Caps was = irc.caps_;
+    irc.capsDeadline_.reset();
+    if (was == Caps::LoggingIn) irc.sendLine("AUTHENTICATE *");
+    if (was != Caps::Done) irc.sendLine("CAP END");
+    irc.caps_ = Caps::Done;
+    if (irc.SaslOptions.Account.empty() || irc.loginTold_) return;
+    const std::string within = " within " + seconds(irc.KeepAliveOptions.NegotiationTimeout);
+    switch (was) {
+    case Caps::Listing:
+        irc.loginGivenUp_ = "the server did not answer the capability request" + within;
+        break;
+    case Caps::Requesting:
+        irc.loginGivenUp_ = "the server did not answer the request for the account login" + within;
+        break;
+    case Caps::LoggingIn:
+        irc.loginGivenUp_ = "the server did not finish the login" + within;
+        break;
+    case Caps::Off:
+    case Caps::Done:
+        break;
+    }
+}
+
+void VortexCaps::registered(TVortex& irc)
+{
+    using Caps = TVortex::Caps;
+    const Caps was = irc.caps_;
+    irc.caps_ = Caps::Done;
+    irc.capsDeadline_.reset();
+    // We are in: whatever the login came to is known now.
+    if (!irc.loginGivenUp_.empty())
+        fail(irc, irc.loginGivenUp_);
+    else if (was == Caps::Listing)
+        fail(irc, "the server offers no account login (it does not negotiate capabilities)");
+    else
+        fail(irc, "the server let us in before the login was over");
+}
+
+void VortexCaps::closed(TVortex& irc)
+{
+    if (!irc.loginGivenUp_.empty()) fail(irc, irc.loginGivenUp_);
+}
 
 void VortexCaps::onCap(TVortex& irc, const IrcLine& line)
 {
@@ -124,7 +178,7 @@ void VortexCaps::onCap(TVortex& irc, const IrcLine& line)
             if (saslOffered)
                 wanted += (wanted.empty() ? "" : " ") + std::string("sasl");
             else
-                login(irc, false, "the server offers no account login (SASL PLAIN)");
+                fail(irc, "the server offers no account login (SASL PLAIN)");
         }
         if (wanted.empty()) {
             end();
@@ -150,13 +204,13 @@ void VortexCaps::onCap(TVortex& irc, const IrcLine& line)
             irc.caps_ = Caps::LoggingIn;
             return;
         }
+        fail(irc, "the server did not grant the account login");
         end();
         return;
     }
     if (sub == "NAK") {
         if (irc.caps_ != Caps::Requesting) return;
-        if (!irc.SaslOptions.Account.empty() && ListsWord(list, ' ', "sasl"))
-            login(irc, false, "the server refused the account login");
+        if (ListsWord(list, ' ', "sasl")) fail(irc, "the server refused the account login");
         end();
         return;
     }
@@ -167,7 +221,9 @@ void VortexCaps::onCap(TVortex& irc, const IrcLine& line)
 
 void VortexCaps::onAuthenticate(TVortex& irc, const IrcLine& line)
 {
-    if (irc.caps_ != TVortex::Caps::LoggingIn || line.param(0) != "+") return;
+    // The credentials go once: a server that asks again and again gets nothing more.
+    if (irc.caps_ != TVortex::Caps::LoggingIn || line.param(0) != "+" || irc.credentialsSent_) return;
+    irc.credentialsSent_ = true;
     const TSaslOptions& s = irc.SaslOptions;
     std::string plain;
     plain.reserve(s.Account.size() + s.Password.size() + 2);
@@ -189,15 +245,15 @@ bool VortexCaps::onReply(TVortex& irc, int reply, const IrcLine& line)
     using Caps = TVortex::Caps;
     const auto end = [&irc] { finish(irc); };
     const std::string reason(line.trailing());
+    // A reply to the login we gave up on still says how it ended.
+    const bool givenUp = !irc.loginGivenUp_.empty();
     switch (reply) {
     case 900: // logged in as: nick, nick!user@host, account, text
         irc.loggedInAs_.assign(line.param(2));
         return true;
     case 903:
-        if (irc.caps_ == Caps::LoggingIn) {
-            if (irc.OnSaslLogin)
-                irc.OnSaslLogin(irc, true,
-                                irc.loggedInAs_.empty() ? irc.SaslOptions.Account : irc.loggedInAs_, reason);
+        if (irc.caps_ == Caps::LoggingIn || givenUp) {
+            tell(irc, true, irc.loggedInAs_.empty() ? irc.SaslOptions.Account : irc.loggedInAs_, reason);
             end();
         }
         return true;
@@ -206,17 +262,25 @@ bool VortexCaps::onReply(TVortex& irc, int reply, const IrcLine& line)
     case 905: // the login line was too long
     case 906: // aborted
         if (irc.caps_ == Caps::LoggingIn) {
-            login(irc, false, reason);
+            fail(irc, reason);
             end();
+        } else if (givenUp) {
+            fail(irc, irc.loginGivenUp_ + " (the server: " + reason + ")");
         }
         return true;
     case 907: // logged in already
-        if (irc.caps_ == Caps::LoggingIn) end();
+        if (irc.caps_ == Caps::LoggingIn) {
+            tell(irc, true, irc.loggedInAs_.empty() ? irc.SaslOptions.Account : irc.loggedInAs_, reason);
+            end();
+        }
         return true;
     case 908: // the mechanisms it has; the failure reply follows
         return true;
     case 410: // it did not understand our CAP line
-        if (irc.caps_ != Caps::Done && irc.caps_ != Caps::Off) end();
+        if (irc.caps_ != Caps::Done && irc.caps_ != Caps::Off) {
+            fail(irc, "the server offers no account login (it did not understand the capability request)");
+            end();
+        }
         return true;
     default:
         return false;

@@ -25,10 +25,18 @@ struct VortexCaps {
     static void onAuthenticate(TVortex& irc, const IrcLine& line);
     // The login's numeric replies (900-908) and 410; false for any other number.
     static bool onReply(TVortex& irc, int reply, const IrcLine& line);
-    // The welcome arrived: whatever is still open is over (the server took no part in it).
+    // The welcome arrived: whatever is still open is over (the server took no part in it), and a login
+    // not yet told of failed.
     static void registered(TVortex& irc);
     // CAP END, once.
     static void finish(TVortex& irc);
+    // The negotiation's clock ran out: the login is abandoned (AUTHENTICATE *, CAP END), and why is told
+    // at the server's next word about it: its failure reply, the welcome, or the close.
+    static void timedOut(TVortex& irc);
+    // The connection closes: a login given up on is told before it goes.
+    static void closed(TVortex& irc);
+    // The login's outcome, once a connection, and only with an account set.
+    static void tell(TVortex& irc, bool ok, const std::string& account, std::string reason);
 };
 
 // A refused nickname: 431, 432, 433, 436, 437.

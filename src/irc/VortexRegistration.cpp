@@ -78,8 +78,11 @@ struct VortexRegistrationPhase::Replies {
     {
         const auto gen = irc.generation_;
         motd(irc, m.line.trailing(), true);
-        if (gen == irc.generation_ && irc.phase_ == TVortex::Phase::Registration)
+        if (gen == irc.generation_ && irc.phase_ == TVortex::Phase::Registration) {
             irc.phase_ = TVortex::Phase::Main;
+            irc.registrationDeadline_.reset();
+            irc.outputChanged();
+        }
     }
 
     // 005 PREFIX=(qaohv)~&@%+: the marks a NAMES entry may carry.

@@ -43,6 +43,8 @@ std::string ConnectionEndText(const TConnectionEnd& end, const std::string& wher
         return "the server stopped answering";
     case K::NickRefused:
         return with("no nickname was accepted");
+    case K::NotRegistered:
+        return "the server at " + where + " did not let us in" + (d.empty() ? "" : " within " + d + " s");
     }
     return {};
 }
@@ -56,6 +58,8 @@ std::optional<std::string> NicknameProblem(std::string_view nick)
         return "it must start with a letter or one of [ ] \\ ` _ ^ { | }";
     for (char c : nick) {
         if (static_cast<unsigned char>(c) >= 0x80) return std::string("it holds a letter outside A to Z");
+        // Shown in words: the character itself would be invisible, or cut the message short.
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) return std::string("it holds a control character");
         if (!letter(c) && !special(c) && c != '-' && !(c >= '0' && c <= '9'))
             return c == ' ' ? std::string("it holds a blank")
                             : "it holds \"" + std::string(1, c) +

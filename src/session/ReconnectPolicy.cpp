@@ -38,6 +38,7 @@ bool ShouldReconnect(const TConnectionEnd& end, bool wasRegistered, bool reconne
     case K::ServerError:
     case K::Killed:
     case K::LagTimeout:
+    case K::NotRegistered:
         return wasRegistered || reconnecting;
     }
     return false;

@@ -102,6 +102,28 @@ const CapCase kCaps[] = {
      {},
      {"OnIRCMotd(Welcome|false)"},
      {}},
+    // irc2 ignores CAP LS, ircu answers it with 421: with an account set, the welcome says the login
+    // cannot be.
+    {"Irc2KnowsNoCapsButAnAccountIsSet",
+     "alice",
+     {":irc2a.test 001 alice2 :Welcome"},
+     {},
+     {"OnSaslLogin(false|alice|the server offers no account login (it does not negotiate capabilities))",
+      "OnIRCMotd(Welcome|false)"},
+     {}},
+    {"IrcuAnswersUnknownCommand",
+     "alice",
+     {":ircua.test 421 alice2 CAP :Unknown command", ":ircua.test 001 alice2 :Welcome"},
+     {},
+     {"OnSaslLogin(false|alice|the server offers no account login (it does not negotiate capabilities))",
+      "OnIRCMotd(Welcome|false)"},
+     {}},
+    {"AckWithoutSasl",
+     "alice",
+     {":irc.test CAP * LS :multi-prefix sasl", ":irc.test CAP alice2 ACK :multi-prefix"},
+     {"CAP REQ :multi-prefix sasl", "CAP END"},
+     {"OnSaslLogin(false|alice|the server did not grant the account login)"},
+     {"multi-prefix"}},
     {"AnAckWeDidNotAskForChangesNothingElse",
      "",
      {":irc.test CAP * LS :multi-prefix", ":irc.test CAP alice2 ACK :multi-prefix",
@@ -178,6 +200,90 @@ TEST(Capabilities, ANegotiationLeftHangingEndsByItself)
         n.link.advance(n.irc.KeepAliveOptions.NegotiationTimeout);
         EXPECT_EQ(n.link.sent.size(), login ? 2u : 1u) << "once";
     }
+}
+
+// A login the server leaves hanging ends by our clock, and the owner hears how at the server's next
+// word: its failure reply to our abort, the welcome, or the close.
+struct HangingCase {
+    const char* name;
+    Lines before; // what the server says before the clock runs out
+    Lines sent;   // what we sent from then on, the clock's lines included
+    Lines after;  // what it says afterwards
+    Lines events; // what the owner hears
+};
+const HangingCase kHanging[] = {
+    {"NeverAnswersTheList", // as when its CAP LS line was too long to be read
+     {},
+     {"CAP END"},
+     {":irc.test 001 alice2 :Welcome"},
+     {"OnSaslLogin(false|alice|the server did not answer the capability request within 15 s)",
+      "OnIRCMotd(Welcome|false)"}},
+    {"NeverAcks",
+     {":irc.test CAP * LS :sasl=PLAIN"},
+     {"CAP REQ :sasl", "CAP END"},
+     {":irc.test 001 alice2 :Welcome"},
+     {"OnSaslLogin(false|alice|the server did not answer the request for the account login within 15 s)",
+      "OnIRCMotd(Welcome|false)"}},
+    {"NeverSends903ThenAborts",
+     {":irc.test CAP * LS :sasl=PLAIN", ":irc.test CAP alice2 ACK :sasl", "AUTHENTICATE +"},
+     {"CAP REQ :sasl", "AUTHENTICATE PLAIN", "AUTHENTICATE AGFsaWNlAHB3", "AUTHENTICATE *", "CAP END"},
+     {":irc.test 906 alice2 :SASL authentication aborted", ":irc.test 001 alice2 :Welcome"},
+     {"OnSaslLogin(false|alice|the server did not finish the login within 15 s (the server: SASL "
+      "authentication aborted))",
+      "OnIRCMotd(Welcome|false)"}},
+    {"NeverSends903NorAnythingElse",
+     {":irc.test CAP * LS :sasl=PLAIN", ":irc.test CAP alice2 ACK :sasl", "AUTHENTICATE +"},
+     {"CAP REQ :sasl", "AUTHENTICATE PLAIN", "AUTHENTICATE AGFsaWNlAHB3", "AUTHENTICATE *", "CAP END"},
+     {":irc.test NOTICE * :still here", ":irc.test 001 alice2 :Welcome"},
+     {"OnMessageNotice(server|still here)",
+      "OnSaslLogin(false|alice|the server did not finish the login within 15 s)", "OnIRCMotd(Welcome|false)"}},
+};
+
+class HangingLogin : public ::testing::TestWithParam<HangingCase> {};
+
+TEST_P(HangingLogin, EndsByOurClockAndIsToldOnce)
+{
+    const HangingCase& c = GetParam();
+    Negotiating n(TSaslOptions{"alice", "pw"});
+    for (const auto& line : c.before)
+        n.feed(line);
+    n.link.advance(n.irc.KeepAliveOptions.NegotiationTimeout);
+    EXPECT_TRUE(n.log.take().empty()) << "told at the server's next word, not by the clock";
+    for (const auto& line : c.after)
+        n.feed(line);
+    n.feed(":irc.test 906 alice2 :SASL authentication aborted"); // once more: told already
+    Lines sent;
+    for (const auto& l : n.link.sent)
+        sent.push_back(l.substr(0, l.size() - 2));
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(n.log.take(), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, HangingLogin, ::testing::ValuesIn(kHanging),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Capabilities, ALoginGivenUpIsToldWhenTheServerCloses)
+{
+    Negotiating n(TSaslOptions{"alice", "pw"});
+    n.feed(":irc.test CAP * LS :sasl=PLAIN");
+    n.link.advance(n.irc.KeepAliveOptions.NegotiationTimeout);
+    n.link.closed();
+    EXPECT_EQ(n.log.take(),
+              (Lines{"OnSaslLogin(false|alice|the server did not answer the request for the account login "
+                     "within 15 s)",
+                     "SocketDisconnect()"}));
+}
+
+TEST(Capabilities, TheCredentialsGoOnceHoweverOftenTheServerAsks)
+{
+    Negotiating n(TSaslOptions{"alice", "pw"});
+    n.feed(":irc.test CAP * LS :sasl=PLAIN");
+    n.feed(":irc.test CAP alice2 ACK :sasl");
+    for (int i = 0; i < 5000; ++i)
+        n.feed("AUTHENTICATE +");
+    const auto credentials = std::count(n.link.sent.begin(), n.link.sent.end(), "AUTHENTICATE AGFsaWNlAHB3\r\n");
+    EXPECT_EQ(credentials, 1);
+    EXPECT_EQ(n.link.sent.size(), 3u) << "REQ, PLAIN and the one answer";
 }
 
 TEST(Capabilities, TheWelcomeEndsTheNegotiationClock)

@@ -90,11 +90,50 @@ TEST(KeepAlive, AnAttemptNotMadeInTimeIsGivenUp)
     EXPECT_EQ(log.take(), (Lines{"SocketConnect()", "SocketDisconnect()"}));
     EXPECT_EQ(irc.ConnectionEnd().Kind, EndKind::TimedOut);
 
-    // A connection made in time has no such clock any more.
+    // A connection made in time has no such clock any more (the registration's own comes later).
     irc.Connect();
     link.connected();
-    link.advance(irc.KeepAliveOptions.ConnectTimeout * 2);
+    link.advance(irc.KeepAliveOptions.ConnectTimeout + 1s);
     EXPECT_EQ(link.aborts, 1);
+}
+
+TEST(KeepAlive, AServerThatNeverLetsUsInIsLeft)
+{
+    // The lines it sends meanwhile (a NOTICE every 20 s, a PING) put off nothing.
+    for (const bool answersWelcome : {false, true}) {
+        TestLink link;
+        TVortex irc{link};
+        EventLog log{irc};
+        link.useClock(irc);
+        irc.IrcOptions.MyNick = "bob";
+        irc.Connect();
+        link.connected();
+        if (answersWelcome) link.receive(":srv 001 bob :Welcome\r\n"); // but never ends its MOTD
+        const std::chrono::milliseconds deadline = irc.KeepAliveOptions.RegistrationTimeout;
+        std::chrono::milliseconds waited = 0ms;
+        for (; waited + 20s < deadline; waited += 20s) {
+            link.advance(20s);
+            link.receive(waited == 20s ? "PING :srv\r\n" : ":srv NOTICE * :*** Still looking\r\n");
+        }
+        link.advance(deadline - waited - 1ms);
+        EXPECT_EQ(link.aborts, 0);
+        link.advance(1ms);
+        EXPECT_EQ(link.aborts, 1) << "welcome: " << answersWelcome;
+        link.closed();
+        EXPECT_EQ(irc.ConnectionEnd(), (TConnectionEnd{EndKind::NotRegistered, "60"}));
+        EXPECT_EQ(log.events.back(), "SocketDisconnect()");
+    }
+
+    // Once in, the clock is gone.
+    TestLink link;
+    TVortex irc{link};
+    link.useClock(irc);
+    link.completeRegistration(irc, "bob");
+    for (int i = 0; i < 10; ++i) {
+        link.advance(30s);
+        link.receive(":srv NOTICE bob :tick\r\n");
+    }
+    EXPECT_EQ(link.aborts, 0);
 }
 
 TEST(KeepAlive, NothingRunsWithoutAConnection)

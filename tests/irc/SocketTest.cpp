@@ -82,6 +82,25 @@ TEST(VortexSocket, OverlongLineIsDroppedWholeAndTheNextOneHandled)
         EXPECT_EQ(e.find("xxxxxxxx"), std::string::npos);
 }
 
+TEST(VortexSocket, ACapabilityListTooLongToReadStillEndsInALoginLine)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    c.irc.SaslOptions = {"alice", "pw"};
+    c.irc.KeepAliveOptions.NegotiationTimeout = std::chrono::milliseconds(300);
+    c.irc.Connect();
+    ASSERT_TRUE(WaitFor([&] { return s.peer != nullptr; }));
+    ASSERT_TRUE(s.waitReceived("NICK :bob\r\n"));
+    // Over the line cap, so it never reaches the engine; a server that knows CAP waits for CAP END.
+    s.write(":irc.test CAP * LS :sasl=PLAIN " + QByteArray(8800, 'x') + "\r\n");
+    ASSERT_TRUE(s.waitReceived("CAP END\r\n"));
+    EXPECT_FALSE(s.received.contains("AUTHENTICATE"));
+    s.write(":irc.test 001 bob :Welcome\r\n");
+    EXPECT_TRUE(WaitFor([&] {
+        return c.saw("OnSaslLogin(false|alice|the server did not answer the capability request within 1 s)");
+    }));
+}
+
 TEST(VortexSocket, EndlessLineNeverHoldsMoreThanTheCaps)
 {
     ScriptedServer s;

@@ -63,7 +63,7 @@ TEST(ReconnectPolicy, WhichEndsAreComeBackTo)
         {K::ServerClosed, true, true},  {K::ServerError, true, true}, {K::Killed, true, true},
         {K::LagTimeout, true, true},    {K::Network, true, true},     {K::Refused, true, true},
         {K::HostNotFound, true, true},  {K::TimedOut, true, true},    {K::Asked, false, false},
-        {K::NickRefused, false, false}, {K::Tls, false, false},
+        {K::NickRefused, false, false}, {K::Tls, false, false},   {K::NotRegistered, true, true},
     };
     for (const Case& c : cases) {
         const TConnectionEnd end{c.kind, "x"};
@@ -150,6 +150,7 @@ TEST(ConnectionWords, EveryEndSaysWhyInAPlayersWords)
         {{K::Killed, "oper: spamming"}, "removed from the server by oper: spamming"},
         {{K::LagTimeout, ""}, "the server stopped answering"},
         {{K::NickRefused, "Erroneous nickname"}, "no nickname was accepted (Erroneous nickname)"},
+        {{K::NotRegistered, "60"}, "the server at irc.example.net:6697 did not let us in within 60 s"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionEndText(c.end, where), c.text) << int(c.end.Kind);
@@ -158,7 +159,7 @@ TEST(ConnectionWords, EveryEndSaysWhyInAPlayersWords)
 TEST(ConnectionWords, NicknamesAServerTakes)
 {
     struct Case {
-        const char* nick;
+        std::string_view nick;
         const char* problem; // empty: fine
     };
     const Case cases[] = {
@@ -175,10 +176,14 @@ TEST(ConnectionWords, NicknamesAServerTakes)
         {"J\xc3\xb6rg", "it holds a letter outside A to Z"},
         {"abcdefghijklmnop", ""},
         {"abcdefghijklmnopq", "it is longer than 16 characters"},
+        // What a settings file can hold that no field lets through.
+        {std::string_view("doom\0guy", 8), "it holds a control character"},
+        {"tab\tbed", "it holds a control character"},
+        {"\xef\xbb\xbf" "alice", "it must start with a letter or one of [ ] \\ ` _ ^ { | }"},
     };
     for (const Case& c : cases) {
         const auto problem = NicknameProblem(c.nick);
-        EXPECT_EQ(problem.value_or(""), c.problem) << c.nick;
+        EXPECT_EQ(problem.value_or(""), c.problem) << std::string(c.nick);
     }
 }
 } // namespace
