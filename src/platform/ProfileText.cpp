@@ -65,6 +65,9 @@ std::vector<Line> parse(std::string_view text)
     std::size_t pos = 0;
     bool inSection = false;
     std::size_t section = 0;
+    // A UTF-8 byte-order mark that an editor put before the first line is no part of it; the line keeps
+    // its bytes, so a write leaves the mark where it was.
+    const std::size_t mark = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (pos < text.size()) {
         Line line;
         line.begin = pos;
@@ -72,7 +75,8 @@ std::vector<Line> parse(std::string_view text)
         line.next = lf == std::string_view::npos ? text.size() : lf + 1;
         line.end = lf == std::string_view::npos ? text.size() : lf;
         if (line.end > line.begin && text[line.end - 1] == '\r') --line.end;
-        const std::string_view content = trim(text.substr(line.begin, line.end - line.begin));
+        const std::size_t from = line.begin == 0 ? mark : line.begin;
+        const std::string_view content = trim(text.substr(from, line.end - from));
         if (content.empty()) {
             line.kind = Kind::Blank;
         } else if (content.front() == '[') {

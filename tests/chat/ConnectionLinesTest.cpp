@@ -164,6 +164,52 @@ TEST(ConnectionLines, EveryFailedOrEndedConnectionSaysWhy)
     }
 }
 
+TEST(ConnectionLines, ANicknameNoServerTakesIsRefusedBeforeConnecting)
+{
+    // Settings files as editors and damaged disks leave them.
+    struct Case {
+        const char* what;
+        std::string ini; // empty: no file at all
+        const char* nick; // sent; null: refused with this box instead
+        const char* box;
+    };
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF[Player_Information]\r\nNickname=alice\r\nAlt_Nick=alice_\r\n",
+         "alice", nullptr},
+        {"no file", "", nullptr,
+         "No nickname is set. Give one on the Configuration tab (Chat Setup) and press Save, then connect."},
+        {"empty", "[Player_Information]\nNickname=\nAlt_Nick=b\n", nullptr,
+         "No nickname is set. Give one on the Configuration tab (Chat Setup) and press Save, then connect."},
+        {"a NUL inside", std::string("[Player_Information]\nNickname=doom\0guy\nAlt_Nick=b\n", 50), nullptr,
+         "The nickname \"doom\xEF\xBF\xBDguy\" cannot be used: it holds a control character. Give one on the "
+         "Configuration tab (Chat Setup) and press Save, then connect."},
+        {"a blank", "[Player_Information]\nNickname=two words\nAlt_Nick=b\n", nullptr,
+         "The nickname \"two words\" cannot be used: it holds a blank. Give one on the Configuration tab "
+         "(Chat Setup) and press Save, then connect."},
+    };
+    for (const Case& c : cases) {
+        TestWindow w;
+        if (!c.ini.empty()) WriteFile(w.iniPath().toStdString(), c.ini);
+        TestLink link;
+        WindowParts parts;
+        parts.link = &link;
+        w.open(parts);
+        w.ui().cmbbxServer->clear();
+        w.ui().cmbbxServer->addItem("irc.test:6667");
+        w.ui().Connect1->trigger();
+        if (c.nick) {
+            ASSERT_EQ(link.opened.size(), 1u) << c.what;
+            link.connected();
+            EXPECT_EQ(link.sent.back(), std::string("NICK :") + c.nick + "\r\n") << c.what;
+            EXPECT_TRUE(w.dialogs.errors().isEmpty()) << c.what;
+        } else {
+            EXPECT_TRUE(link.opened.empty()) << c.what;
+            EXPECT_EQ(w.dialogs.errors(), QStringList{QString::fromUtf8(c.box)}) << c.what;
+        }
+        w.window.reset(); // its engine uses the link to its end
+    }
+}
+
 TEST(ConnectionLines, ConnectAndNickFromTheInputLine)
 {
     LinkedWindow w;

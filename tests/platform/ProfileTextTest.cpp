@@ -31,6 +31,11 @@ const FindCase kFinds[] = {
     {"[S]\nA=1\n", "T", "A", std::nullopt},
     {"[S\nA=1\n", "S", "A", "1"}, // a header without ']'
     {"[S]\nA=\xE9t\xE9\n", "S", "A", "\xE9t\xE9"},
+    // An editor's byte-order mark before the first line.
+    {"\xEF\xBB\xBF[Player_Information]\nNickname=bob\n", "Player_Information", "Nickname", "bob"},
+    {"\xEF\xBB\xBF  [Main]\r\nA=1\r\n", "Main", "A", "1"},
+    {"\xEF\xBB\xBF" "A=1\n[S]\n", "S", "A", std::nullopt},
+    {"[S]\n\xEF\xBB\xBF" "A=1\n", "S", "A", std::nullopt}, // only at the very start
 };
 
 TEST(ProfileText, FindsKeysIgnoringCase)
@@ -61,6 +66,8 @@ const SetCase kSets[] = {
     {"[S]\nA=1\n", "S", "A", " -extratic", "[S]\nA=\" -extratic\"\n"},
     {"[S]\nA=1\n", "S", "A", "\"q\"", "[S]\nA=\"\"q\"\"\n"},
     {"[S]\nA=1\n", "S", "A", "", "[S]\nA=\n"},
+    {"\xEF\xBB\xBF[S]\nA=1\n", "S", "A", "2", "\xEF\xBB\xBF[S]\nA=2\n"},
+    {"\xEF\xBB\xBF[S]\nA=1\n", "S", "B", "2", "\xEF\xBB\xBF[S]\nA=1\nB=2\n"},
 };
 
 TEST(ProfileText, SetChangesOnlyItsOwnLine)
