@@ -176,6 +176,9 @@ void THostTab::bind()
     g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_.reset(); });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
+    g.on(&session_, &TLobbySession::UserQuit, this, &THostTab::sckIRCUserQuit);
+    g.on(&session_, &TLobbySession::UserPart, this, &THostTab::sckIRCUserPart);
+    g.on(&session_, &TLobbySession::UserKick, this, &THostTab::sckIRCUserKick);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
     if (portMapper_) {
         g.on(portMapper_, &PortMapper::mapped, this, &THostTab::portMapped);
@@ -366,6 +369,32 @@ void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     awaiting_[NickKey(Newnick)] = Newnick;
 }
 
+void THostTab::forgetInvitee(const std::string& nick)
+{
+    // Seen in another channel of ours, the nickname is still the player's.
+    for (const auto& channel : session_.irc().Channels)
+        if (channel->HasUser(nick)) return;
+    if (awaiting_.erase(NickKey(nick)) > 0 && awaiting_.empty()) answerTimer_.stop();
+}
+
+void THostTab::sckIRCUserQuit(const std::string& Nickname, const std::string&, const std::string&,
+                              const std::string&)
+{
+    forgetInvitee(Nickname);
+}
+
+void THostTab::sckIRCUserPart(const std::string& Nickname, const std::string&, const std::string&,
+                              const std::string&)
+{
+    forgetInvitee(Nickname);
+}
+
+void THostTab::sckIRCUserKick(const std::string& KickedUser, const std::string&, const std::string&,
+                              const std::string&)
+{
+    forgetInvitee(KickedUser);
+}
+
 void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)
 {
     if (!Content.starts_with(TokGameAnswer)) return;
@@ -443,11 +472,34 @@ void THostTab::btnGetIPClick()
     // whether they are on our network or outside it.
     // The router's outside address, when it has one for us, is the address to give; asking for it
     // maps the port a little ahead of the game.
+    const bool connected = session_.irc().IsConnected();
+    std::optional<PortMapper::State> router;
     if (mappingWanted()) {
-        const PortMapper::State state = portMapper_->state();
-        if (state == PortMapper::State::Idle) portMapper_->map();
+        router = portMapper_->state();
+        if (*router == PortMapper::State::Idle) portMapper_->map();
         // Once mapped, the reply below finds the address known already.
-        fillAddressOnMapping_ = state != PortMapper::State::Mapped;
+        fillAddressOnMapping_ = *router != PortMapper::State::Mapped;
+        // Every click says what it does: an answer still awaited fills the field later by itself.
+        if (*router == PortMapper::State::Mapping && connected)
+            roster_.AddDisplayLine(QStringLiteral("*** Still waiting for the router to tell its outside "
+                                                  "address; the address field is filled once it does."));
+    }
+    if (!connected) {
+        if (router == PortMapper::State::Mapped && !routerAddress_.empty()) {
+            SetAddressText(*view_.edtIPAddr, FromBytes(routerAddress_));
+            roster_.AddDisplayLine(QStringLiteral("*** Not connected to the chat server: the address field "
+                                                  "holds the router's outside address, %1.")
+                                       .arg(FromBytes(routerAddress_)));
+        } else if (router) {
+            roster_.AddDisplayLine(QStringLiteral("*** Not connected to the chat server: only the router is "
+                                                  "asked for its outside address; the address field is "
+                                                  "filled once it answers."));
+        } else {
+            roster_.AddDisplayLine(QStringLiteral("*** Not connected: Get Addr asks the chat server where it "
+                                                  "sees this computer; choose Connect from the Control menu "
+                                                  "first."));
+        }
+        return;
     }
     const VortexClock::time_point now = session_.irc().Clock();
     if (userhostAsked_ && now - *userhostAsked_ < kAnswerPatience) return;
@@ -458,15 +510,18 @@ void THostTab::btnGetIPClick()
         if (IsReplyTarget(p)) line += " " + p;
     }
     session_.irc().Quote(line);
-    if (session_.irc().IsConnected()) userhostAsked_ = now;
+    userhostAsked_ = now;
 }
 
 void THostTab::sckIRCServerQuote(const std::string& Command)
 {
     const TVortex& Sender = session_.irc();
     const auto entries = UserhostReplyEntries(Command);
-    if (entries) userhostAsked_.reset();
-    if (entries && !entries->empty()) {
+    // Only the answer to our own question, while it is asked: a server can send a 302 at any time, and
+    // what it says would go into the address that invited players are sent to.
+    if (!entries || !userhostAsked_) return;
+    userhostAsked_.reset();
+    if (!entries->empty()) {
         // Our own entry, or the only one there is: a reply to someone else's USERHOST still fills in.
         const auto own = std::find_if(entries->begin(), entries->end(), [&](const UserhostEntry& e) {
             return NickKey(e.nick) == NickKey(Sender.IrcOptions.MyNick);
@@ -481,8 +536,7 @@ void THostTab::sckIRCServerQuote(const std::string& Command)
         if (advice.address) SetAddressText(*view_.edtIPAddr, FromBytes(*advice.address));
         if (!advice.note.empty()) roster_.AddDisplayLine(PeerText(advice.note));
     }
-    const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick);
-    if (!prefix.empty()) {
+    if (const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick); !prefix.empty()) {
         hostOwnPrefix_ = prefix;
         hostOwnServer_ = Sender.GetCurrentServer();
     }

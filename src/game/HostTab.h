@@ -95,6 +95,12 @@ public:
     void btnConfigBrowseClick();
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
     void sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick);
+    void sckIRCUserQuit(const std::string& Nickname, const std::string& User, const std::string& Host,
+                        const std::string& Reason);
+    void sckIRCUserPart(const std::string& Nickname, const std::string& Hostname,
+                        const std::string& Channelname, const std::string& Reason);
+    void sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker,
+                        const std::string& ChannelName, const std::string& Reason);
 
     // This computer's addresses on its networks, for a game on the local network; tests set their own.
     std::function<std::vector<std::string>()> LocalAddresses;
@@ -119,6 +125,8 @@ private:
     void portNotMapped(const PortMapProblem& problem);
     void hostedGameEnded();
     void answersTimedOut();
+    // An invited player we can no longer see: whoever answers under that nickname now may be anyone.
+    void forgetInvitee(const std::string& nick);
     QString krcPath(const QString& typed) const;
 
     HostView view_;

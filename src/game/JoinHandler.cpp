@@ -213,6 +213,13 @@ void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
 
 void TJoinHandler::ShowPlayerInfo(const std::string& NickName, const std::string& Content)
 {
+    // Anybody can send a profile reply; a box the user did not ask for, under a name of the sender's
+    // choosing, is not shown.
+    const auto asked = lookedUp_.find(NickKey(NickName));
+    if (asked == lookedUp_.end() || asked->second.answered ||
+        Now() - asked->second.at >= ReplyBudget::kPerSender)
+        return;
+    asked->second.answered = true;
     profileFrom_ = NickKey(NickName);
     TPlayerInfo reply;
     DecodePlayerInfo(Content, reply);
@@ -228,12 +235,12 @@ void TJoinHandler::Lookup1Click()
     // a line that holds back the chat.
     const auto now = Now();
     std::erase_if(lookedUp_,
-                  [&](const auto& entry) { return now - entry.second >= ReplyBudget::kPerSender; });
+                  [&](const auto& entry) { return now - entry.second.at >= ReplyBudget::kPerSender; });
     const std::string key = NickKey(nick);
     if (lookedUp_.contains(key)) {
         if (profileFrom_ == key) frmPlayerLookup->ShowProfile();
         return;
     }
-    lookedUp_[key] = now;
+    lookedUp_[key] = Asked{now};
     session_.irc().Notice(nick, std::string(TokInfoRequest));
 }

@@ -82,8 +82,13 @@ private:
     InvitationQueue queue_;
     ReplyBudget replies_;
     // Profile requests we sent, by nickname in lower case, for the half minute in which the other side
-    // would not answer another; only the user's clicks add to it.
-    std::map<std::string, std::chrono::steady_clock::time_point> lookedUp_;
+    // would not answer another; only the user's clicks add to it. A reply is shown only when it answers
+    // one of them, once.
+    struct Asked {
+        std::chrono::steady_clock::time_point at;
+        bool answered = false;
+    };
+    std::map<std::string, Asked> lookedUp_;
     std::string profileFrom_; // whose reply the dialog holds, in lower case
     bool asking_ = false;
     bool nextScheduled_ = false;

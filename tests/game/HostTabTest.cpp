@@ -226,6 +226,80 @@ TEST(HostTab, AnInvitedPlayerWhoChangesNicknameIsStillHeard)
         << h.roster.lines.back().toStdString();
 }
 
+// An invited player who leaves our sight (quits, leaves or is kicked from the channels we share) may
+// have left the nickname to anybody: an answer under it afterwards is no answer of the player's.
+TEST(HostTab, AnInvitedPlayerOutOfSightIsNoLongerAwaited)
+{
+    struct Case {
+        const char* what;
+        const char* line;
+        bool stillAwaited;
+    };
+    const Case cases[] = {
+        {"quit", ":alice!a@h QUIT :Client exited", false},
+        {"part", ":alice!a@h PART #Kestrune :bye", false},
+        {"kick", ":op!o@h KICK #Kestrune alice :out", false},
+        {"leaves the lobby, still seen in another channel", ":alice!a@h PART #Kestrune :bye", true},
+    };
+    for (const Case& c : cases) {
+        LooseHostTab h;
+        h.t.registered("hoster");
+        std::vector<const char*> shared = {"#Kestrune"};
+        if (c.stillAwaited) shared.push_back("#other");
+        for (const char* channel : shared) {
+            h.t.receive(std::string(":hoster!h@h JOIN :") + channel);
+            h.t.receive(std::string(":irc.test 353 hoster = ") + channel + " :hoster alice");
+        }
+        h.roster.userHost = "~hoster@192.0.2.1";
+        h.roster.nicks = {"alice", "hoster"};
+        h.roster.selected = {"alice"};
+        SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+        SetItemIndex(*h.ui.grpGameGroup, 1);
+        h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+        h.ui.btnStart->click();
+        ASSERT_EQ(h.tab.awaitedAnswers(), std::vector<std::string>{"alice"}) << c.what;
+
+        h.t.receive(c.line);
+        if (c.stillAwaited) {
+            EXPECT_EQ(h.tab.awaitedAnswers(), std::vector<std::string>{"alice"}) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(h.tab.awaitedAnswers().empty()) << c.what;
+        // A stranger takes the nickname and answers.
+        h.roster.lines.clear();
+        h.t.receive(":mallory!m@h NICK :alice");
+        h.t.receive(":alice!m@h NOTICE hoster :krGAck: declined");
+        EXPECT_TRUE(h.roster.lines.empty()) << c.what << ": " << h.roster.lines.front().toStdString();
+    }
+}
+
+// A 302 reply counts only as the answer to our own Get Addr, once: a server could otherwise put
+// anything into the address invited players are sent to.
+TEST(HostTab, AnUnaskedAddressReplyIsIgnored)
+{
+    LooseHostTab h;
+    h.t.registered("hoster");
+    h.ui.edtIPAddr->setText(QStringLiteral("198.51.100.7"));
+    h.t.receive(":irc.test 302 hoster :hoster=+~hoster@-connect");
+    EXPECT_EQ(h.ui.edtIPAddr->text(), QStringLiteral("198.51.100.7"));
+
+    h.ui.btnGetIP->click();
+    h.t.receive(":irc.test 302 hoster :hoster=+~hoster@198.51.100.8");
+    EXPECT_EQ(h.ui.edtIPAddr->text(), QStringLiteral("198.51.100.8"));
+    h.t.receive(":irc.test 302 hoster :hoster=+~hoster@198.51.100.9");
+    EXPECT_EQ(h.ui.edtIPAddr->text(), QStringLiteral("198.51.100.8")) << "answered once";
+}
+
+TEST(HostTab, GetAddrWithoutAConnectionSaysWhyNothingComes)
+{
+    LooseHostTab h;
+    h.ui.btnGetIP->click();
+    EXPECT_TRUE(h.t.takeSent().empty());
+    ASSERT_EQ(h.roster.lines.size(), 1u);
+    EXPECT_EQ(h.roster.lines[0], QStringLiteral("*** Not connected: Get Addr asks the chat server where it sees "
+                                                "this computer; choose Connect from the Control menu first."));
+}
+
 // Get Addr asks the router, and Start asks it again a moment later: where no router answers, the
 // host is told once what to forward by hand, not twice in a row.
 TEST(HostTab, TheSameRouterAdviceIsNotRepeatedAtOnce)

@@ -128,7 +128,7 @@ TEST(HostWindow, PwadDialogStartsInTheFirstPwadFolder)
 
 TEST(HostWindow, AddressFieldLimitsTypingOnly)
 {
-    HostWindow w;
+    ConnectedHostWindow w;
     QLineEdit& field = *w.ui().edtIPAddr;
     const auto type = [&field](int times) {
         for (int i = 0; i < times; ++i) {
@@ -150,9 +150,9 @@ TEST(HostWindow, AddressFieldLimitsTypingOnly)
     w.ui().edtConfigPath->setText(file);
     w.ui().btnLoadConfig->click();
     EXPECT_EQ(field.text(), host);
-    w.window->host().sckIRCServerQuote(":irc1.test 302 me :me=+~me@" + host.toStdString() + ".uk");
+    w.getAddr(":irc1.test 302 me :me=+~me@" + host.toStdString() + ".uk");
     EXPECT_EQ(field.text(), host + QStringLiteral(".uk"));
-    w.window->host().sckIRCServerQuote(":irc1.test 302 me :me=+~me@10.0.0.5");
+    w.getAddr(":irc1.test 302 me :me=+~me@10.0.0.5");
     EXPECT_EQ(field.text(), QStringLiteral("10.0.0.5"));
     type(20);
     EXPECT_EQ(field.text().size(), 15);
@@ -282,7 +282,7 @@ TEST(HostWindow, StartIsRefusedWhileTheLastGameRunsAndForWhatTheGameWouldNotTake
 
 TEST(HostWindow, GetAddrReplyGivesAnAddressThePlayersCanReach)
 {
-    HostWindow w;
+    ConnectedHostWindow w;
     auto& ui = w.ui();
     w.window->host().LocalAddresses = [] { return std::vector<std::string>{"192.168.77.10"}; };
     auto display = [&] {
@@ -291,21 +291,20 @@ TEST(HostWindow, GetAddrReplyGivesAnAddressThePlayersCanReach)
     };
 
     // The chat server on this computer, nobody else known: this computer's LAN address.
-    w.window->session().irc().IrcOptions.MyNick = "me";
-    w.window->host().sckIRCServerQuote(":irc1.test 302 me :me=+~me@127.0.0.1");
+    w.getAddr(":irc1.test 302 me :me=+~me@127.0.0.1");
     EXPECT_EQ(ui.edtIPAddr->text(), QStringLiteral("192.168.77.10"));
     EXPECT_TRUE(
         display().contains(QStringLiteral("this computer's address on your local network, 192.168.77.10")));
 
     // A player outside while the server sees us privately: the field stays, the chat says why.
     ui.edtIPAddr->setText(QStringLiteral("kept"));
-    w.window->host().sckIRCServerQuote(":irc1.test 302 me :alice=+~a@198.51.100.20 me=+~me@192.168.77.10");
+    w.getAddr(":irc1.test 302 me :alice=+~a@198.51.100.20 me=+~me@192.168.77.10");
     EXPECT_EQ(ui.edtIPAddr->text(), QStringLiteral("kept"));
     EXPECT_TRUE(display().contains(QStringLiteral("Forward UDP port 2342 on your router to 192.168.77.10")));
 
     // Once the router told its outside address, that is the one.
     w.window->host().setRouterAddress("198.51.100.1");
-    w.window->host().sckIRCServerQuote(":irc1.test 302 me :alice=+~a@198.51.100.20 me=+~me@192.168.77.10");
+    w.getAddr(":irc1.test 302 me :alice=+~a@198.51.100.20 me=+~me@192.168.77.10");
     EXPECT_EQ(ui.edtIPAddr->text(), QStringLiteral("198.51.100.1"));
 }
 

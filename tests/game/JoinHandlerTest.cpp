@@ -110,6 +110,39 @@ TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
     EXPECT_TRUE(j.join.playerDialog()->isVisible());
 }
 
+// Anybody can send a profile reply: only the answer of the player the user asked, once, opens the box.
+TEST(JoinHandler, AnUnaskedProfileReplyShowsNothing)
+{
+    LooseJoinHandler j;
+    auto now = std::chrono::steady_clock::now();
+    j.join.Now = [&] { return now; };
+    TPlayerInfo alice;
+    alice.Nickname = "alice";
+    alice.Location = "Nowhere";
+    const std::string reply = " NOTICE joiner :" + EncodePlayerInfo(alice);
+    const auto shown = [&] { return j.join.playerDialog()->isVisible(); };
+
+    j.t.receive(":mallory!m@h" + reply);
+    EXPECT_FALSE(shown()) << "nobody was asked";
+    j.roster.current = "bob";
+    j.Lookup1.trigger();
+    j.t.receive(":mallory!m@h" + reply);
+    EXPECT_FALSE(shown()) << "bob was asked, not mallory";
+    EXPECT_TRUE(j.t.session.state().PlayerLookupInfo.Nickname.empty());
+
+    j.t.receive(":bob!b@h" + reply);
+    EXPECT_TRUE(shown()) << "bob's answer, whatever name it gives";
+    j.join.playerDialog()->close();
+    j.t.receive(":bob!b@h" + reply);
+    EXPECT_FALSE(shown()) << "answered once";
+
+    j.roster.current = "carol";
+    j.Lookup1.trigger();
+    now += ReplyBudget::kPerSender;
+    j.t.receive(":carol!c@h" + reply);
+    EXPECT_FALSE(shown()) << "too late to be the answer";
+}
+
 // Lookup clicked again and again: each request would wait its turn in the paced output and hold back
 // the chat, and the other side answers one asker once per half minute anyway. One request per player
 // goes in that time; a click meanwhile shows the profile that came, and a later one asks again.
