@@ -66,8 +66,10 @@ int main(int argc, char** argv)
                 NatLab lab;
                 InNamespace in(lab.lan());
                 t["discovery_ms"].push_back(Ms([] {
-                    int error = 0;
-                    if (!portmap::UpnpGateway::Find(std::chrono::milliseconds(1000), error))
+                    int code = 0, error = 0;
+                    if (!portmap::UpnpGateway::Find(std::chrono::milliseconds(1000),
+                                                    portmap::UpnpGateway::Clock::now() + std::chrono::seconds(5),
+                                                    portmap::NeverCancel{}, code, error))
                         throw std::runtime_error("no IGD found");
                 }));
                 t["upnp_map_ms"].push_back(MapOnce(portmap::MapOutcome::Status::Mapped));

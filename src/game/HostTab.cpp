@@ -194,8 +194,8 @@ bool THostTab::mappingWanted() const
 
 void THostTab::portMapped(const PortMapInfo& info)
 {
-    // Behind another router the outside address reaches nobody either.
-    const std::string outside = info.behindAnotherRouter ? std::string() : ToBytes(info.externalAddress);
+    // Only a public outside address is ever mapped.
+    const std::string outside = ToBytes(info.externalAddress);
     routerAddress_ = outside;
     if (!fillAddressOnMapping_) return;
     fillAddressOnMapping_ = false;

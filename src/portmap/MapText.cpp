@@ -1,5 +1,7 @@
 #include "portmap/MapText.h"
 
+#include "portmap/UpnpTransport.h"
+
 #include <algorithm>
 #include <array>
 
@@ -15,6 +17,13 @@ MapProblem ProblemFromUpnpCode(int code)
     switch (code) {
     case 718: // ConflictInMappingEntry
         return MapProblem::PortTaken;
+    case kUpnpUnreachable:
+        return MapProblem::NoRouter;
+    case kUpnpTimedOut:
+    case kUpnpTooLarge:
+    case kUpnpMalformed:
+    case kUpnpNoGateway:
+        return MapProblem::BadAnswer;
     default:
         // Negative: miniupnpc got no valid SOAP answer (HTTP error, garbage, out of memory).
         return code < 0 ? MapProblem::NoRouter : MapProblem::Refused;
@@ -72,16 +81,15 @@ std::optional<std::array<int, 4>> ParseIPv4(const std::string& text)
 bool IsUsableAddress(const std::string& address)
 {
     const auto b = ParseIPv4(address);
-    return b && (*b != std::array<int, 4>{0, 0, 0, 0});
-}
-
-bool IsPrivateAddress(const std::string& address)
-{
-    const auto b = ParseIPv4(address);
     if (!b) return false;
     const int a0 = (*b)[0], a1 = (*b)[1];
-    return a0 == 10 || a0 == 127 || (a0 == 172 && a1 >= 16 && a1 <= 31) || (a0 == 192 && a1 == 168) ||
-           (a0 == 100 && a1 >= 64 && a1 <= 127) || (a0 == 169 && a1 == 254);
+    // "This network", private, shared (carrier NAT), loopback and link-local: a router with such an
+    // outside address sits behind another router, which forwards nothing to it. Multicast, the
+    // reserved block and the broadcast address reach no one player.
+    const bool local = a0 == 0 || a0 == 10 || a0 == 127 || (a0 == 172 && a1 >= 16 && a1 <= 31) ||
+                       (a0 == 192 && a1 == 168) || (a0 == 100 && a1 >= 64 && a1 <= 127) ||
+                       (a0 == 169 && a1 == 254);
+    return !local && a0 < 224;
 }
 
 std::string FailureReason(const MapFailure& failure)
@@ -96,6 +104,9 @@ std::string FailureReason(const MapFailure& failure)
                port + ".";
     case MapProblem::Refused:
         return "The router refused to forward " + port + ".";
+    case MapProblem::BadAnswer:
+        return "The router's answer to the request to forward " + port +
+               " could not be used (too slow, too large or garbled).";
     case MapProblem::NoRouter:
         break;
     }

@@ -20,11 +20,10 @@ MapProblem ProblemFromNatPmpCode(int code);
 // learnt are kept.
 MapFailure MoreTelling(const MapFailure& upnp, const MapFailure& natPmp);
 
-// Dotted IPv4 that a router can forward from: parses and is not 0.0.0.0.
+// A router's outside address that players outside can reach: dotted IPv4, unicast and public. Not
+// "this network" (0/8), private, shared (carrier NAT), loopback, link-local, multicast, reserved or
+// the broadcast address.
 bool IsUsableAddress(const std::string& address);
-// Private, shared (carrier NAT), link-local or loopback: a router with such an outside address sits
-// behind another router, and players outside cannot reach through it.
-bool IsPrivateAddress(const std::string& address);
 
 // The player's words for why the port is not forwarded.
 std::string FailureReason(const MapFailure& failure);

@@ -19,6 +19,7 @@ enum class MapProblem {
     PortTaken,       // the router forwards the port to another computer already
     NoPublicAddress, // the router has no public address itself (not connected, or behind another NAT)
     Refused,         // the router answered and said no
+    BadAnswer,       // a router answered, but too slowly, too much or garbled
     NoRouter,        // nothing answered in time, or no gateway at all
 };
 
@@ -28,8 +29,11 @@ struct MapRequest {
     // Asked for; the router may grant another. Renewed at half time while mapped.
     std::uint32_t leaseSeconds = 3600;
     std::string description = "Kestrune";
-    // SSDP search wait; miniupnpc does not wait less than a second.
+    // SSDP search wait.
     std::chrono::milliseconds discoveryWait{1000};
+    // After the search: the device's description and the SOAP calls of one mapping, as a whole. A
+    // router answers each in milliseconds; one that drips its answers is given up at this.
+    std::chrono::milliseconds upnpWait{4000};
     // Each NAT-PMP exchange; libnatpmp alone would keep retrying for two minutes on a silent gateway.
     std::chrono::milliseconds natPmpWait{2000};
 };

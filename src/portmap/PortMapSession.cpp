@@ -9,6 +9,13 @@ namespace portmap {
 namespace {
 constexpr int kUpnpConflict = 718;      // ConflictInMappingEntry
 constexpr int kUpnpOnlyPermanent = 725; // OnlyPermanentLeasesSupported (older IGD v1 routers)
+
+std::string Unreachable(const char* via, const std::string& address)
+{
+    return std::string(via) + " gateway reports " +
+           (address.empty() ? std::string("no outside address")
+                            : "the outside address " + address + ", which players outside cannot reach");
+}
 } // namespace
 
 PortMapSession::PortMapSession(MapRequest request) : request_(std::move(request)) {}
@@ -43,40 +50,54 @@ MapOutcome PortMapSession::map(const Cancel& cancel)
 
 MapOutcome PortMapSession::viaUpnp(const Cancel& cancel)
 {
-    int searchError = 0;
-    std::unique_ptr<UpnpGateway> gateway = UpnpGateway::Find(request_.discoveryWait, searchError);
-    if (cancel.requested()) return MapOutcome::cancelled();
-    if (!gateway)
+    // One deadline for the search, the description and the calls together: a router that drips its
+    // answers gets this long in all, then the host is told.
+    const auto deadline = UpnpGateway::Clock::now() + request_.discoveryWait + request_.upnpWait;
+    int code = 0, searchError = 0;
+    std::unique_ptr<UpnpGateway> gateway =
+        UpnpGateway::Find(request_.discoveryWait, deadline, cancel, code, searchError);
+    if (cancel.requested() || code == kUpnpCancelled) return MapOutcome::cancelled();
+    if (!gateway) {
+        if (code != 0)
+            return MapOutcome::failed(failure(ProblemFromUpnpCode(code), "", "", UpnpGateway::describe(code)));
         return MapOutcome::failed(failure(MapProblem::NoRouter, "", "",
                                           searchError ? "UPnP search error " + std::to_string(searchError)
                                                       : "no UPnP gateway answered"));
+    }
     const std::string local = gateway->lanAddress();
+    const auto failed = [&](int c, const std::string& external) {
+        if (c == kUpnpCancelled) return MapOutcome::cancelled();
+        return MapOutcome::failed(failure(ProblemFromUpnpCode(c), local, external, UpnpGateway::describe(c)));
+    };
 
-    // Asked in every case: the device's "connected" is unreliable (see UpnpGateway::Find), and the
-    // address is wanted anyway.
+    // Asked in every case: a device's own word on being connected is unreliable, and the address is
+    // wanted anyway. Only a public one is worth a mapping.
     std::string external;
-    int code = gateway->externalAddress(external);
-    if (code != 0)
-        return MapOutcome::failed(failure(ProblemFromUpnpCode(code), local, "", UpnpGateway::describe(code)));
+    code = gateway->externalAddress(external, deadline, cancel);
+    if (code != 0) return failed(code, "");
     if (!IsUsableAddress(external))
-        return MapOutcome::failed(
-            failure(MapProblem::NoPublicAddress, local, "", "UPnP gateway reports no outside address"));
+        return MapOutcome::failed(failure(MapProblem::NoPublicAddress, local, "", Unreachable("UPnP", external)));
     if (cancel.requested()) return MapOutcome::cancelled();
 
     std::uint32_t lease = request_.leaseSeconds;
-    code = gateway->add(request_.port, local, request_.description, lease);
+    code = gateway->add(request_.port, local, request_.description, lease, deadline, cancel);
     if (code == kUpnpOnlyPermanent) {
         lease = 0;
-        code = gateway->add(request_.port, local, request_.description, lease);
+        code = gateway->add(request_.port, local, request_.description, lease, deadline, cancel);
     }
     if (code == kUpnpConflict) {
         // Some routers refuse to overwrite even a mapping to the same computer, such as one left by
         // a run of ours that ended without removing it.
         std::string to;
-        if (gateway->forwardedTo(request_.port, to) == 0 && to == local) {
-            gateway->remove(request_.port);
-            code = gateway->add(request_.port, local, request_.description, lease);
+        if (gateway->forwardedTo(request_.port, to, deadline, cancel) == 0 && to == local) {
+            gateway->remove(request_.port, deadline, cancel);
+            code = gateway->add(request_.port, local, request_.description, lease, deadline, cancel);
         }
+    }
+    if (code == kUpnpTimedOut || code == kUpnpCancelled) {
+        // The request may have arrived and only its answer be missing: take it back.
+        gateway->remove(request_.port, UpnpGateway::Clock::now() + std::chrono::seconds(1), NeverCancel{});
+        return failed(code, external);
     }
     if (code != 0)
         return MapOutcome::failed(
@@ -108,7 +129,7 @@ MapOutcome PortMapSession::viaNatPmp(const Cancel& cancel)
             failure(ProblemFromNatPmpCode(code), local, "", NatPmpGateway::describe(code)));
     if (!IsUsableAddress(external))
         return MapOutcome::failed(
-            failure(MapProblem::NoPublicAddress, local, "", "NAT-PMP gateway reports no outside address"));
+            failure(MapProblem::NoPublicAddress, local, "", Unreachable("NAT-PMP", external)));
 
     std::uint16_t granted = 0;
     std::uint32_t lifetime = 0;
@@ -150,13 +171,18 @@ MapOutcome PortMapSession::renew(const Cancel& cancel)
     if (cancel.requested()) return MapOutcome::cancelled();
     if (!mapping_) return map(cancel);
     if (upnp_) {
-        const int code =
-            upnp_->add(request_.port, mapping_->localAddress, request_.description, mapping_->leaseSeconds);
+        const auto deadline = UpnpGateway::Clock::now() + request_.upnpWait;
+        const int code = upnp_->add(request_.port, mapping_->localAddress, request_.description,
+                                    mapping_->leaseSeconds, deadline, cancel);
+        if (code == kUpnpCancelled) return MapOutcome::cancelled();
         if (code == 0) {
             // The outside address may have changed since (a new lease on the router's own line).
             std::string external;
-            if (upnp_->externalAddress(external) == 0 && IsUsableAddress(external))
+            if (upnp_->externalAddress(external, deadline, cancel) == 0) {
+                // Behind another router now: the mapping reaches nobody and is not kept.
+                if (!IsUsableAddress(external)) return lostPublicAddress("UPnP", external);
                 mapping_->externalAddress = external;
+            }
             return MapOutcome::mapped(*mapping_);
         }
     } else if (natPmp_) {
@@ -170,9 +196,10 @@ MapOutcome PortMapSession::renew(const Cancel& cancel)
             mapping_->leaseSeconds = lifetime;
             std::string external;
             if (natPmp_->publicAddress(external, NatPmpGateway::Clock::now() + request_.natPmpWait, cancel) ==
-                    0 &&
-                IsUsableAddress(external))
+                0) {
+                if (!IsUsableAddress(external)) return lostPublicAddress("NAT-PMP", external);
                 mapping_->externalAddress = external;
+            }
             return MapOutcome::mapped(*mapping_);
         }
     }
@@ -181,11 +208,18 @@ MapOutcome PortMapSession::renew(const Cancel& cancel)
     return map(cancel);
 }
 
+MapOutcome PortMapSession::lostPublicAddress(const char* via, const std::string& external)
+{
+    const std::string local = mapping_->localAddress;
+    remove();
+    return MapOutcome::failed(failure(MapProblem::NoPublicAddress, local, "", Unreachable(via, external)));
+}
+
 void PortMapSession::remove()
 {
     if (!mapping_) return;
     if (upnp_) {
-        upnp_->remove(request_.port);
+        upnp_->remove(request_.port, UpnpGateway::Clock::now() + request_.upnpWait, NeverCancel{});
     } else if (natPmp_) {
         std::uint16_t p = 0;
         std::uint32_t l = 0;

@@ -1,13 +1,15 @@
 #pragma once
 // One game port's mapping from first request to removal: UPnP first, NAT-PMP where UPnP is not
 // offered or refuses, renewal on the gateway that granted it, removal. Blocking and single-threaded:
-// the Qt front runs it on its worker thread. Every wait has a bound: discovery its search wait,
-// NAT-PMP its own deadline, SOAP calls miniupnpc's socket timeouts.
+// the Qt front runs it on its worker thread. Every wait has a bound: UPnP one deadline for the search,
+// the description and the calls of a mapping together, NAT-PMP its own deadline for each exchange.
+// Only a public outside address is mapped, and a mapping whose address stops being one is removed.
 
 #include "portmap/MapTypes.h"
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace portmap {
 
@@ -36,6 +38,8 @@ public:
 private:
     MapOutcome viaUpnp(const Cancel& cancel);
     MapOutcome viaNatPmp(const Cancel& cancel);
+    // A renewal found the router's outside address no longer public: the mapping goes.
+    MapOutcome lostPublicAddress(const char* via, const std::string& external);
     MapFailure failure(MapProblem problem, std::string localAddress, std::string externalAddress,
                        std::string detail) const;
     void forget();

@@ -31,7 +31,6 @@ PortMapInfo InfoFrom(const portmap::Mapping& m)
     info.externalAddress = QString::fromStdString(m.externalAddress);
     info.localAddress = QString::fromStdString(m.localAddress);
     info.leaseSeconds = m.leaseSeconds;
-    info.behindAnotherRouter = portmap::IsPrivateAddress(m.externalAddress);
     return info;
 }
 
@@ -47,7 +46,7 @@ PortMapProblem ProblemFrom(const portmap::MapFailure& f, bool lost)
     return p;
 }
 
-// Winsock counts its users; miniupnpc and libnatpmp expect it started.
+// Winsock counts its users; our UPnP steps and libnatpmp expect it started.
 struct SocketLibrary {
 #ifdef _WIN32
     SocketLibrary()
@@ -65,8 +64,8 @@ struct SocketLibrary {
 void BlockBrokenPipe()
 {
 #ifndef _WIN32
-    // miniupnpc writes to the router's TCP socket without MSG_NOSIGNAL; a router that closes early
-    // must cost an error code, not the program. Blocked here, the signal stays with this thread.
+    // A router that closes early must cost an error code, not the program, whichever library writes
+    // to it. Blocked here, the signal stays with this thread.
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGPIPE);
@@ -233,6 +232,7 @@ PortMapper::PortMapper(PortMapperOptions options, QObject* parent)
     request.leaseSeconds = options_.leaseSeconds;
     request.description = options_.description.toStdString();
     request.discoveryWait = std::chrono::milliseconds(options_.discoveryWaitMs);
+    request.upnpWait = std::chrono::milliseconds(options_.upnpWaitMs);
     request.natPmpWait = std::chrono::milliseconds(options_.natPmpWaitMs);
     shared_->retryAfterLoss = std::chrono::milliseconds(std::max(options_.retryAfterLossMs, 100));
     shared_->owner = this;

@@ -24,6 +24,8 @@ struct PortMapperOptions {
     quint32 leaseSeconds = 3600;
     QString description = QStringLiteral("Kestrune");
     int discoveryWaitMs = 1000;
+    // The UPnP description and calls of one mapping after the search, as a whole.
+    int upnpWaitMs = 4000;
     int natPmpWaitMs = 2000;
     // How long the destructor waits for the router to confirm the removal; a dead router must not
     // hold up the program's exit, and keeps the mapping only until the lease ends.
@@ -37,9 +39,6 @@ struct PortMapInfo {
     QString externalAddress; // empty when the router did not tell it
     QString localAddress;
     quint32 leaseSeconds = 0; // 0: until removed
-    // The router's outside address is itself private: it sits behind another router, which forwards
-    // nothing, so outside players still cannot reach the game.
-    bool behindAnotherRouter = false;
 };
 
 struct PortMapProblem {
@@ -69,8 +68,8 @@ public:
     // Starts mapping; nothing happens when mapping or mapped already.
     void map();
     // Ends any mapping and any attempt. unmapped() follows once the router was asked to delete it
-    // (a dead router keeps it until its lease ends); during the SSDP search, once the search ends,
-    // within discoveryWaitMs. Nothing happens when idle.
+    // (a dead router keeps it until its lease ends); an attempt under way stops within a tenth of a
+    // second of a UPnP step, or of a NAT-PMP wait. Nothing happens when idle.
     void unmap();
 
     State state() const { return state_; }

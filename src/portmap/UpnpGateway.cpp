@@ -1,119 +1,162 @@
 #include "portmap/UpnpGateway.h"
 
+#include <miniupnpc/igd_desc_parse.h>
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
 #include <miniupnpc/upnperrors.h>
+#include <miniupnpc/upnpreplyparse.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace portmap {
 
 namespace {
-// The device and service types an IGD answers to. All searched at once (searchalltypes), so the
-// search waits its delay once instead of once per type when nothing answers.
-const char* const kSearchTypes[] = {
-    "urn:schemas-upnp-org:device:InternetGatewayDevice:1",
-    "urn:schemas-upnp-org:device:InternetGatewayDevice:2",
-    "urn:schemas-upnp-org:service:WANIPConnection:1",
-    "urn:schemas-upnp-org:service:WANIPConnection:2",
-    "urn:schemas-upnp-org:service:WANPPPConnection:1",
-    nullptr,
-};
+// A service type goes into the SOAPAction header and the envelope: one plain word.
+bool IsPlainWord(std::string_view s)
+{
+    return !s.empty() && std::none_of(s.begin(), s.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '<' || c == '>' || c == 0x7f;
+    });
+}
 
-struct DevList {
-    UPNPDev* list = nullptr;
-    ~DevList() { freeUPNPDevlist(list); }
+struct NameValues {
+    NameValueParserData data{};
+    NameValues(const std::string& body) { ParseNameValue(body.data(), static_cast<int>(body.size()), &data); }
+    ~NameValues() { ClearNameValueList(&data); }
+    NameValues(const NameValues&) = delete;
+    NameValues& operator=(const NameValues&) = delete;
+    const char* get(const char* name) { return GetValueFromNameValueList(&data, name); }
 };
 } // namespace
 
-UpnpGateway::UpnpGateway() : urls_(std::make_unique<UPNPUrls>()), data_(std::make_unique<IGDdatas>())
+std::unique_ptr<UpnpGateway> UpnpGateway::Find(std::chrono::milliseconds wait, Clock::time_point deadline,
+                                               const Cancel& cancel, int& code, int& searchError)
 {
-    *urls_ = UPNPUrls{};
-    *data_ = IGDdatas{};
+    code = 0;
+    const SsdpSearchResult found = SearchGateways(wait, kMaxDevices, cancel);
+    searchError = found.error;
+    if (found.cancelled) {
+        code = kUpnpCancelled;
+        return nullptr;
+    }
+    for (const SsdpDevice& device : found.devices) {
+        const HttpResult r =
+            HttpExchange(device.url, DescriptionRequest(device.url), kDescriptionCap, deadline, cancel);
+        if (r.code == kUpnpCancelled || r.code == kUpnpTimedOut) {
+            // The deadline is the whole exchange's: nothing is left for the next device.
+            code = r.code;
+            return nullptr;
+        }
+        if (r.code != 0 || r.status != 200) {
+            code = r.code != 0 ? r.code : UPNPCOMMAND_HTTP_ERROR;
+            continue;
+        }
+        IGDdatas data{};
+        parserootdesc(r.body.data(), static_cast<int>(r.body.size()), &data);
+        UPNPUrls urls{};
+        GetUPNPUrls(&urls, &data, device.location.c_str(), 0);
+        const std::optional<HttpUrl> control =
+            urls.controlURL ? ParseHttpUrl(urls.controlURL) : std::optional<HttpUrl>();
+        FreeUPNPUrls(&urls);
+        const std::string serviceType(data.first.servicetype,
+                                      strnlen(data.first.servicetype, sizeof data.first.servicetype));
+        // Its SOAP calls go to the device that answered, and to nobody else.
+        if (!control || control->host != device.url.host || !IsPlainWord(serviceType) ||
+            data.first.controlurl[0] == '\0') {
+            code = kUpnpNoGateway;
+            continue;
+        }
+        std::unique_ptr<UpnpGateway> gateway(new UpnpGateway());
+        gateway->control_ = *control;
+        gateway->controlText_ = "http://" + control->host + ":" + std::to_string(control->port) + control->path;
+        gateway->serviceType_ = serviceType;
+        gateway->lanAddress_ = r.localAddress;
+        return gateway;
+    }
+    return nullptr;
 }
 
-UpnpGateway::~UpnpGateway()
+int UpnpGateway::call(std::string_view action, std::initializer_list<SoapArgument> arguments, const char* wanted,
+                      std::string* value, Clock::time_point deadline, const Cancel& cancel) const
 {
-    FreeUPNPUrls(urls_.get());
+    const HttpResult r =
+        HttpExchange(control_, SoapRequest(control_, serviceType_, action, arguments), kSoapCap, deadline, cancel);
+    if (r.code != 0) return r.code;
+    NameValues answer(r.body);
+    if (const char* error = answer.get("errorCode")) {
+        int n = 0;
+        const auto [end, problem] = std::from_chars(error, error + std::strlen(error), n);
+        return problem == std::errc() && n != 0 ? n : UPNPCOMMAND_UNKNOWN_ERROR;
+    }
+    if (r.status != 200) return UPNPCOMMAND_HTTP_ERROR;
+    if (value != nullptr) {
+        const char* v = wanted ? answer.get(wanted) : nullptr;
+        if (v == nullptr) return UPNPCOMMAND_INVALID_RESPONSE;
+        *value = v;
+    }
+    return 0;
 }
 
-std::unique_ptr<UpnpGateway> UpnpGateway::Find(std::chrono::milliseconds wait, int& searchError)
+int UpnpGateway::externalAddress(std::string& address, Clock::time_point deadline, const Cancel& cancel) const
 {
-    searchError = 0;
-    const int delay = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 100, 60000));
-    DevList devices;
-    devices.list = upnpDiscoverDevices(kSearchTypes, delay, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2,
-                                       &searchError, 1);
-    if (devices.list == nullptr) return nullptr;
-
-    std::unique_ptr<UpnpGateway> gateway(new UpnpGateway());
-    char lan[64] = "";
-#if MINIUPNPC_API_VERSION >= 18
-    char wan[64] = "";
-    const int found = UPNP_GetValidIGD(devices.list, gateway->urls_.get(), gateway->data_.get(), lan,
-                                       sizeof lan, wan, sizeof wan);
-#else
-    const int found =
-        UPNP_GetValidIGD(devices.list, gateway->urls_.get(), gateway->data_.get(), lan, sizeof lan);
-#endif
-    // 1: connected IGD. Before API 18, 2 means an IGD that says it is not connected, or a connected
-    // one whose outside address miniupnpc deems reserved, and 3 some UPnP device that is no gateway;
-    // from API 18 on, 2 is the reserved address, 3 not connected, 4 no gateway. In every case the
-    // caller asks for the outside address itself. Every nonzero answer filled the URLs.
-#if MINIUPNPC_API_VERSION >= 18
-    constexpr int kLastGatewayAnswer = 3;
-#else
-    constexpr int kLastGatewayAnswer = 2;
-#endif
-    if (found < 1 || found > kLastGatewayAnswer) return nullptr;
-    gateway->saysConnected_ = found == 1;
-    gateway->lanAddress_ = lan;
-    gateway->controlUrl_ = gateway->urls_->controlURL ? gateway->urls_->controlURL : "";
-    if (gateway->controlUrl_.empty()) return nullptr;
-    return gateway;
-}
-
-const std::string& UpnpGateway::controlUrl() const
-{
-    return controlUrl_;
-}
-
-int UpnpGateway::externalAddress(std::string& address) const
-{
-    char ip[64] = "";
-    const int code = UPNP_GetExternalIPAddress(controlUrl_.c_str(), data_->first.servicetype, ip);
-    address = code == 0 ? ip : "";
-    return code;
+    address.clear();
+    return call("GetExternalIPAddress", {}, "NewExternalIPAddress", &address, deadline, cancel);
 }
 
 int UpnpGateway::add(std::uint16_t port, const std::string& client, const std::string& description,
-                     std::uint32_t leaseSeconds) const
+                     std::uint32_t leaseSeconds, Clock::time_point deadline, const Cancel& cancel) const
 {
     const std::string p = std::to_string(port);
     const std::string lease = std::to_string(leaseSeconds);
-    return UPNP_AddPortMapping(controlUrl_.c_str(), data_->first.servicetype, p.c_str(), p.c_str(),
-                               client.c_str(), description.c_str(), "UDP", nullptr, lease.c_str());
+    return call("AddPortMapping",
+                {{"NewRemoteHost", ""},
+                 {"NewExternalPort", p},
+                 {"NewProtocol", "UDP"},
+                 {"NewInternalPort", p},
+                 {"NewInternalClient", client},
+                 {"NewEnabled", "1"},
+                 {"NewPortMappingDescription", description},
+                 {"NewLeaseDuration", lease}},
+                nullptr, nullptr, deadline, cancel);
 }
 
-int UpnpGateway::remove(std::uint16_t port) const
+int UpnpGateway::remove(std::uint16_t port, Clock::time_point deadline, const Cancel& cancel) const
 {
     const std::string p = std::to_string(port);
-    return UPNP_DeletePortMapping(controlUrl_.c_str(), data_->first.servicetype, p.c_str(), "UDP", nullptr);
+    return call("DeletePortMapping", {{"NewRemoteHost", ""}, {"NewExternalPort", p}, {"NewProtocol", "UDP"}},
+                nullptr, nullptr, deadline, cancel);
 }
 
-int UpnpGateway::forwardedTo(std::uint16_t port, std::string& client) const
+int UpnpGateway::forwardedTo(std::uint16_t port, std::string& client, Clock::time_point deadline,
+                             const Cancel& cancel) const
 {
     const std::string p = std::to_string(port);
-    char intClient[40] = "", intPort[8] = "", desc[96] = "", enabled[8] = "", lease[20] = "";
-    const int code =
-        UPNP_GetSpecificPortMappingEntry(controlUrl_.c_str(), data_->first.servicetype, p.c_str(), "UDP",
-                                         nullptr, intClient, intPort, desc, enabled, lease);
-    client = code == 0 ? intClient : "";
-    return code;
+    client.clear();
+    return call("GetSpecificPortMappingEntry",
+                {{"NewRemoteHost", ""}, {"NewExternalPort", p}, {"NewProtocol", "UDP"}}, "NewInternalClient",
+                &client, deadline, cancel);
 }
 
 std::string UpnpGateway::describe(int code)
 {
+    switch (code) {
+    case kUpnpTimedOut:
+        return "UPnP: no whole answer in time";
+    case kUpnpCancelled:
+        return "UPnP: called off";
+    case kUpnpTooLarge:
+        return "UPnP: an answer larger than any router sends";
+    case kUpnpMalformed:
+        return "UPnP: an answer that is not HTTP";
+    case kUpnpUnreachable:
+        return "UPnP: the device could not be reached";
+    case kUpnpNoGateway:
+        return "UPnP: no device that answered offers port forwarding";
+    default:
+        break;
+    }
     const char* text = strupnperror(code);
     return "UPnP " + std::to_string(code) + (text ? std::string(" ") + text : std::string());
 }

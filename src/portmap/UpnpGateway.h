@@ -1,52 +1,64 @@
 #pragma once
-// The UPnP side: an Internet gateway device found by SSDP and the SOAP calls made to it, through
-// miniupnpc. Every call blocks; discovery for its wait, a SOAP call for its round trip (bounded by
-// miniupnpc's socket timeouts of a few seconds when the router hangs).
+// The UPnP side: an Internet gateway device found by SSDP and the SOAP calls made to it. The search,
+// the reading of the device's description and every call are ours and bounded (UpnpTransport.h): a
+// wait, a deadline, a size; miniupnpc parses the description and the SOAP answers we read.
+
+#include "portmap/MapTypes.h"
+#include "portmap/UpnpTransport.h"
+#include "portmap/UpnpWire.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-struct UPNPUrls;
-struct IGDdatas;
-
 namespace portmap {
 
 class UpnpGateway {
 public:
-    // Null when no IGD answered within `wait`; `searchError` then holds miniupnpc's discovery error
-    // (0 when the network was merely silent).
-    static std::unique_ptr<UpnpGateway> Find(std::chrono::milliseconds wait, int& searchError);
-    ~UpnpGateway();
+    using Clock = UpnpClock;
+    // Distinct devices looked at, however many answer the search.
+    static constexpr std::size_t kMaxDevices = 8;
+    // No router's description or SOAP answer comes near these.
+    static constexpr std::size_t kDescriptionCap = 128 * 1024;
+    static constexpr std::size_t kSoapCap = 32 * 1024;
+
+    // The first device that answers the search within `wait` and whose description, read before
+    // `deadline`, offers port forwarding at its own address. Null when there is none; `code` then says
+    // why: 0 when nothing answered (`searchError`: the search could not even be sent), kUpnpCancelled,
+    // or what the devices that answered came to (kUpnpTimedOut, kUpnpTooLarge, kUpnpNoGateway ...).
+    static std::unique_ptr<UpnpGateway> Find(std::chrono::milliseconds wait, Clock::time_point deadline,
+                                             const Cancel& cancel, int& code, int& searchError);
     UpnpGateway(const UpnpGateway&) = delete;
     UpnpGateway& operator=(const UpnpGateway&) = delete;
 
-    // This computer's address on the router's side, as the IGD sees it.
+    // This computer's address on the router's side: ours on the connection to the device.
     const std::string& lanAddress() const { return lanAddress_; }
-    // The device's own word; not to be trusted alone (see Find).
-    bool saysConnected() const { return saysConnected_; }
-    const std::string& controlUrl() const;
+    const std::string& controlUrl() const { return controlText_; }
 
-    // Each returns 0 or a code: a UPnP error (402, 606, 718, ...) or miniupnpc's negative ones.
-    int externalAddress(std::string& address) const;
+    // Each returns 0 or a code: a UPnP error (402, 606, 718, ...), miniupnpc's negative ones or ours,
+    // and ends by `deadline` whatever the router does.
+    int externalAddress(std::string& address, Clock::time_point deadline, const Cancel& cancel) const;
     int add(std::uint16_t port, const std::string& client, const std::string& description,
-            std::uint32_t leaseSeconds) const;
-    int remove(std::uint16_t port) const;
+            std::uint32_t leaseSeconds, Clock::time_point deadline, const Cancel& cancel) const;
+    int remove(std::uint16_t port, Clock::time_point deadline, const Cancel& cancel) const;
     // Which address the router forwards the UDP port to.
-    int forwardedTo(std::uint16_t port, std::string& client) const;
+    int forwardedTo(std::uint16_t port, std::string& client, Clock::time_point deadline,
+                    const Cancel& cancel) const;
 
     // "UPnP 718 ConflictInMappingEntry"
     static std::string describe(int code);
 
 private:
-    UpnpGateway();
+    UpnpGateway() = default;
+    // One SOAP action; `value` takes the answer's `wanted` element when there is one.
+    int call(std::string_view action, std::initializer_list<SoapArgument> arguments, const char* wanted,
+             std::string* value, Clock::time_point deadline, const Cancel& cancel) const;
 
-    std::unique_ptr<UPNPUrls> urls_;
-    std::unique_ptr<IGDdatas> data_;
+    HttpUrl control_;
+    std::string controlText_;
+    std::string serviceType_;
     std::string lanAddress_;
-    std::string controlUrl_;
-    bool saysConnected_ = false;
 };
 
 } // namespace portmap

@@ -2,6 +2,7 @@
 // the address checks and the renewal time.
 
 #include "portmap/MapText.h"
+#include "portmap/UpnpTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,11 @@ TEST(MapText, UpnpCodesToProblems)
         {402, MapProblem::Refused},   // Invalid Args
         {-3, MapProblem::NoRouter},   // UPNPCOMMAND_HTTP_ERROR
         {-4, MapProblem::NoRouter},   // UPNPCOMMAND_INVALID_RESPONSE
+        {kUpnpUnreachable, MapProblem::NoRouter},
+        {kUpnpTimedOut, MapProblem::BadAnswer}, // a router that drips its answer
+        {kUpnpTooLarge, MapProblem::BadAnswer},
+        {kUpnpMalformed, MapProblem::BadAnswer},
+        {kUpnpNoGateway, MapProblem::BadAnswer},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(ProblemFromUpnpCode(c.code), c.problem) << c.code;
@@ -68,31 +74,28 @@ TEST(MapText, MoreTellingFailureWinsAndKeepsAddressesOfBoth)
     EXPECT_EQ(f.externalAddress, "198.51.100.1");
 }
 
-TEST(MapText, AddressChecks)
+TEST(MapText, OnlyAPublicUnicastAddressIsAnOutsideAddress)
 {
     struct Case {
         const char* address;
         bool usable;
-        bool isPrivate;
     };
     constexpr Case kCases[] = {
-        {"198.51.100.1", true, false}, {"203.0.113.250", true, false},
-        {"8.8.8.8", true, false},      {"10.1.2.3", true, true},
-        {"172.16.0.1", true, true},    {"172.31.255.255", true, true},
-        {"172.32.0.1", true, false},   {"192.168.77.1", true, true},
-        {"100.64.0.1", true, true},    {"100.127.255.1", true, true},
-        {"100.128.0.1", true, false},  {"169.254.3.4", true, true},
-        {"0.0.0.0", false, false},     {"", false, false},
-        {"1.2.3", false, false},       {"1.2.3.4.5", false, false},
-        {"256.1.1.1", false, false},   {" 1.2.3.4", false, false},
-        {"1.2.3.4 ", false, false},    {"1..2.3", false, false},
-        {"1.2.3.1234", false, false},  {"-1.2.3.4", false, false},
-        {"fe80::1", false, false},
+        // Public, TEST-NET ones among them (the lab's outside is TEST-NET-2).
+        {"198.51.100.1", true}, {"203.0.113.250", true}, {"8.8.8.8", true}, {"172.32.0.1", true},
+        {"100.128.0.1", true}, {"223.255.255.255", true}, {"1.0.0.0", true},
+        // Behind another router: private, shared (carrier NAT), loopback, link-local, "this network".
+        {"10.1.2.3", false}, {"172.16.0.1", false}, {"172.31.255.255", false}, {"192.168.77.1", false},
+        {"100.64.0.1", false}, {"100.127.255.1", false}, {"127.0.0.1", false}, {"169.254.3.4", false},
+        {"0.0.0.0", false}, {"0.1.2.3", false},
+        // Reaching no one player: multicast, reserved, broadcast.
+        {"224.0.0.1", false}, {"239.255.255.250", false}, {"240.0.0.1", false}, {"255.255.255.255", false},
+        // Not an address at all.
+        {"", false}, {"1.2.3", false}, {"1.2.3.4.5", false}, {"256.1.1.1", false}, {" 1.2.3.4", false},
+        {"1.2.3.4 ", false}, {"1..2.3", false}, {"1.2.3.1234", false}, {"-1.2.3.4", false}, {"fe80::1", false},
     };
-    for (const auto& c : kCases) {
+    for (const auto& c : kCases)
         EXPECT_EQ(IsUsableAddress(c.address), c.usable) << c.address;
-        EXPECT_EQ(IsPrivateAddress(c.address), c.isPrivate) << c.address;
-    }
 }
 
 TEST(MapText, ReasonsNameThePortAndTheCause)
@@ -105,6 +108,7 @@ TEST(MapText, ReasonsNameThePortAndTheCause)
         {MapProblem::PortTaken, "already forwards UDP port 2342 to another computer"},
         {MapProblem::NoPublicAddress, "no Internet address of its own"},
         {MapProblem::Refused, "refused to forward UDP port 2342"},
+        {MapProblem::BadAnswer, "forward UDP port 2342 could not be used (too slow, too large or garbled)"},
         {MapProblem::NoRouter, "No router answered the request to forward UDP port 2342"},
     };
     for (const auto& c : kCases) {

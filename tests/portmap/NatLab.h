@@ -64,6 +64,8 @@ public:
     const std::string& router() const { return router_; }
     const std::string& remote() const { return remote_; }
     const std::string& dir() const { return dir_; }
+    // tests/portmap in the source tree, where the lab's helper programs are.
+    const std::string& sourceDir() const { return source_; }
 
     // `argv` inside namespace `ns` (ip netns exec).
     CommandResult runIn(const std::string& ns, std::vector<std::string> argv,

@@ -107,7 +107,6 @@ TEST_P(PortMapperProtocol, MapsWithTheRoutersAddressAndRemovesOnUnmap)
     EXPECT_EQ(info.externalAddress, NatLab::kRouterOutsideAddress);
     EXPECT_EQ(info.localAddress, NatLab::kLanAddress);
     EXPECT_EQ(info.leaseSeconds, 3600u);
-    EXPECT_FALSE(info.behindAnotherRouter);
     EXPECT_EQ(mapper.state(), PortMapper::State::Mapped);
     EXPECT_TRUE(Forwarded(lab, 2342, NatLab::kLanAddress)) << Table(lab);
     if (GetParam().upnp) {
