@@ -225,4 +225,32 @@ TEST_F(HostThroughNat, ARouterThatStaysSilentGetsTheSameOneLine)
     expectOneLineWhatToForward();
 }
 
+// A router that answers the search and then drips its description: Get Addr, pressed again while the
+// router is asked, says so, and the attempt ends with the one line in bounded time.
+TEST_F(HostThroughNat, ARouterThatDripsItsAnswerEndsInOneLineAndGetAddrSaysItWaits)
+{
+    NatLabOptions noDaemon;
+    noDaemon.daemon = false;
+    open(noDaemon);
+    BackgroundProcess router = lab->startIn(
+        lab->router(), {"/usr/bin/python3", lab->sourceDir() + "/hostile_router.py", "--description", "drip"},
+        "hostile.log");
+    ASSERT_TRUE(WaitFor([&] { return router.log().find("ready") != std::string::npos; }, 10000)) << router.log();
+
+    Ui::TfrmMain& h = host.ui();
+    QElapsedTimer clock;
+    clock.start();
+    h.btnGetIP->click();
+    ASSERT_TRUE(WaitFor([&] { return router.log().find("http GET") != std::string::npos; }, 10000));
+    h.btnGetIP->click();
+    EXPECT_NE(chat().find("*** Still waiting for the router to tell its outside address"), std::string::npos)
+        << chat();
+    const std::string line = "could not be used (too slow, too large or garbled). For players outside your "
+                             "network to join, forward UDP port 2342 to " +
+                             std::string(NatLab::kLanAddress);
+    ASSERT_TRUE(WaitFor([&] { return chat().find(line) != std::string::npos; }, 30000)) << chat();
+    std::printf("a dripping router: the line came %lld ms after Get Addr\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_EQ(mapper->state(), PortMapper::State::Idle);
+}
+
 } // namespace
