@@ -139,7 +139,7 @@ double engineRate(const std::string& bytes, std::size_t& events)
     irc.IrcOptions.MyNick = "me";
     bindCounters(irc, events);
     irc.Connect();
-    irc.LinkConnected("127.0.0.1");
+    irc.LinkConnected({"127.0.0.1", true});
     link.drain();
     VortexLineSplitter reg;
     reg.push(registration());

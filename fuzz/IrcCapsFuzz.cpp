@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzLink link;
     TVortex irc{link};
     irc.IrcOptions.MyNick = "kestrune";
-    if ((data[0] & 1) != 0) irc.SaslOptions = {"alice", "s3cretpw"};
+    if ((data[0] & 1) != 0) irc.SaslOptions = {"alice", "s3cretpw", true};
     bindWindowLikeHandlers(irc);
     irc.BeforeQuote = [](TVortex&, const std::string& line) {
         if (line.find("s3cretpw") != std::string::npos) __builtin_trap();

@@ -18,7 +18,7 @@ struct FuzzLink : VortexLink {
     }
     void connected()
     {
-        report([&] { listener_->LinkConnected("127.0.0.1"); });
+        report([&] { listener_->LinkConnected({"127.0.0.1", true}); });
     }
     void receive(std::string_view line)
     {

@@ -378,7 +378,7 @@ void TVortex::LinkIdentAnswered()
     if (SocketAuth) SocketAuth(AuthOptions);
 }
 
-void TVortex::LinkConnected(std::string_view localAddress)
+void TVortex::LinkConnected(const VortexConnection& made)
 {
     const Reporting r(*this);
     if (!attached_) return;
@@ -387,6 +387,7 @@ void TVortex::LinkConnected(std::string_view localAddress)
     if (gen != generation_) return;
     outputChanged();
     connected_ = true;
+    serverNearby_ = made.serverNearby;
     connectDeadline_.reset();
     // An attempt given up (its time ran out) reports itself made on its way to closed.
     if (aborting_) return;
@@ -403,7 +404,7 @@ void TVortex::LinkConnected(std::string_view localAddress)
     std::string user = LowerCase(IrcOptions.MyNick);
     std::replace_if(user.begin(), user.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }, '_');
     // The registration lines pass BeforeQuote by.
-    sendLine("USER " + user + " " + IrcOptions.UserIdent + " " + std::string(localAddress) + " :" +
+    sendLine("USER " + user + " " + IrcOptions.UserIdent + " " + std::string(made.localAddress) + " :" +
              IrcOptions.UserName);
     sendLine("NICK :" + IrcOptions.MyNick);
 }

@@ -76,9 +76,12 @@ struct TSocksOptions {
 
 // Account login (SASL PLAIN) during registration; an empty account logs in to nothing. The password
 // goes out only inside the login line, which passes BeforeQuote by: no hook or event ever sees it.
+// PLAIN carries the password readable, so it goes only over TLS, or, when the owner allows it, to a
+// server on this machine or its local network.
 struct TSaslOptions {
     std::string Account;
     std::string Password;
+    bool PlainTextNearby = false;
 };
 
 // The connection's upkeep. A connection that says nothing for a while is asked with a PING of our
@@ -299,7 +302,7 @@ public:
     void CtcpReply(const std::string& Nickname, const std::string& Text);
 
     // Reports from the link (VortexLinkListener).
-    void LinkConnected(std::string_view localAddress) override;
+    void LinkConnected(const VortexConnection& made) override;
     void LinkLine(std::string_view line) override;
     void LinkReadAt(VortexClock::time_point at) override;
     void LinkClosed() override;
@@ -433,6 +436,7 @@ private:
     bool connected_ = false;
     bool haveSocket_ = false; // the first Connect makes one
     bool attached_ = false;   // the current connection's reports reach the engine
+    bool serverNearby_ = false; // as the link said when the connection was made
     bool aborting_ = false;
     // The clocks, beside the flags they are read with: the link asks for the next deadline after every
     // report.

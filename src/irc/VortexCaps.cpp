@@ -148,6 +148,16 @@ void VortexCaps::closed(TVortex& irc)
     if (!irc.loginGivenUp_.empty()) fail(irc, irc.loginGivenUp_);
 }
 
+std::optional<std::string> VortexCaps::plainTextRefusal(const TVortex& irc)
+{
+    if (irc.IrcOptions.UseTls || (irc.serverNearby_ && irc.SaslOptions.PlainTextNearby)) return std::nullopt;
+    const std::string why = "the connection is not encrypted (TLS), so the password was not sent; give the "
+                            "server as ircs://" +
+                            irc.IrcOptions.ServerHost + " to log in";
+    if (!irc.serverNearby_) return why;
+    return why + ", or allow the login without TLS to a server on this computer or your local network";
+}
+
 void VortexCaps::onCap(TVortex& irc, const IrcLine& line)
 {
     using Caps = TVortex::Caps;
@@ -175,10 +185,12 @@ void VortexCaps::onCap(TVortex& irc, const IrcLine& line)
             }
         }
         if (!irc.SaslOptions.Account.empty()) {
-            if (saslOffered)
-                wanted += (wanted.empty() ? "" : " ") + std::string("sasl");
-            else
+            if (!saslOffered)
                 fail(irc, "the server offers no account login (SASL PLAIN)");
+            else if (const auto refusal = plainTextRefusal(irc))
+                fail(irc, *refusal);
+            else
+                wanted += (wanted.empty() ? "" : " ") + std::string("sasl");
         }
         if (wanted.empty()) {
             end();

@@ -55,12 +55,19 @@ struct VortexRequest {
     VortexEndpoint where;
 };
 
+// What the link knows of a connection just made.
+struct VortexConnection {
+    // The machine's own address for the USER line, found without any name look-up.
+    std::string_view localAddress;
+    // The server's address is this machine's or its local network's (loopback, private, link-local),
+    // reached without a proxy: no network but that one carries what is sent.
+    bool serverNearby = false;
+};
+
 // The engine as its link sees it: reports in, work out. TVortex is one.
 class VortexLinkListener {
 public:
-    // The connection is made; localAddress is the machine's own address for the USER line, found
-    // without any name look-up.
-    virtual void LinkConnected(std::string_view localAddress) = 0;
+    virtual void LinkConnected(const VortexConnection& made) = 0;
     virtual void LinkLine(std::string_view line) = 0; // one received line, its LF included or not
     // Bytes came in at `at` (the clock of TakeOutput): the lines reported from now on were read then.
     // A link that reads in chunks says so once a chunk, sparing a clock read per line; one that never

@@ -4,6 +4,7 @@
 
 #include "irc/Vortex.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ struct VortexCaps {
     static void timedOut(TVortex& irc);
     // The connection closes: a login given up on is told before it goes.
     static void closed(TVortex& irc);
+    // Why the password may not go over this connection, if it may not: PLAIN shows it to everyone on the
+    // way unless TLS hides it.
+    static std::optional<std::string> plainTextRefusal(const TVortex& irc);
     // The login's outcome, once a connection, and only with an account set.
     static void tell(TVortex& irc, bool ok, const std::string& account, std::string reason);
 };

@@ -49,6 +49,17 @@ VortexLinkFailure failureOf(QAbstractSocket::SocketError error)
     }
 }
 
+// Loopback, a private network's or link-local: this machine, or one on its local network.
+bool IsNearby(const QHostAddress& address)
+{
+    bool v4 = false;
+    const quint32 a = address.toIPv4Address(&v4);
+    if (v4)
+        return (a >> 24) == 127 || (a >> 24) == 10 || (a >> 20) == 0xAC1 || (a >> 16) == 0xC0A8 ||
+               (a >> 16) == 0xA9FE;
+    return address.isLoopback() || address.isLinkLocal() || address.isUniqueLocalUnicast();
+}
+
 std::optional<quint16> portOf(const std::string& text)
 {
     const auto n = ToInt32(TrimIrc(text));
@@ -296,7 +307,7 @@ void VortexSocket::abortConnection()
             if (!current(sock) || closeReported_) return;
             // An attempt given up before it was made ends as failed attempts do.
             if (!made && listener_ != nullptr &&
-                !guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); }))
+                !guarded(sock, [this] { listener_->LinkConnected({FirstLocalAddress(), false}); }))
                 return;
             reportClosed(sock);
         },
@@ -310,7 +321,7 @@ void VortexSocket::reportFailedAttempt(QTcpSocket* sock, VortexLinkFailure why, 
     everConnected_ = true;
     if (listener_ != nullptr) {
         if (!guarded(sock, [this, why, &detail] { listener_->LinkFailed(why, detail); })) return;
-        if (!guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); })) return;
+        if (!guarded(sock, [this] { listener_->LinkConnected({FirstLocalAddress(), false}); })) return;
     }
     reportClosed(sock);
 }
@@ -400,7 +411,10 @@ void VortexSocket::onConnected(QTcpSocket* sock)
 {
     if (!current(sock)) return;
     everConnected_ = true;
-    if (listener_ != nullptr) guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); });
+    if (listener_ == nullptr) return;
+    // Through a proxy the server lies beyond it, whatever the proxy's own address.
+    const bool nearby = sock->proxy().type() == QNetworkProxy::NoProxy && IsNearby(sock->peerAddress());
+    guarded(sock, [this, nearby] { listener_->LinkConnected({FirstLocalAddress(), nearby}); });
 }
 
 void VortexSocket::onReadyRead(QTcpSocket* sock)

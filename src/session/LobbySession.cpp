@@ -175,6 +175,8 @@ void TLobbySession::startAttempt()
     c.IrcOptions.TlsCaFile = state_.Connection.TlsCaFile;
     c.SaslOptions.Account = state_.Connection.AccountName;
     c.SaslOptions.Password = state_.Connection.AccountName.empty() ? std::string() : password_;
+    // A server on this computer or the local network may take the password without TLS, as before.
+    c.SaslOptions.PlainTextNearby = true;
     registered_ = false;
     c.Connect();
 }

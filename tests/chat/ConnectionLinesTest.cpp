@@ -281,6 +281,21 @@ TEST(ConnectionLines, TheLoginIsShown)
     }
 }
 
+TEST(ConnectionLines, ALoginThatWouldShowThePasswordIsSkippedSayingWhy)
+{
+    LinkedWindow w;
+    w.session().state().Connection.AccountName = "alice";
+    w.session().setAccountPassword("pw");
+    w.link.serverNearby = false;
+    w.ui().Connect1->trigger();
+    w.link.connected();
+    w.receive(":irc.test CAP * LS :sasl");
+    EXPECT_EQ(w.lines().last(), "*** Login as alice failed: the connection is not encrypted (TLS), so the password "
+                                "was not sent; give the server as ircs://irc.test to log in; connected without an "
+                                "account.");
+    EXPECT_EQ(w.link.lastSent(), "CAP END\r\n");
+}
+
 TEST(ConnectionLines, ThePlayersListFollowsJoinsByItself)
 {
     LinkedWindow w;

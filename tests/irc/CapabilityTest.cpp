@@ -19,6 +19,9 @@ struct Negotiating {
     {
         link.useClock(irc);
         irc.IrcOptions.MyNick = "alice2";
+        irc.IrcOptions.ServerHost = "irc.test";
+        // The login goes over TLS; PlainTextOnlyNearby has the plain links.
+        irc.IrcOptions.UseTls = true;
         irc.SaslOptions = std::move(sasl);
         irc.Connect();
         link.connected();
@@ -261,6 +264,49 @@ TEST_P(HangingLogin, EndsByOurClockAndIsToldOnce)
 
 INSTANTIATE_TEST_SUITE_P(Servers, HangingLogin, ::testing::ValuesIn(kHanging),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// PLAIN shows the password to everyone on the way: it goes over TLS, or without it only to a server on
+// this machine or its local network when the owner allows that. Otherwise the login is skipped, saying
+// why, and the password never leaves.
+TEST(Capabilities, PlainTextOnlyNearby)
+{
+    struct Case {
+        const char* what;
+        bool tls, nearby, allowNearby;
+        const char* refusal; // null: the login goes
+    };
+    const char* const kSkipped = "OnSaslLogin(false|alice|the connection is not encrypted (TLS), so the password "
+                                 "was not sent; give the server as ircs://irc.test to log in";
+    const Case cases[] = {
+        {"TLS to anywhere", true, false, false, nullptr},
+        {"plain to a server on this network, allowed", false, true, true, nullptr},
+        {"plain to a server elsewhere", false, false, true, ")"},
+        {"plain to a server on this network, not allowed", false, true, false,
+         ", or allow the login without TLS to a server on this computer or your local network)"},
+    };
+    for (const Case& c : cases) {
+        Negotiating n;
+        n.irc.Connect();
+        n.irc.IrcOptions.UseTls = c.tls;
+        n.irc.SaslOptions = {"alice", "s3cretpw", c.allowNearby};
+        n.link.serverNearby = c.nearby;
+        n.link.connected();
+        n.link.sent.clear();
+        n.log.take();
+        n.feed(":irc.test CAP * LS :multi-prefix sasl=PLAIN");
+        n.feed(":irc.test CAP alice2 ACK :multi-prefix" + std::string(c.refusal ? "" : " sasl"));
+        n.feed("AUTHENTICATE +");
+        const bool sentPassword = std::any_of(n.link.sent.begin(), n.link.sent.end(), [](const std::string& l) {
+            return l == "AUTHENTICATE AGFsaWNlAHMzY3JldHB3\r\n";
+        });
+        EXPECT_EQ(sentPassword, c.refusal == nullptr) << c.what;
+        EXPECT_EQ(n.link.sent.front(), c.refusal ? "CAP REQ :multi-prefix\r\n" : "CAP REQ :multi-prefix sasl\r\n")
+            << c.what;
+        if (c.refusal) {
+            EXPECT_EQ(n.log.take(), Lines{std::string(kSkipped) + c.refusal}) << c.what;
+        }
+    }
+}
 
 TEST(Capabilities, ALoginGivenUpIsToldWhenTheServerCloses)
 {

@@ -230,7 +230,7 @@ struct TimedQueue : VortexLinkListener {
         r.line = line + "\r\n";
         add(std::move(r), due);
     }
-    void LinkConnected(std::string_view) override {}
+    void LinkConnected(const VortexConnection&) override {}
     void LinkLine(std::string_view) override {}
     void LinkClosed() override {}
     void LinkError(std::uint16_t) override {}

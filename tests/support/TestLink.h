@@ -29,7 +29,7 @@ public:
     // Reports, each as the adapter delivers it.
     void connected()
     {
-        report([&] { listener_->LinkConnected(LocalAddress); });
+        report([&] { listener_->LinkConnected({LocalAddress, serverNearby}); });
     }
     void receive(std::string_view line)
     {
@@ -130,6 +130,8 @@ public:
     std::vector<VortexRequest::Kind> requests; // every piece of work, in the order taken
     int opens = 0, discards = 0, closes = 0, aborts = 0, identListens = 0;
     std::optional<VortexClock::time_point> now; // the test's clock, once useClock() set it
+    // The scripted server stands for one on this machine unless a test says otherwise.
+    bool serverNearby = true;
     int wakeups = 0, callsDuringReports = 0;
 
 private:
