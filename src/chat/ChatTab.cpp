@@ -351,16 +351,18 @@ void TChatTab::Connect1Click()
 
 void TChatTab::connectChosen()
 {
-    // A nickname no server takes (none at all, or what a damaged settings file held) would leave us
-    // "connecting" with a NICK line nobody can answer: refused here, with the reason.
+    // A nickname that cannot even be sent (none at all, or a control character a damaged settings file
+    // held) would leave us "connecting" with a NICK line nobody can answer: refused here, with the reason.
     const std::string& nick = session_.state().ProgConfig.Nickname;
-    if (const auto problem = NicknameProblem(nick)) {
+    if (!NicknameSendable(nick)) {
+        const auto problem = NicknameProblem(nick);
         QString shown = W(nick);
         for (QChar& c : shown)
             if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
         dialogs_.error(view_.window,
                        (nick.empty() ? QStringLiteral("No nickname is set")
-                                     : QStringLiteral("The nickname \"%1\" cannot be used: %2").arg(shown, W(*problem))) +
+                                     : QStringLiteral("The nickname \"%1\" cannot be used: %2")
+                                           .arg(shown, W(problem.value_or(std::string())))) +
                            QStringLiteral(". Give one on the Configuration tab (Chat Setup) and press Save, then "
                                           "connect."));
         return;

@@ -1,5 +1,7 @@
 #include "session/ConnectionWords.h"
 
+#include <algorithm>
+
 namespace {
 bool special(char c)
 {
@@ -49,17 +51,24 @@ std::string ConnectionEndText(const TConnectionEnd& end, const std::string& wher
     return {};
 }
 
+bool NicknameSendable(std::string_view nick)
+{
+    return !nick.empty() && std::none_of(nick.begin(), nick.end(), [](char c) {
+        return static_cast<unsigned char>(c) < ' ' || c == 0x7f;
+    });
+}
+
 std::optional<std::string> NicknameProblem(std::string_view nick)
 {
     if (nick.empty()) return "it is empty";
+    // Shown in words: the character itself would be invisible, or cut the message short.
+    if (!NicknameSendable(nick)) return std::string("it holds a control character");
     if (nick.size() > MaxNicknameLength)
         return "it is longer than " + std::to_string(MaxNicknameLength) + " characters";
     if (!letter(nick[0]) && !special(nick[0]))
         return "it must start with a letter or one of [ ] \\ ` _ ^ { | }";
     for (char c : nick) {
         if (static_cast<unsigned char>(c) >= 0x80) return std::string("it holds a letter outside A to Z");
-        // Shown in words: the character itself would be invisible, or cut the message short.
-        if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) return std::string("it holds a control character");
         if (!letter(c) && !special(c) && c != '-' && !(c >= '0' && c <= '9'))
             return c == ' ' ? std::string("it holds a blank")
                             : "it holds \"" + std::string(1, c) +

@@ -183,9 +183,11 @@ TEST(ConnectionLines, ANicknameNoServerTakesIsRefusedBeforeConnecting)
         {"a NUL inside", std::string("[Player_Information]\nNickname=doom\0guy\nAlt_Nick=b\n", 50), nullptr,
          "The nickname \"doom\xEF\xBF\xBDguy\" cannot be used: it holds a control character. Give one on the "
          "Configuration tab (Chat Setup) and press Save, then connect."},
-        {"a blank", "[Player_Information]\nNickname=two words\nAlt_Nick=b\n", nullptr,
-         "The nickname \"two words\" cannot be used: it holds a blank. Give one on the Configuration tab "
-         "(Chat Setup) and press Save, then connect."},
+        {"a tab", "[Player_Information]\nNickname=two\twords\nAlt_Nick=b\n", nullptr,
+         "The nickname \"two\xEF\xBF\xBDwords\" cannot be used: it holds a control character. Give one on the "
+         "Configuration tab (Chat Setup) and press Save, then connect."},
+        // One a server may refuse is tried: the backup follows the refusal with the server's reason.
+        {"a blank", "[Player_Information]\nNickname=two words\nAlt_Nick=b\n", "two words", nullptr},
     };
     for (const Case& c : cases) {
         TestWindow w;

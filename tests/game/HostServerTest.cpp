@@ -265,10 +265,22 @@ TEST_F(HostServerTest, GetAddrTakesTheAddressFromTheServersReply)
     ASSERT_TRUE(WaitFor([&] { return host.ui().edtIPAddr->text() != QStringLiteral("typed"); }));
     EXPECT_EQ(host.ui().edtIPAddr->text(), QStringLiteral("127.0.0.1"));
 
-    // A nickname the server does not know gives a reply without "@": the field stays.
+    // Replies Get Addr did not ask for (here a nickname the server does not know, and our own) leave
+    // the field alone; the next Get Addr's reply fills it.
     host.ui().edtIPAddr->setText(QStringLiteral("kept"));
+    int replies = 0;
+    bool answered = false;
+    QObject::connect(&host.window->session(), &TLobbySession::ServerQuote, [&](const std::string& line) {
+        replies += line.find(" 302 ") != std::string::npos ? 1 : 0;
+        answered = answered || line.find("both-answered") != std::string::npos;
+    });
     host.window->session().irc().Quote("USERHOST nobody_here");
     host.window->session().irc().Quote("USERHOST hoster");
+    host.window->session().irc().Quote("PING :both-answered");
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    EXPECT_EQ(replies, 2);
+    EXPECT_EQ(host.ui().edtIPAddr->text(), QStringLiteral("kept"));
+    host.ui().btnGetIP->click();
     ASSERT_TRUE(WaitFor([&] { return host.ui().edtIPAddr->text() != QStringLiteral("kept"); }));
     EXPECT_EQ(host.ui().edtIPAddr->text(), QStringLiteral("127.0.0.1"));
 }
