@@ -153,12 +153,6 @@ void THostTab::bind()
         if (view_.pcMain->currentWidget() == view_.tabStart) tabStartShow();
     });
 
-    // toggled, not clicked: clearing a box from code must disable its field as well.
-    g.on(view_.chkHostRecordDemo, &QCheckBox::toggled, this, &THostTab::chkHostRecordDemoClick);
-    g.on(view_.chkClientRecordDemo, &QCheckBox::toggled, this, &THostTab::chkClientRecordDemoClick);
-    chkHostRecordDemoClick();
-    chkClientRecordDemoClick();
-
     // "&Start Game" is the window's default button: Enter on any control of the tab that is not a
     // button (a field, a box, a radio item, the PWAD list) starts the game.
     view_.btnStart->setDefault(true);
@@ -186,7 +180,7 @@ void THostTab::bind()
 
 bool THostTab::mappingWanted() const
 {
-    return portMapper_ && view_.chkMapGamePort && view_.chkMapGamePort->isChecked();
+    return portMapper_ && session_.settings().MapGamePort;
 }
 
 void THostTab::portMapped(const PortMapInfo& info)
@@ -276,12 +270,12 @@ HostSetup THostTab::hostSetupFromControls() const
 {
     HostSetup setup;
     setup.tab = hostTabFromControls();
-    setup.recordDemo = view_.chkHostRecordDemo->isChecked();
-    setup.demoFileName =
-        DemoFilePath(ToBytes(view_.lbledtHostDemoFilename->text()),
-                     GameFolderTakesFiles(FromBytes(session_.state().ProgConfig.ChocDoomPath)),
-                     ToBytes(session_.settingsFolder()));
-    setup.doom191Demo = view_.chkDoom191demo->isChecked();
+    const TSettings& settings = session_.settings();
+    setup.recordDemo = settings.HostDemo.Record;
+    setup.demoFileName = DemoFilePath(settings.HostDemo.FileName,
+                                      GameFolderTakesFiles(FromBytes(settings.ProgConfig.ChocDoomPath)),
+                                      ToBytes(session_.settingsFolder()));
+    setup.doom191Demo = settings.UseDoom191Demo;
     setup.selectedClients = roster_.selectedClients();
     setup.nicknames = roster_.nicknames();
     return setup;
@@ -300,7 +294,7 @@ void THostTab::btnStartClick()
              FromBytes(hostOwnPrefix_)
                  .startsWith(FromBytes(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
         context.ownPrefix = hostOwnPrefix_;
-    context.config = session_.state().ProgConfig;
+    context.config = session_.settings().ProgConfig;
     context.gameRunning = gameRunning_;
 
     const HostSetup setup = hostSetupFromControls();
@@ -383,8 +377,7 @@ void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::strin
 
 void THostTab::resetHostDemoOptions()
 {
-    view_.chkHostRecordDemo->setChecked(false);
-    view_.lbledtHostDemoFilename->clear();
+    session_.changeSettings([](TSettings& s) { s.HostDemo = {}; });
 }
 
 void THostTab::btnAddPWADClick()
@@ -426,7 +419,8 @@ void THostTab::lstPWADsClick()
 
 void THostTab::btnPWADBrowseClick()
 {
-    if (view_.lstPWADSearch->count() > 0) dlgPWADsInitialDir_ = view_.lstPWADSearch->item(0)->text();
+    const TStringList& folders = session_.settings().PWADDirectories;
+    if (!folders.empty()) dlgPWADsInitialDir_ = FromBytes(folders.front());
     const auto file = dialogs_.openFile(view_.window, QStringLiteral("Select WAD File(s)"),
                                         dlgPWADsInitialDir_, kPwadFilter);
     if (file && !file->isEmpty()) view_.edtPWADPath->setText(*file);
@@ -434,7 +428,7 @@ void THostTab::btnPWADBrowseClick()
 
 void THostTab::tabStartShow()
 {
-    if (view_.lstPWADSearch->count() == 0) dlgPWADsInitialDir_.clear();
+    if (session_.settings().PWADDirectories.empty()) dlgPWADsInitialDir_.clear();
 }
 
 void THostTab::btnGetIPClick()
@@ -486,16 +480,6 @@ void THostTab::sckIRCServerQuote(const std::string& Command)
         hostOwnPrefix_ = prefix;
         hostOwnServer_ = Sender.GetCurrentServer();
     }
-}
-
-void THostTab::chkClientRecordDemoClick()
-{
-    view_.lbledtClientDemoFilename->setEnabled(view_.chkClientRecordDemo->isChecked());
-}
-
-void THostTab::chkHostRecordDemoClick()
-{
-    view_.lbledtHostDemoFilename->setEnabled(view_.chkHostRecordDemo->isChecked());
 }
 
 QString THostTab::krcPath(const QString& typed) const

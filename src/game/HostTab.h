@@ -63,14 +63,6 @@ struct HostView {
     QCheckBox* chkOldsync;
     QLineEdit* edtCommandLine;
     QPushButton* btnStart;
-    // Configuration tab, Chocolate-Doom Settings page
-    QListWidget* lstPWADSearch;
-    QCheckBox* chkClientRecordDemo;
-    QLineEdit* lbledtClientDemoFilename;
-    QCheckBox* chkHostRecordDemo;
-    QLineEdit* lbledtHostDemoFilename;
-    QCheckBox* chkDoom191demo;
-    QCheckBox* chkMapGamePort; // may be null: no mapping
 };
 
 class THostTab : public QObject {
@@ -88,8 +80,6 @@ public:
     void tabStartShow();
     void btnGetIPClick();
     void sckIRCServerQuote(const std::string& Command);
-    void chkClientRecordDemoClick();
-    void chkHostRecordDemoClick();
     void btnSaveConfigClick();
     void btnLoadConfigClick();
     void btnConfigBrowseClick();

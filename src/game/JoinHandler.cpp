@@ -143,8 +143,8 @@ void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, con
 
 void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
 {
-    if (view_.chkFlashOnGame->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
-    if (view_.chkBeepOnGame->isChecked() && AlertBeep) AlertBeep();
+    if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
+    if (session_.settings().BeepOnGame && AlertBeep) AlertBeep();
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
@@ -154,16 +154,16 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         return;
     }
 
-    const TGlobalState& state = session_.state();
+    // As the settings stand once the question is answered.
+    const TSettings& settings = session_.settings();
     JoinSetup setup;
-    setup.Config = state.ProgConfig;
-    for (int i = 0; i < view_.lstPWADSearch->count(); ++i)
-        setup.PWADDirs.push_back(ToBytes(view_.lstPWADSearch->item(i)->text()));
-    setup.RecordDemo = view_.chkClientRecordDemo->isChecked();
-    setup.DemoFileName = DemoFilePath(ToBytes(view_.lbledtClientDemoFilename->text()),
-                                      GameFolderTakesFiles(FromBytes(state.ProgConfig.ChocDoomPath)),
+    setup.Config = settings.ProgConfig;
+    setup.PWADDirs = settings.PWADDirectories;
+    setup.RecordDemo = settings.ClientDemo.Record;
+    setup.DemoFileName = DemoFilePath(settings.ClientDemo.FileName,
+                                      GameFolderTakesFiles(FromBytes(settings.ProgConfig.ChocDoomPath)),
                                       ToBytes(session_.settingsFolder()));
-    setup.Doom191Demo = view_.chkDoom191demo->isChecked();
+    setup.Doom191Demo = settings.UseDoom191Demo;
 
     std::set<std::size_t> fetched;
     while (true) {
@@ -196,8 +196,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             launcher_.start(ToGameLaunch(command));
         answerHost(NickName, TGameAnswerKind::Joined);
         // The next game must not overwrite this one's demo.
-        view_.chkClientRecordDemo->setChecked(false);
-        view_.lbledtClientDemoFilename->clear();
+        session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
         return;
     }
 }
@@ -207,7 +206,7 @@ void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
     // Dropped without a word: a stranger asking faster must not make us flood the server.
     if (!IsReplyTarget(NickName) || !replies_.allow(NickName, Now())) return;
     TGlobalState& state = session_.state();
-    state.OwnPlayerInfo = OwnPlayerInfoFrom(state.ProgConfig);
+    state.OwnPlayerInfo = OwnPlayerInfoFrom(session_.settings().ProgConfig);
     session_.irc().Notice(NickName, EncodePlayerInfo(state.OwnPlayerInfo));
 }
 

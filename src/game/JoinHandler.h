@@ -21,23 +21,15 @@ class GameLauncher;
 class GetWadBinding;
 class LobbyRoster;
 class QAction;
-class QCheckBox;
-class QLineEdit;
-class QListWidget;
 class QWidget;
 class TLobbySession;
 class TfrmPlayerLookup;
 enum class TGameAnswerKind;
 
-// The controls the join handler reads, by their names on the form.
+// The controls the join handler works with, by their names on the form; what it reads of the
+// Configuration tab comes from the settings.
 struct JoinView {
     QWidget* window; // flashed on an invitation; parent of the boxes and the player dialog
-    QCheckBox* chkFlashOnGame;
-    QCheckBox* chkBeepOnGame;
-    QListWidget* lstPWADSearch;
-    QCheckBox* chkClientRecordDemo;
-    QLineEdit* lbledtClientDemoFilename;
-    QCheckBox* chkDoom191demo;
     QAction* Lookup1;       // Player > Lookup
     QAction* LookupPlayer1; // the client list's popup
 };

@@ -143,6 +143,13 @@ std::optional<std::string> Find(std::string_view text, std::string_view section,
     return std::nullopt;
 }
 
+std::optional<std::string> Read(std::string_view text, std::string_view section, std::string_view key)
+{
+    std::optional<std::string> value = Find(text, section, key);
+    if (value && value->size() > MaxValueLength) value->resize(MaxValueLength);
+    return value;
+}
+
 std::vector<std::string> Keys(std::string_view text, std::string_view section)
 {
     const std::vector<Line> lines = parse(text);

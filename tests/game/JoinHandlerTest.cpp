@@ -10,9 +10,6 @@
 #include "support/TestWindow.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,13 +17,8 @@ namespace {
 struct LooseJoinHandler {
     TestSession t;
     FixedRoster roster;
-    QCheckBox chkFlashOnGame, chkBeepOnGame, chkClientRecordDemo, chkDoom191demo;
-    QListWidget lstPWADSearch;
-    QLineEdit lbledtClientDemoFilename;
     QAction Lookup1, LookupPlayer1;
-    TJoinHandler join{JoinView{&t.window, &chkFlashOnGame, &chkBeepOnGame, &lstPWADSearch,
-                               &chkClientRecordDemo, &lbledtClientDemoFilename, &chkDoom191demo, &Lookup1,
-                               &LookupPlayer1},
+    TJoinHandler join{JoinView{.window = &t.window, .Lookup1 = &Lookup1, .LookupPlayer1 = &LookupPlayer1},
                       t.session,
                       roster,
                       t.dialogs,
@@ -39,11 +31,13 @@ struct LooseJoinHandler {
         const std::filesystem::path root = t.dir.path().toStdString();
         iwad = WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
-        TprogConfig& config = t.session.state().ProgConfig;
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = (root / "game").string();
-        config.ChocDoomExe = "chocolate-doom";
-        config.Location = "Mars";
+        t.session.changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.IWADPath = (root / "iwads").string();
+            config.ChocDoomPath = (root / "game").string();
+            config.ChocDoomExe = "chocolate-doom";
+            config.Location = "Mars";
+        });
         join.AlertWindow = nullptr;
         join.AlertBeep = nullptr;
         t.registered("joiner");

@@ -12,20 +12,20 @@
 namespace {
 
 // A file beside this test, with the places that differ from run to run filled in.
-QByteArray Expected(const char* name, const std::vector<std::pair<QString, QString>>& fill)
+std::string Expected(const char* name, const std::vector<std::pair<QString, QString>>& fill)
 {
     QFile file(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/settings/files/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly)) return "<" + QByteArray(name) + " is missing>";
+    if (!file.open(QIODevice::ReadOnly)) return "<" + std::string(name) + " is missing>";
     QByteArray text = file.readAll();
     for (const auto& [mark, value] : fill)
         text.replace(mark.toUtf8(), value.toUtf8());
-    return text;
+    return text.toStdString();
 }
 
-QByteArray Written(const TestWindow& t)
+std::string Written(const TestWindow& t)
 {
     QFile file(t.iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<no file>";
 }
 
 struct Saving : TestWindow {

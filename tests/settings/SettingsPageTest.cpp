@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -23,18 +22,18 @@ struct LooseSettingsPage {
     QTabWidget pcMain, pcConfig;
     QWidget* tabChat = new QWidget;
     QWidget* tabConfigure = new QWidget;
-    QLineEdit edtNick, edtAltNick, edtQuitMsg, edtLocation, edtEmailAddr, edtWebAddr, edtAddInfo,
-        edtChocDoomExe, edtChocDoomPath, edtIWADPath, edtInput, edtAccount, edtPassword, edtTlsCaFile;
+    QLineEdit edtNick, edtAltNick, edtQuitMsg, edtAccount, edtPassword, edtTlsCaFile, edtLocation, edtEmailAddr,
+        edtWebAddr, edtAddInfo, edtChocDoomExe, edtChocDoomPath, edtIWADPath, lbledtClientDemoFilename,
+        lbledtHostDemoFilename;
     QComboBox cmbbxServer;
-    QPushButton btnDispColour, btnDispFont, btnNickColour, btnNickFont, btnTextBGColour, btnTextFont,
-        btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
-        btnSaveMainConfig, btnTlsCaFileSelect;
+    QPushButton btnTlsCaFileSelect, btnDispColour, btnDispFont, btnNickColour, btnNickFont, btnTextBGColour,
+        btnTextFont, btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
+        btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
-        chkAlertOnHighlight, chkChatLog, chkDoom191demo, chkMapGamePort;
+        chkAlertOnHighlight, chkChatLog, chkClientRecordDemo, chkHostRecordDemo, chkDoom191demo, chkMapGamePort;
     QSpinBox edtChatLines;
     QLabel lblGameSearch;
-    QListWidget lstPWADSearch, lstNicknames;
-    QPlainTextEdit richedtDisplay;
+    QListWidget lstPWADSearch;
     std::unique_ptr<TSettingsPage> page;
 
     LooseSettingsPage()
@@ -44,52 +43,53 @@ struct LooseSettingsPage {
         for (int i = 0; i < 4; ++i)
             pcConfig.addTab(new QWidget, QString::number(i));
         cmbbxServer.setEditable(true);
-        page = std::make_unique<TSettingsPage>(SettingsView{&t.window,
-                                                            &pcMain,
-                                                            tabConfigure,
-                                                            &pcConfig,
-                                                            &edtNick,
-                                                            &edtAltNick,
-                                                            &cmbbxServer,
-                                                            &edtQuitMsg,
-                                                            &edtLocation,
-                                                            &edtEmailAddr,
-                                                            &edtWebAddr,
-                                                            &edtAddInfo,
-                                                            &btnDispColour,
-                                                            &btnDispFont,
-                                                            &btnNickColour,
-                                                            &btnNickFont,
-                                                            &btnTextBGColour,
-                                                            &btnTextFont,
-                                                            &chkLockWindowSize,
-                                                            &chkLockWindowPosition,
-                                                            &chkFlashOnGame,
-                                                            &chkBeepOnGame,
-                                                            &chkMinToTray,
-                                                            &chkAlertOnHighlight,
-                                                            &chkChatLog,
-                                                            &edtChatLines,
-                                                            &edtChocDoomExe,
-                                                            &edtChocDoomPath,
-                                                            &btnChocDoomDirSelect,
-                                                            &edtIWADPath,
-                                                            &btnIWADPathSelect,
-                                                            &lstPWADSearch,
-                                                            &btnAddPWADPath,
-                                                            &btnDelPWADPath,
-                                                            &lblGameSearch,
-                                                            &chkDoom191demo,
-                                                            &chkMapGamePort,
-                                                            &btnTSOConfig,
-                                                            &btnSaveMainConfig,
-                                                            &richedtDisplay,
-                                                            &lstNicknames,
-                                                            &edtInput,
-                                                            &edtAccount,
-                                                            &edtPassword,
-                                                            &edtTlsCaFile,
-                                                            &btnTlsCaFileSelect},
+        page = std::make_unique<TSettingsPage>(SettingsView{.window = &t.window,
+                                                            .pcMain = &pcMain,
+                                                            .tabConfigure = tabConfigure,
+                                                            .pcConfig = &pcConfig,
+                                                            .edtNick = &edtNick,
+                                                            .edtAltNick = &edtAltNick,
+                                                            .cmbbxServer = &cmbbxServer,
+                                                            .edtQuitMsg = &edtQuitMsg,
+                                                            .edtAccount = &edtAccount,
+                                                            .edtPassword = &edtPassword,
+                                                            .edtTlsCaFile = &edtTlsCaFile,
+                                                            .btnTlsCaFileSelect = &btnTlsCaFileSelect,
+                                                            .edtLocation = &edtLocation,
+                                                            .edtEmailAddr = &edtEmailAddr,
+                                                            .edtWebAddr = &edtWebAddr,
+                                                            .edtAddInfo = &edtAddInfo,
+                                                            .btnDispColour = &btnDispColour,
+                                                            .btnDispFont = &btnDispFont,
+                                                            .btnNickColour = &btnNickColour,
+                                                            .btnNickFont = &btnNickFont,
+                                                            .btnTextBGColour = &btnTextBGColour,
+                                                            .btnTextFont = &btnTextFont,
+                                                            .chkLockWindowSize = &chkLockWindowSize,
+                                                            .chkLockWindowPosition = &chkLockWindowPosition,
+                                                            .chkFlashOnGame = &chkFlashOnGame,
+                                                            .chkBeepOnGame = &chkBeepOnGame,
+                                                            .chkMinToTray = &chkMinToTray,
+                                                            .chkAlertOnHighlight = &chkAlertOnHighlight,
+                                                            .chkChatLog = &chkChatLog,
+                                                            .edtChatLines = &edtChatLines,
+                                                            .edtChocDoomExe = &edtChocDoomExe,
+                                                            .edtChocDoomPath = &edtChocDoomPath,
+                                                            .btnChocDoomDirSelect = &btnChocDoomDirSelect,
+                                                            .edtIWADPath = &edtIWADPath,
+                                                            .btnIWADPathSelect = &btnIWADPathSelect,
+                                                            .lstPWADSearch = &lstPWADSearch,
+                                                            .btnAddPWADPath = &btnAddPWADPath,
+                                                            .btnDelPWADPath = &btnDelPWADPath,
+                                                            .lblGameSearch = &lblGameSearch,
+                                                            .chkClientRecordDemo = &chkClientRecordDemo,
+                                                            .lbledtClientDemoFilename = &lbledtClientDemoFilename,
+                                                            .chkHostRecordDemo = &chkHostRecordDemo,
+                                                            .lbledtHostDemoFilename = &lbledtHostDemoFilename,
+                                                            .chkDoom191demo = &chkDoom191demo,
+                                                            .chkMapGamePort = &chkMapGamePort,
+                                                            .btnTSOConfig = &btnTSOConfig,
+                                                            .btnSaveMainConfig = &btnSaveMainConfig},
                                                t.session, t.dialogs);
     }
     QString ini() const
@@ -120,7 +120,7 @@ TEST(SettingsPage, TheFirstStartBringsThePageForwardAndSaveChecksThenWrites)
     QFile(folder + QStringLiteral("/kestrune-test-game")).open(QIODevice::WriteOnly);
     s.btnSaveMainConfig.click();
     EXPECT_EQ(s.t.dialogs.messages().size(), 1);
-    EXPECT_EQ(s.t.session.state().ProgConfig.Nickname, "alice");
+    EXPECT_EQ(s.t.session.settings().ProgConfig.Nickname, "alice");
     EXPECT_TRUE(s.ini().contains(QStringLiteral("Nickname=alice"))) << s.ini().toStdString();
     EXPECT_TRUE(s.ini().contains(QStringLiteral("Alt_Nick=alice_")));
 }

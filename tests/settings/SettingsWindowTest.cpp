@@ -1,7 +1,7 @@
 // The settings file through the window: first run, load, Save and Session Save with their checks,
 // the window keys, colours and the server list.
 #include "platform/PrivateProfile.h"
-#include "settings/SettingsRules.h"
+#include "platform/ControlLooks.h"
 #include "support/TestWindow.h"
 
 #include <QCheckBox>
@@ -47,9 +47,9 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
     EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
     EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()});
-    EXPECT_EQ(w.session().state().ProgConfig.Nickname, "");
-    EXPECT_EQ(w.session().state().ProgConfig.ServerIndex, 0);
-    EXPECT_EQ(w.session().state().ProgConfig.ChocDoomPath, "");
+    EXPECT_EQ(w.session().settings().ProgConfig.Nickname, "");
+    EXPECT_EQ(w.session().settings().ProgConfig.ServerIndex, 0);
+    EXPECT_EQ(w.session().settings().ProgConfig.ChocDoomPath, "");
     ASSERT_TRUE(w.session().state().SettingsIni.has_value());
     EXPECT_FALSE(QFileInfo::exists(t.iniPath()));
 
@@ -76,7 +76,7 @@ TEST(Load, PreparedFileFillsRecordListsAndControls)
                choc + "\nIWADPath=" + iwads + "\nPWADPath=" + wads + ";\"" + more + "\";" + t.folder() +
                "gone\n");
     TfrmMain& w = t.open();
-    const TprogConfig& c = w.session().state().ProgConfig;
+    const TprogConfig& c = w.session().settings().ProgConfig;
     EXPECT_EQ(c.Nickname, "alice");
     EXPECT_EQ(c.AltNick, "alice_");
     EXPECT_EQ(c.WebURL, "example.org");
@@ -167,7 +167,7 @@ TEST(Load, AnInterruptedWritesLeftoverGoesAtStart)
     }
     t.open();
     EXPECT_FALSE(QFile::exists(leftover));
-    EXPECT_EQ(t.window->session().state().ProgConfig.Nickname, "kept");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.Nickname, "kept");
 }
 
 TEST(Load, MissingDirectoryLoadsAsEmptyField)
@@ -261,14 +261,14 @@ TEST(Save, SessionSaveUpdatesTheRecordAndWritesNothing)
     t.open();
     FillValid(t);
     t.ui().btnSaveMainConfig->click();
-    EXPECT_EQ(t.window->session().state().ProgConfig.ChocDoomPath,
+    EXPECT_EQ(t.window->session().settings().ProgConfig.ChocDoomPath,
               t.ui().edtChocDoomPath->text().toStdString());
-    EXPECT_EQ(t.window->session().state().ProgConfig.AltNick, "alice_");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.AltNick, "alice_");
     t.ui().edtNick->setText("bob");
     t.ui().edtLocation->setText("Hull");
     t.ui().btnTSOConfig->click();
-    EXPECT_EQ(t.window->session().state().ProgConfig.Nickname, "bob");
-    EXPECT_EQ(t.window->session().state().ProgConfig.Location, "Hull");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.Nickname, "bob");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.Location, "Hull");
     EXPECT_EQ(Value(t, "Player_Information", "Nickname"), "alice"); // Session Save writes nothing
 }
 
@@ -378,7 +378,8 @@ TEST(Save, SettingsRoundTripThroughARestart)
     // On unless the file says otherwise.
     EXPECT_TRUE(t.ui().chkMapGamePort->isChecked());
     t.ui().chkMapGamePort->setChecked(false);
-    SetControlBackground(t.ui().lstNicknames, CodeFromColour(QColor(0, 0, 128)));
+    t.dialogs.colours = {QColor(0, 0, 128)};
+    t.ui().btnNickColour->click();
     t.ui().cmbbxServer->setEditText("irc.example.net:6697");
     t.window->settings().cmbbxServerEntered();
     t.ui().btnSaveMainConfig->click();
