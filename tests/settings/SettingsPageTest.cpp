@@ -125,4 +125,39 @@ TEST(SettingsPage, TheFirstStartBringsThePageForwardAndSaveChecksThenWrites)
     EXPECT_TRUE(s.ini().contains(QStringLiteral("Alt_Nick=alice_")));
 }
 
+// The model follows a control that applies at once as it changes, takes one that applies at Save only
+// then, and a change of the model by others (a launch clearing its demo) shows in the controls.
+TEST(SettingsPage, ControlsReachTheModelAtOnceOrAtSaveAndFollowIt)
+{
+    LooseSettingsPage s;
+    s.page->LoadSettingsAtStart();
+    const TSettings& model = s.t.session.settings();
+    s.chkFlashOnGame.setChecked(true);
+    s.edtQuitMsg.setText(QStringLiteral("bye"));
+    s.lstPWADSearch.addItem(QStringLiteral("/wads"));
+    EXPECT_TRUE(model.FlashOnGame);
+    EXPECT_EQ(model.QuitMessage, "bye");
+    EXPECT_EQ(model.PWADDirectories.back(), "/wads");
+
+    s.edtLocation.setText(QStringLiteral("Leeds"));
+    EXPECT_EQ(model.ProgConfig.Location, "");
+    s.edtNick.setText(QStringLiteral("alice"));
+    s.edtAltNick.setText(QStringLiteral("alice_"));
+    s.edtChocDoomPath.setText(s.t.dir.path());
+    s.edtChocDoomExe.setText(QStringLiteral("kestrune-test-game"));
+    QFile(s.t.dir.path() + QStringLiteral("/kestrune-test-game")).open(QIODevice::WriteOnly);
+    s.edtIWADPath.setText(s.t.dir.path());
+    s.btnTSOConfig.click();
+    EXPECT_EQ(model.ProgConfig.Location, "Leeds");
+
+    s.chkHostRecordDemo.setChecked(true);
+    s.lbledtHostDemoFilename.setText(QStringLiteral("duel"));
+    EXPECT_TRUE(s.lbledtHostDemoFilename.isEnabled());
+    EXPECT_EQ(model.HostDemo.FileName, "duel");
+    s.t.session.changeSettings([](TSettings& m) { m.HostDemo = {}; });
+    EXPECT_FALSE(s.chkHostRecordDemo.isChecked());
+    EXPECT_EQ(s.lbledtHostDemoFilename.text(), QString());
+    EXPECT_FALSE(s.lbledtHostDemoFilename.isEnabled());
+}
+
 } // namespace
