@@ -38,8 +38,6 @@
 
 namespace {
 
-// How long a question to the server may stay unanswered before the button may ask again.
-constexpr std::chrono::seconds kAnswerPatience{30};
 // A stranger's flood of private messages must not become a flood of desktop notifications: one at most
 // in this time; every line still shows in the display, and the taskbar alert stays on until seen.
 constexpr std::chrono::seconds kHighlightNoticeGap{10};
@@ -395,7 +393,7 @@ void TChatTab::sckIRCSocketConnect()
     nickRefusals_ = 0;
     nickGivenUp_ = false;
     lobbyJoinAsked_ = false;
-    lobbyWhoAsked_.reset();
+    lobbyWho_.answered();
     nickRefusedBecause_.clear();
     ownUserHost_.clear();
     view_.Connect1->setText(QStringLiteral("Disconnect"));
@@ -415,7 +413,7 @@ void TChatTab::sckIRCSocketConnect()
 void TChatTab::sckIRCSocketDisconnect()
 {
     // Nobody is known to be in the lobby once we are out of it.
-    lobbyWhoAsked_.reset();
+    lobbyWho_.answered();
     nicks_.clear();
     clients_.clear();
     recomputeCounter();
@@ -699,7 +697,7 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
                             const std::string& /*other*/, bool EndOfWho)
 {
     if (EndOfWho) {
-        lobbyWhoAsked_.reset();
+        lobbyWho_.answered();
         return;
     }
     if (Nickname == session_.irc().IrcOptions.MyNick && !Username.empty() && !Hostname.empty())
@@ -711,7 +709,7 @@ void TChatTab::btnRepopClick()
 {
     if (!session_.irc().IsConnected() || nicks_.count() == 0) return;
     const VortexClock::time_point now = session_.irc().Clock();
-    if (lobbyWhoAsked_ && now - *lobbyWhoAsked_ < kAnswerPatience) return;
+    if (lobbyWho_.waiting(now)) return;
     clients_.clear();
     // The list empties at the click, before the replies fill it again in later passes.
     clients_.commit();
@@ -719,7 +717,7 @@ void TChatTab::btnRepopClick()
     // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
     // past a few hundred nicknames disconnected. The replies carry the same realnames.
     session_.irc().Who(std::string(LobbyChannel));
-    lobbyWhoAsked_ = now;
+    lobbyWho_.asked(now);
 }
 
 int TChatTab::selectedClientCount() const

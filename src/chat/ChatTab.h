@@ -9,6 +9,7 @@
 #include "chat/NickListModel.h"
 #include "chat/NickRules.h"
 #include "irc/VortexLink.h"
+#include "session/AnswerWait.h"
 #include "session/LobbyRoster.h"
 #include "session/SettingsModel.h"
 
@@ -186,9 +187,8 @@ private:
     TInputHistory history_;
     std::unique_ptr<TChatLog> log_;
     bool lobbyJoinAsked_ = false; // JOIN was sent for this registration
-    // When Populate List's WHO of the lobby went, until its end arrives: another click would only wait
-    // behind it. A server may refuse a WHO without ending it (a load limit's 263): the wait is bounded.
-    std::optional<VortexClock::time_point> lobbyWhoAsked_;
+    // Populate List's WHO of the lobby, until its end arrives.
+    TAnswerWait lobbyWho_;
     std::optional<VortexClock::time_point> lastHighlightNotice_; // when Highlighted was last told
     TNamesGatherer names_;
     TNickFallback nickFallback_;

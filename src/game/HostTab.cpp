@@ -7,7 +7,7 @@
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
 #include "game/Krc.h"
-#include "game/ReplyBudget.h"
+#include "game/ReplyTarget.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -39,8 +39,6 @@
 namespace {
 
 constexpr int kTypedAddressLength = 15;
-// How long Get Addr's question may stay unanswered before the button may ask again.
-constexpr std::chrono::seconds kAnswerPatience{30};
 // How long the same router advice is not told again.
 constexpr std::chrono::minutes kSameAdviceQuiet{2};
 const QString kPwadFilter = QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*");
@@ -167,7 +165,7 @@ void THostTab::bind()
         });
 
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
-    g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_.reset(); });
+    g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhost_.answered(); });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
@@ -444,7 +442,7 @@ void THostTab::btnGetIPClick()
         fillAddressOnMapping_ = state != PortMapper::State::Mapped;
     }
     const VortexClock::time_point now = session_.irc().Clock();
-    if (userhostAsked_ && now - *userhostAsked_ < kAnswerPatience) return;
+    if (userhost_.waiting(now)) return;
     std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
     int more = 0;
     for (const auto& p : roster_.selectedClients()) {
@@ -452,14 +450,14 @@ void THostTab::btnGetIPClick()
         if (IsReplyTarget(p)) line += " " + p;
     }
     session_.irc().Quote(line);
-    if (session_.irc().IsConnected()) userhostAsked_ = now;
+    if (session_.irc().IsConnected()) userhost_.asked(now);
 }
 
 void THostTab::sckIRCServerQuote(const std::string& Command)
 {
     const TVortex& Sender = session_.irc();
     const auto entries = UserhostReplyEntries(Command);
-    if (entries) userhostAsked_.reset();
+    if (entries) userhost_.answered();
     if (entries && !entries->empty()) {
         // Our own entry, or the only one there is: a reply to someone else's USERHOST still fills in.
         const auto own = std::find_if(entries->begin(), entries->end(), [&](const UserhostEntry& e) {

@@ -5,6 +5,7 @@
 
 #include "game/HostSetup.h"
 #include "irc/VortexLink.h"
+#include "session/AnswerWait.h"
 
 #include <QObject>
 #include <QString>
@@ -118,9 +119,8 @@ private:
     GameLauncher& launcher_;
     PortMapper* portMapper_;
     bool fillAddressOnMapping_ = false; // Get Addr asked the router for its outside address
-    // When Get Addr's USERHOST went, until its reply came: more would only wait behind it. Bounded, for
-    // a server that never answers.
-    std::optional<VortexClock::time_point> userhostAsked_;
+    // Get Addr's USERHOST, until its reply comes.
+    TAnswerWait userhost_;
     QString dlgPWADsInitialDir_; // the PWAD dialog's starting folder
     std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
     std::string hostOwnServer_;  // the server that reply came from

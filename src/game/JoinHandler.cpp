@@ -4,6 +4,7 @@
 #include "game/JoinDecision.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
+#include "game/ReplyTarget.h"
 #include "getwad/GetWadBinding.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
@@ -17,9 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTimer>
 #include <set>
 
@@ -204,7 +202,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
 {
     // Dropped without a word: a stranger asking faster must not make us flood the server.
-    if (!IsReplyTarget(NickName) || !replies_.allow(NickName, Now())) return;
+    if (!IsReplyTarget(NickName) || !replies_.take(NickName, Now())) return;
     TGlobalState& state = session_.state();
     state.OwnPlayerInfo = OwnPlayerInfoFrom(session_.settings().ProgConfig);
     session_.irc().Notice(NickName, EncodePlayerInfo(state.OwnPlayerInfo));
@@ -226,13 +224,11 @@ void TJoinHandler::Lookup1Click()
     // The other side answers one asker once per half minute: asking again within it would only queue
     // a line that holds back the chat.
     const auto now = Now();
-    std::erase_if(lookedUp_,
-                  [&](const auto& entry) { return now - entry.second >= ReplyBudget::kPerSender; });
     const std::string key = NickKey(nick);
-    if (lookedUp_.contains(key)) {
+    if (lookedUp_.waiting(key, now)) {
         if (profileFrom_ == key) frmPlayerLookup->ShowProfile();
         return;
     }
-    lookedUp_[key] = now;
+    lookedUp_.asked(key, now);
     session_.irc().Notice(nick, std::string(TokInfoRequest));
 }

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "game/InvitationQueue.h"
-#include "game/ReplyBudget.h"
+#include "game/ReplyTarget.h"
+#include "irc/VortexPacing.h"
+#include "session/AnswerWait.h"
 
 class Dialogs;
 class GameLauncher;
@@ -72,10 +74,11 @@ private:
     GetWadBinding& getWad_;
     TfrmPlayerLookup* frmPlayerLookup = nullptr; // created hidden, a child window of the main window
     InvitationQueue queue_;
-    ReplyBudget replies_;
-    // Profile requests we sent, by nickname in lower case, for the half minute in which the other side
-    // would not answer another; only the user's clicks add to it.
-    std::map<std::string, std::chrono::steady_clock::time_point> lookedUp_;
+    // Profile replies: one per asker in half a minute and five in all, so no stranger can make us flood
+    // the server into disconnecting us.
+    TReplyBudget replies_{TAnswerWait::kPatience, kProfileRepliesPerWindow};
+    // Profile requests we sent, by nickname in lower case.
+    TAnswerWaits lookedUp_;
     std::string profileFrom_; // whose reply the dialog holds, in lower case
     bool asking_ = false;
     bool nextScheduled_ = false;

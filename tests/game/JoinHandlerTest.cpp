@@ -3,7 +3,7 @@
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
 #include "game/PlayerLookupDialog.h"
-#include "game/ReplyBudget.h"
+#include "session/AnswerWait.h"
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
 #include "support/TestSession.h"
@@ -142,7 +142,7 @@ TEST(JoinHandler, LookupAsksEachPlayerOnceWithinTheAnswerersBudget)
     EXPECT_EQ(requestsTo("BOB"), 0u);
     EXPECT_TRUE(j.join.playerDialog()->isVisible());
 
-    now += ReplyBudget::kPerSender;
+    now += TAnswerWait::kPatience;
     j.Lookup1.trigger();
     EXPECT_EQ(requestsTo("BOB"), 1u) << "after the half minute the player is asked afresh";
 }

@@ -9,19 +9,20 @@ import xml.etree.ElementTree as ElementTree
 
 # What each folder may include besides itself; mirrors the libraries' links in each CMakeLists.txt.
 ALLOWED = {
-    "lobby": set(),
-    "irc": set(),
-    "platform": set(),
-    "session": {"irc", "lobby", "platform"},
-    "getwad": {"lobby", "platform"},
-    "portmap": set(),
-    "chat": {"session", "irc", "lobby", "platform"},
-    "game": {"session", "getwad", "irc", "lobby", "platform", "portmap"},
-    "settings": {"session", "irc", "lobby", "platform"},
-    "app": {"chat", "game", "getwad", "irc", "lobby", "platform", "portmap", "session", "settings"},
+    "base": set(),
+    "lobby": {"base"},
+    "irc": {"base"},
+    "platform": {"base"},
+    "session": {"base", "irc", "lobby", "platform"},
+    "getwad": {"base", "lobby", "platform"},
+    "portmap": {"base"},
+    "chat": {"base", "session", "irc", "lobby", "platform"},
+    "game": {"base", "session", "getwad", "irc", "lobby", "platform", "portmap"},
+    "settings": {"base", "session", "irc", "lobby", "platform"},
+    "app": {"base", "chat", "game", "getwad", "irc", "lobby", "platform", "portmap", "session", "settings"},
 }
 # Folders whose code is protocol code: standard library only (the IRC engine's Qt adapter aside).
-NO_QT = {"lobby": set(), "irc": {"VortexSocket.h", "VortexSocket.cpp"}}
+NO_QT = {"base": set(), "lobby": set(), "irc": {"VortexSocket.h", "VortexSocket.cpp"}}
 MAIN_WINDOW = re.compile(r'#include\s*[<"](app/Main\.h|ui_Main\.h)[>"]')
 OWN = re.compile(r'#include\s*"([a-z]+)/')
 QT = re.compile(r"#include\s*<Q")

@@ -21,12 +21,7 @@ struct Configured : TestWindow {
     Configured()
     {
         open();
-        QFile exe(subfolder("choc") + "/" + ui().edtChocDoomExe->text());
-        exe.open(QIODevice::WriteOnly);
-        ui().edtNick->setText("alice");
-        ui().edtAltNick->setText("alice_");
-        ui().edtChocDoomPath->setText(subfolder("choc"));
-        ui().edtIWADPath->setText(subfolder("iwads"));
+        fillSaveable();
     }
     void save()
     {

@@ -37,12 +37,7 @@ struct Saving : TestWindow {
         if (!prepared.isEmpty()) writeIni(prepared);
         wads = subfolder("wads");
         open().show();
-        QFile exe(subfolder("choc") + "/" + ui().edtChocDoomExe->text());
-        exe.open(QIODevice::WriteOnly);
-        ui().edtNick->setText("alice");
-        ui().edtAltNick->setText("alice_");
-        ui().edtChocDoomPath->setText(subfolder("choc"));
-        ui().edtIWADPath->setText(subfolder("iwads"));
+        fillSaveable();
         fill = {{"@DIR@", dir.path()},
                 {"@EXE@", ui().edtChocDoomExe->text()},
                 {"@SERVER@", QStringLiteral(KESTRUNE_DEFAULT_SERVER)},

@@ -22,17 +22,6 @@ QString Value(const TestWindow& t, const char* section, const char* key)
     return QString::fromStdString(ini.readString(section, key, "<missing>"));
 }
 
-// Fills the fields that Save checks so that every check passes.
-void FillValid(TestWindow& t)
-{
-    QFile exe(t.subfolder("choc") + "/" + t.ui().edtChocDoomExe->text());
-    exe.open(QIODevice::WriteOnly);
-    t.ui().edtNick->setText("alice");
-    t.ui().edtAltNick->setText("alice_");
-    t.ui().edtChocDoomPath->setText(t.subfolder("choc"));
-    t.ui().edtIWADPath->setText(t.subfolder("iwads"));
-}
-
 TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
 {
     TestWindow t;
@@ -53,7 +42,7 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     ASSERT_TRUE(w.session().state().SettingsIni.has_value());
     EXPECT_FALSE(QFileInfo::exists(t.iniPath()));
 
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(t.iniPath()));
@@ -236,7 +225,7 @@ TEST(Save, EachCheckStopsWithItsMessagePageAndFocusLeavingEarlierKeysWritten)
             t.open();
             t.window->show();
             t.ui().pcMain->setCurrentWidget(t.ui().tabConfigure);
-            FillValid(t);
+            t.fillSaveable();
             check.spoil(t);
             t.ui().pcConfig->setCurrentIndex(1);
             (session ? t.ui().btnTSOConfig : t.ui().btnSaveMainConfig)->click();
@@ -259,7 +248,7 @@ TEST(Save, SessionSaveUpdatesTheRecordAndWritesNothing)
 {
     TestWindow t;
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_EQ(t.window->session().settings().ProgConfig.ChocDoomPath,
               t.ui().edtChocDoomPath->text().toStdString());
@@ -277,7 +266,7 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
     TestWindow t;
     t.open();
     t.window->show();
-    FillValid(t);
+    t.fillSaveable();
     t.window->move(200, 100);
     t.window->session().state().IgnoreList = {"alice", "carol smith"};
     t.ui().btnSaveMainConfig->click();
@@ -346,7 +335,7 @@ TEST(Save, GetWadSectionAndUnknownKeysSurvive)
     TestWindow t;
     t.writeIni("[Main]\nFuture_Key=keep me\n[GetWAD]\nSearch=https://example.org/api\nMirrors=a;b\n");
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_EQ(Value(t, "Main", "Future_Key"), "keep me");
     EXPECT_EQ(Value(t, "GetWAD", "Search"), "https://example.org/api");
@@ -358,7 +347,7 @@ TEST(Save, RefusedWriteShowsUnableToWrite)
     TestWindow t;
     // Nobody, root included, can create a file in /proc.
     t.open({.settingsFolder = "/proc/"});
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_EQ(t.dialogs.errors(), QStringList{"Unable to write to /proc/Kestrune.ini"});
 }
@@ -368,7 +357,7 @@ TEST(Save, SettingsRoundTripThroughARestart)
     TestWindow t;
     const QString wads = t.subfolder("wads"), more = t.subfolder("more");
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     t.ui().lstPWADSearch->clear();
     t.ui().lstPWADSearch->addItems({wads, more});
     t.ui().edtLocation->setText("Leeds");
@@ -432,7 +421,7 @@ TEST(ServerList, TheSelectedServerIsSelectedAgainAfterARestart)
 {
     TestWindow t;
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     for (const char* typed : {"alpha.example.net", "Zeta.example.net", "beta.example.net"}) {
         t.ui().cmbbxServer->setEditText(typed);
         t.window->settings().cmbbxServerEntered();
@@ -622,7 +611,7 @@ TEST(CommandLineSettings, TheNamedFileAndItsFolderServeEverything)
     EXPECT_EQ(w.session().settingsFileName(), file);
     EXPECT_EQ(w.session().settingsFolder(), folder + "/");
 
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     EXPECT_EQ(PrivateProfile(file.toStdString()).readString("Player_Information", "Nickname"), "alice");

@@ -108,4 +108,15 @@ struct TestWindow {
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
+    // Fills the fields Save checks so that every check passes: both nicknames, a Chocolate-Doom folder
+    // holding the executable, an IWAD folder.
+    void fillSaveable(const QString& nick = QStringLiteral("alice"))
+    {
+        QFile exe(subfolder("choc") + "/" + ui().edtChocDoomExe->text());
+        exe.open(QIODevice::WriteOnly);
+        ui().edtNick->setText(nick);
+        ui().edtAltNick->setText(nick + "_");
+        ui().edtChocDoomPath->setText(subfolder("choc"));
+        ui().edtIWADPath->setText(subfolder("iwads"));
+    }
 };
