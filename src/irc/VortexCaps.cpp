@@ -155,7 +155,8 @@ std::optional<std::string> VortexCaps::plainTextRefusal(const TVortex& irc)
                             "server as ircs://" +
                             irc.IrcOptions.ServerHost + " to log in";
     if (!irc.serverNearby_) return why;
-    return why + ", or allow the login without TLS to a server on this computer or your local network";
+    return why + ", or tick \"Log in without TLS to a server on this computer or local network\" on the "
+                 "Configuration tab";
 }
 
 void VortexCaps::onCap(TVortex& irc, const IrcLine& line)

@@ -22,8 +22,10 @@ struct LinkedWindow : TestWindow {
         WindowParts parts;
         parts.link = &link;
         open(parts);
-        session().state().ProgConfig.Nickname = "me";
-        session().state().ProgConfig.AltNick = "me_";
+        session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.Nickname = "me";
+            s.ProgConfig.AltNick = "me_";
+        });
         ui().cmbbxServer->clear();
         ui().cmbbxServer->addItem("irc.test:6667");
         ui().cmbbxServer->setCurrentIndex(0);
@@ -260,7 +262,7 @@ TEST(ConnectionLines, TheLoginIsShown)
 {
     for (const bool ok : {true, false}) {
         LinkedWindow w;
-        w.session().state().Connection.AccountName = "alice";
+        w.session().changeSettings([&](TSettings& s) { s.Connection.AccountName = "alice"; });
         w.session().setAccountPassword("pw");
         w.ui().Connect1->trigger();
         w.link.connected();
@@ -285,17 +287,37 @@ TEST(ConnectionLines, TheLoginIsShown)
 
 TEST(ConnectionLines, ALoginThatWouldShowThePasswordIsSkippedSayingWhy)
 {
-    LinkedWindow w;
-    w.session().state().Connection.AccountName = "alice";
-    w.session().setAccountPassword("pw");
-    w.link.serverNearby = false;
-    w.ui().Connect1->trigger();
-    w.link.connected();
-    w.receive(":irc.test CAP * LS :sasl");
-    EXPECT_EQ(w.lines().last(), "*** Login as alice failed: the connection is not encrypted (TLS), so the password "
-                                "was not sent; give the server as ircs://irc.test to log in; connected without an "
-                                "account.");
-    EXPECT_EQ(w.link.lastSent(), "CAP END\r\n");
+    struct Case {
+        bool nearby, allowed; // the server on this network; the Configuration tab's box
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, true,
+         "*** Login as alice failed: the connection is not encrypted (TLS), so the password was not sent; give "
+         "the server as ircs://irc.test to log in; connected without an account."},
+        {true, false,
+         "*** Login as alice failed: the connection is not encrypted (TLS), so the password was not sent; give "
+         "the server as ircs://irc.test to log in, or tick \"Log in without TLS to a server on this computer or "
+         "local network\" on the Configuration tab; connected without an account."},
+        {true, true, "*** Logged in as alice."},
+    };
+    for (const Case& c : cases) {
+        LinkedWindow w;
+        w.session().changeSettings([&](TSettings& s) { s.Connection.AccountName = "alice"; });
+        w.session().setAccountPassword("pw");
+        w.ui().chkPlainLoginNearby->setChecked(c.allowed);
+        w.link.serverNearby = c.nearby;
+        w.ui().Connect1->trigger();
+        w.link.connected();
+        w.receive(":irc.test CAP * LS :sasl");
+        w.receive(":irc.test CAP me ACK :sasl");
+        w.receive("AUTHENTICATE +");
+        w.receive(":irc.test 903 me :SASL authentication successful");
+        EXPECT_EQ(w.lines().last(), c.line);
+        const bool sent = std::any_of(w.link.sent.begin(), w.link.sent.end(),
+                                      [](const std::string& l) { return l.starts_with("AUTHENTICATE "); });
+        EXPECT_EQ(sent, c.nearby && c.allowed) << c.line;
+    }
 }
 
 TEST(ConnectionLines, ThePlayersListFollowsJoinsByItself)

@@ -22,8 +22,10 @@ struct ConnectedHostWindow : TestWindow {
         parts.link = &link;
         open(parts);
         dialogs.shown.clear();
-        window->session().state().ProgConfig.Nickname = "me";
-        window->session().state().ProgConfig.AltNick = "me_";
+        window->session().changeSettings([](TSettings& s) {
+            s.ProgConfig.Nickname = "me";
+            s.ProgConfig.AltNick = "me_";
+        });
         link.completeRegistration(window->session().irc(), "me");
     }
     // The window's engine uses the link to its end: the window goes first.

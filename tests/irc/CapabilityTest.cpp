@@ -282,7 +282,8 @@ TEST(Capabilities, PlainTextOnlyNearby)
         {"plain to a server on this network, allowed", false, true, true, nullptr},
         {"plain to a server elsewhere", false, false, true, ")"},
         {"plain to a server on this network, not allowed", false, true, false,
-         ", or allow the login without TLS to a server on this computer or your local network)"},
+         ", or tick \"Log in without TLS to a server on this computer or local network\" on the Configuration "
+         "tab)"},
     };
     for (const Case& c : cases) {
         Negotiating n;
