@@ -133,7 +133,8 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QtGameLauncher launcher;
     // Made before the window and gone after it: its end removes a forwarding still in place.
     PortMapper portMapper;
-    TfrmMainDeps deps{.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
+    TfrmMainDeps deps{.programFolder =
+                          QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
                       .settingsFolder = QString(),
                       .dialogs = dialogs,
                       .launcher = launcher,

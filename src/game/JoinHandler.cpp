@@ -78,10 +78,11 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
 void TJoinHandler::offerInvitation(const std::string& NickName, const std::string& Content)
 {
     const InvitationQueue::Outcome outcome = queue_.offer(NickName, Content, Now());
-    static constexpr const char* kOutcomes[] = {"waits its turn", "replaces the sender's waiting one",
-                                                "dropped: the queue is full", "dropped: the sender is now on hold",
-                                                "dropped: the sender is on hold"};
-    qCDebug(lcGame).noquote() << "invitation from" << PeerText(NickName) << kOutcomes[static_cast<int>(outcome)];
+    static constexpr const char* kOutcomes[] = {
+        "waits its turn", "replaces the sender's waiting one", "dropped: the queue is full",
+        "dropped: the sender is now on hold", "dropped: the sender is on hold"};
+    qCDebug(lcGame).noquote() << "invitation from" << PeerText(NickName)
+                              << kOutcomes[static_cast<int>(outcome)];
     switch (outcome) {
     case InvitationQueue::Outcome::Queued:
     case InvitationQueue::Outcome::Replaced:

@@ -186,8 +186,9 @@ void VortexSocket::open(const VortexEndpoint& where)
                                     .arg(QString::fromStdString(TrimIrcCopy(where.Host)),
                                          QString::fromStdString(where.Port),
                                          where.Tls ? QStringLiteral(" with TLS") : QString(),
-                                         TrimIrc(where.SocksServer).empty() ? QString()
-                                                                            : QStringLiteral(" through SOCKS"));
+                                         TrimIrc(where.SocksServer).empty()
+                                             ? QString()
+                                             : QStringLiteral(" through SOCKS"));
     discard();
     everConnected_ = failed_ = closeReported_ = false;
     lastError_ = 0;

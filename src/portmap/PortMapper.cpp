@@ -314,9 +314,10 @@ void PortMapper::deliver(unsigned request, Result result, const PortMapInfo& inf
         qCDebug(lcPortmap).noquote() << (result == Result::Lost ? "forwarding lost:" : "not forwarded:")
                                      << problem.text();
     else if (result != Result::Unmapped)
-        qCDebug(lcPortmap).noquote() << (result == Result::Renewed ? "renewed" : "forwarded") << "UDP" << info.port
-                                     << "by" << info.via << "to" << info.localAddress << "outside address"
-                                     << info.externalAddress << (info.behindAnotherRouter ? "(behind another router)" : "");
+        qCDebug(lcPortmap).noquote() << (result == Result::Renewed ? "renewed" : "forwarded") << "UDP"
+                                     << info.port << "by" << info.via << "to" << info.localAddress
+                                     << "outside address" << info.externalAddress
+                                     << (info.behindAnotherRouter ? "(behind another router)" : "");
     else
         qCDebug(lcPortmap) << "forwarding removed";
     switch (result) {

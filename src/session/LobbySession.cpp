@@ -201,7 +201,8 @@ void TLobbySession::startAttempt()
     c.SaslOptions.Password = settings_.Connection.AccountName.empty() ? std::string() : password_;
     registered_ = false;
     qCDebug(lcSession).noquote() << (automatic_ ? "coming back" : "connecting")
-                                 << (c.SaslOptions.Account.empty() ? "without an account" : "with the account's login");
+                                 << (c.SaslOptions.Account.empty() ? "without an account"
+                                                                   : "with the account's login");
     c.Connect();
 }
 

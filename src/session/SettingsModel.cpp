@@ -18,7 +18,9 @@ constexpr TApplies AtOnce = TApplies::AtOnce;
 constexpr TApplies AtSave = TApplies::AtSave;
 
 // A row's field: the model's member of that name.
-#define FIELD(name) +[](TSettings & s) -> auto& { return s.name; }
+// clang-format off
+#define FIELD(name) +[](TSettings& s) -> auto& { return s.name; }
+// clang-format on
 
 // The first eight keys every copy of the program has always written, then keys of our own in Main,
 // then the window and the looks. Save writes them in this order, and a key keeps its place in the
@@ -139,8 +141,8 @@ void Load(const Reader& r, TSettings& s, const TSettingsPlaces& places)
                 std::optional<std::string> value = r.string();
                 if (!value) {
                     const FoundGame& found = places.foundGame();
-                    const std::string& folder = v.Default == TFoundFolder::Game ? found.programFolder
-                                                                                : found.iwadFolder;
+                    const std::string& folder =
+                        v.Default == TFoundFolder::Game ? found.programFolder : found.iwadFolder;
                     value = folder.empty() ? places.programFolder : folder;
                 }
                 v.Field(s) = ShortPath(*value);
@@ -220,8 +222,10 @@ TLockedBounds LockedBounds(const TSettings& s, TLockMoment moment)
     const bool start = moment == TLockMoment::AtStart;
     TLockedBounds bounds;
     if (s.LockWindowPosition)
-        bounds.leftTop = {s.Window.Left.value_or(start ? 328 : 295), s.Window.Top.value_or(start ? 137 : 161)};
+        bounds.leftTop = {s.Window.Left.value_or(start ? 328 : 295),
+                          s.Window.Top.value_or(start ? 137 : 161)};
     if (s.LockWindowSize)
-        bounds.size = {s.Window.Width.value_or(start ? 734 : 1000), s.Window.Height.value_or(start ? 712 : 752)};
+        bounds.size = {s.Window.Width.value_or(start ? 734 : 1000),
+                       s.Window.Height.value_or(start ? 712 : 752)};
     return bounds;
 }

@@ -58,7 +58,8 @@ TEST(ProgramOptions, OursQtsAndMistakes)
 TEST(ProgramOptions, UsageNamesTheProgramAsCalledAndEveryOption)
 {
     const QString usage = ProgramUsage("kestrune-test");
-    EXPECT_TRUE(usage.startsWith("Usage: kestrune-test [--settings FILE] [--debug]\n")) << usage.toStdString();
+    EXPECT_TRUE(usage.startsWith("Usage: kestrune-test [--settings FILE] [--debug]\n"))
+        << usage.toStdString();
     for (const char* option : {"--settings FILE", "--debug", "--help", "--version", "-platform"})
         EXPECT_TRUE(usage.contains(option)) << option;
     EXPECT_EQ(ProgramVersionText(), "Kestrune 0.2-beta4\n");

@@ -172,7 +172,9 @@ TEST(LineForLog, HidesPasswordsAndTheSaslPayload)
         {":irc.test 904 me :SASL authentication failed", ":irc.test 904 me :SASL authentication failed"},
         {"PASS", "PASS"},
         {"", ""},
-        {":eve!e@h PRIVMSG bob :\x1b]0;owned\x07\x02" "bold\x02", ":eve!e@h PRIVMSG bob :\\x1b]0;owned\\x07\\x02bold\\x02"},
+        {":eve!e@h PRIVMSG bob :\x1b]0;owned\x07\x02"
+         "bold\x02",
+         ":eve!e@h PRIVMSG bob :\\x1b]0;owned\\x07\\x02bold\\x02"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LineForLog(c.line), c.logged) << c.line;
