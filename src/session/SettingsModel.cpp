@@ -64,7 +64,8 @@ const TSettingRow kRows[] = {
     {Main, "Account_Name", TTextValue{FIELD(Connection.AccountName), ""}, AtSave},
     {Main, "TLS_CA_File", TTextValue{FIELD(Connection.TlsCaFile), ""}, AtSave},
     // Window_PosX holds the top edge and Window_PosY the left edge, in reading and writing alike, as
-    // every copy of the program has them. Save takes the window's bounds at that moment.
+    // every copy of the program has them. Save takes the window's bounds at that moment. Without a
+    // key the locks use defaults of their own, one set at start and another on resize (LockedBounds).
     {Main, "Window_PosX", TBoundValue{FIELD(Window.Top)}, AtSave},
     {Main, "Window_PosY", TBoundValue{FIELD(Window.Left)}, AtSave},
     {Main, "Window_Width", TBoundValue{FIELD(Window.Width)}, AtSave},
