@@ -178,8 +178,8 @@ void TSettingsPage::bind()
     // The values that apply at once follow their controls; a change of the model by others (a launch
     // clearing its demo options) shows in them.
     for (const TextBinding& b : kTextBindings) {
-        if (!AtOnce(b.key)) continue;
         const TTextField field = TextFieldOf(b.key);
+        if (!AtOnce(b.key)) continue;
         g.on(view_.*b.control, &QLineEdit::textChanged, this, [this, field](const QString& text) {
             session_.changeSettings([&](TSettings& s) { field(s) = ToBytes(text); });
         });
