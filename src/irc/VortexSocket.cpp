@@ -434,6 +434,8 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
 {
     const QPointer<QTcpSocket> alive(sock);
     std::string line; // the splitter's view would not survive what a nested delivery reads
+    // Asked once a read, not once a line: the lines of a busy lobby pass here.
+    const bool logLines = lcIrc().isDebugEnabled();
     while (!alive.isNull() && current(sock) && !closeReported_) {
         const std::string_view next = splitter_.next();
         if (next.empty()) {
@@ -458,7 +460,7 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
                 },
                 Qt::QueuedConnection);
         }
-        qCDebug(lcIrc).noquote() << " in:" << ForLog(line);
+        if (logLines) qCDebug(lcIrc).noquote() << " in:" << ForLog(line);
         if (!guarded(sock, [this, &line] { listener_->LinkLine(line); })) return;
     }
 }
