@@ -68,7 +68,8 @@ int main(int argc, char** argv)
                 t["discovery_ms"].push_back(Ms([] {
                     int code = 0, error = 0;
                     if (!portmap::UpnpGateway::Find(std::chrono::milliseconds(1000),
-                                                    portmap::UpnpGateway::Clock::now() + std::chrono::seconds(5),
+                                                    portmap::UpnpGateway::Clock::now() +
+                                                        std::chrono::seconds(5),
                                                     portmap::NeverCancel{}, code, error))
                         throw std::runtime_error("no IGD found");
                 }));

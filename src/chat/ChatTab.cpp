@@ -6,8 +6,8 @@
 #include "chat/ChatText.h"
 #include "chat/IgnoreDialog.h"
 #include "irc/VortexCommon.h"
-#include "platform/Dialogs.h"
 #include "platform/ControlLooks.h"
+#include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
 #include "platform/TextBytes.h"
@@ -371,19 +371,21 @@ void TChatTab::connectChosen()
         QString shown = W(nick);
         for (QChar& c : shown)
             if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
-        dialogs_.error(view_.window,
-                       (nick.empty() ? QStringLiteral("No nickname is set")
-                                     : QStringLiteral("The nickname \"%1\" cannot be used: %2")
-                                           .arg(shown, W(problem.value_or(std::string())))) +
-                           QStringLiteral(". Give one on the Configuration tab (Chat Setup) and press Save, then "
-                                          "connect."));
+        dialogs_.error(
+            view_.window,
+            (nick.empty() ? QStringLiteral("No nickname is set")
+                          : QStringLiteral("The nickname \"%1\" cannot be used: %2")
+                                .arg(shown, W(problem.value_or(std::string())))) +
+                QStringLiteral(". Give one on the Configuration tab (Chat Setup) and press Save, then "
+                               "connect."));
         return;
     }
     // The selected entry, not text typed into the box and not yet taken; with no server selected (a
     // stored index outside the list) the first entry is taken.
     const TSettings& settings = session_.settings();
     const auto chosen = static_cast<std::size_t>(std::max(settings.SelectedServer, 0));
-    const QString text = chosen < settings.ServerList.size() ? FromBytes(settings.ServerList[chosen]) : QString();
+    const QString text =
+        chosen < settings.ServerList.size() ? FromBytes(settings.ServerList[chosen]) : QString();
     if (text.trimmed().isEmpty()) {
         dialogs_.error(view_.window,
                        QStringLiteral("No chat server is set; add one on the Configuration tab."));

@@ -402,7 +402,8 @@ void TVortex::LinkConnected(const VortexConnection& made)
     // parameters and the server would never complete the registration, even after the backup
     // nickname, and a control character (a NUL read from a settings file) would cut the line short.
     std::string user = LowerCase(IrcOptions.MyNick);
-    std::replace_if(user.begin(), user.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }, '_');
+    std::replace_if(
+        user.begin(), user.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }, '_');
     // The registration lines pass BeforeQuote by.
     sendLine("USER " + user + " " + IrcOptions.UserIdent + " " + std::string(made.localAddress) + " :" +
              IrcOptions.UserName);

@@ -110,18 +110,18 @@ struct TPacingOptions {
 
 // Why the last connection ended, or its attempt failed, as data for the owner to put in words.
 enum class TConnectionEndKind {
-    None,         // not ended, or no reason known
-    Asked,        // the owner ended it (Quit, Disconnect, Drop without a reason of its own)
-    Refused,      // nothing listens there
-    HostNotFound, // the server's name has no address
-    TimedOut,     // the attempt got no answer in time
-    Tls,          // the TLS handshake or the certificate check failed; Detail names the problem
-    Network,      // the network broke the connection
-    ServerClosed, // the server closed it without saying why
-    ServerError,  // the server's ERROR line; Detail is its text
-    Killed,       // a KILL of our nickname; Detail is who and why
-    LagTimeout,   // the server stopped answering
-    NickRefused,  // no nickname was accepted; Detail is the server's text
+    None,          // not ended, or no reason known
+    Asked,         // the owner ended it (Quit, Disconnect, Drop without a reason of its own)
+    Refused,       // nothing listens there
+    HostNotFound,  // the server's name has no address
+    TimedOut,      // the attempt got no answer in time
+    Tls,           // the TLS handshake or the certificate check failed; Detail names the problem
+    Network,       // the network broke the connection
+    ServerClosed,  // the server closed it without saying why
+    ServerError,   // the server's ERROR line; Detail is its text
+    Killed,        // a KILL of our nickname; Detail is who and why
+    LagTimeout,    // the server stopped answering
+    NickRefused,   // no nickname was accepted; Detail is the server's text
     NotRegistered, // the server did not let us in within RegistrationTimeout; Detail is the seconds waited
 };
 struct TConnectionEnd {
@@ -434,8 +434,8 @@ private:
     VortexLink& link_;
     std::string currentServer_;
     bool connected_ = false;
-    bool haveSocket_ = false; // the first Connect makes one
-    bool attached_ = false;   // the current connection's reports reach the engine
+    bool haveSocket_ = false;   // the first Connect makes one
+    bool attached_ = false;     // the current connection's reports reach the engine
     bool serverNearby_ = false; // as the link said when the connection was made
     bool aborting_ = false;
     // The clocks, beside the flags they are read with: the link asks for the next deadline after every

@@ -59,7 +59,8 @@ MapOutcome PortMapSession::viaUpnp(const Cancel& cancel)
     if (cancel.requested() || code == kUpnpCancelled) return MapOutcome::cancelled();
     if (!gateway) {
         if (code != 0)
-            return MapOutcome::failed(failure(ProblemFromUpnpCode(code), "", "", UpnpGateway::describe(code)));
+            return MapOutcome::failed(
+                failure(ProblemFromUpnpCode(code), "", "", UpnpGateway::describe(code)));
         return MapOutcome::failed(failure(MapProblem::NoRouter, "", "",
                                           searchError ? "UPnP search error " + std::to_string(searchError)
                                                       : "no UPnP gateway answered"));
@@ -76,7 +77,8 @@ MapOutcome PortMapSession::viaUpnp(const Cancel& cancel)
     code = gateway->externalAddress(external, deadline, cancel);
     if (code != 0) return failed(code, "");
     if (!IsUsableAddress(external))
-        return MapOutcome::failed(failure(MapProblem::NoPublicAddress, local, "", Unreachable("UPnP", external)));
+        return MapOutcome::failed(
+            failure(MapProblem::NoPublicAddress, local, "", Unreachable("UPnP", external)));
     if (cancel.requested()) return MapOutcome::cancelled();
 
     std::uint32_t lease = request_.leaseSeconds;

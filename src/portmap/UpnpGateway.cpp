@@ -70,7 +70,8 @@ std::unique_ptr<UpnpGateway> UpnpGateway::Find(std::chrono::milliseconds wait, C
         }
         std::unique_ptr<UpnpGateway> gateway(new UpnpGateway());
         gateway->control_ = *control;
-        gateway->controlText_ = "http://" + control->host + ":" + std::to_string(control->port) + control->path;
+        gateway->controlText_ =
+            "http://" + control->host + ":" + std::to_string(control->port) + control->path;
         gateway->serviceType_ = serviceType;
         gateway->lanAddress_ = r.localAddress;
         return gateway;
@@ -78,11 +79,12 @@ std::unique_ptr<UpnpGateway> UpnpGateway::Find(std::chrono::milliseconds wait, C
     return nullptr;
 }
 
-int UpnpGateway::call(std::string_view action, std::initializer_list<SoapArgument> arguments, const char* wanted,
-                      std::string* value, Clock::time_point deadline, const Cancel& cancel) const
+int UpnpGateway::call(std::string_view action, std::initializer_list<SoapArgument> arguments,
+                      const char* wanted, std::string* value, Clock::time_point deadline,
+                      const Cancel& cancel) const
 {
-    const HttpResult r =
-        HttpExchange(control_, SoapRequest(control_, serviceType_, action, arguments), kSoapCap, deadline, cancel);
+    const HttpResult r = HttpExchange(control_, SoapRequest(control_, serviceType_, action, arguments),
+                                      kSoapCap, deadline, cancel);
     if (r.code != 0) return r.code;
     NameValues answer(r.body);
     if (const char* error = answer.get("errorCode")) {

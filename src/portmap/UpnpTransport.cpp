@@ -62,8 +62,14 @@ public:
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    bool ok() const { return s_ != kNoSocket; }
-    Socket get() const { return s_; }
+    bool ok() const
+    {
+        return s_ != kNoSocket;
+    }
+    Socket get() const
+    {
+        return s_;
+    }
     bool nonBlocking()
     {
 #ifdef _WIN32
@@ -187,13 +193,15 @@ SsdpSearchResult SearchGateways(std::chrono::milliseconds wait, std::size_t maxD
             if (n < 0) break;
             ++result.answers;
             if (result.devices.size() >= maxDevices) continue;
-            const auto answer = ParseSsdpAnswer(std::string_view(datagram.data(), static_cast<std::size_t>(n)));
+            const auto answer =
+                ParseSsdpAnswer(std::string_view(datagram.data(), static_cast<std::size_t>(n)));
             if (!answer) continue;
             auto url = ParseHttpUrl(answer->location);
             // A description elsewhere than at the answering device would have us fetch from anywhere.
             if (!url || url->host != TextOf(from.sin_addr)) continue;
-            const bool known = std::any_of(result.devices.begin(), result.devices.end(),
-                                           [&](const SsdpDevice& d) { return d.location == answer->location; });
+            const bool known =
+                std::any_of(result.devices.begin(), result.devices.end(),
+                            [&](const SsdpDevice& d) { return d.location == answer->location; });
             if (!known) result.devices.push_back({answer->location, std::move(*url)});
         }
     }

@@ -269,7 +269,8 @@ void HttpResponseReader::takeBody()
             std::string_view sizeLine(pending_.data(), lf);
             sizeLine = Trim(sizeLine.substr(0, sizeLine.find(';')));
             std::size_t size = 0;
-            const auto [p, error] = std::from_chars(sizeLine.data(), sizeLine.data() + sizeLine.size(), size, 16);
+            const auto [p, error] =
+                std::from_chars(sizeLine.data(), sizeLine.data() + sizeLine.size(), size, 16);
             if (error == std::errc::result_out_of_range) {
                 fail(State::TooLarge);
                 return;

@@ -171,7 +171,7 @@ TEST(ConnectionLines, ANicknameNoServerTakesIsRefusedBeforeConnecting)
     // Settings files as editors and damaged disks leave them.
     struct Case {
         const char* what;
-        std::string ini; // empty: no file at all
+        std::string ini;  // empty: no file at all
         const char* nick; // sent; null: refused with this box instead
         const char* box;
     };
@@ -186,7 +186,8 @@ TEST(ConnectionLines, ANicknameNoServerTakesIsRefusedBeforeConnecting)
          "The nickname \"doom\xEF\xBF\xBDguy\" cannot be used: it holds a control character. Give one on the "
          "Configuration tab (Chat Setup) and press Save, then connect."},
         {"a tab", "[Player_Information]\nNickname=two\twords\nAlt_Nick=b\n", nullptr,
-         "The nickname \"two\xEF\xBF\xBDwords\" cannot be used: it holds a control character. Give one on the "
+         "The nickname \"two\xEF\xBF\xBDwords\" cannot be used: it holds a control character. Give one on "
+         "the "
          "Configuration tab (Chat Setup) and press Save, then connect."},
         // One a server may refuse is tried: the backup follows the refusal with the server's reason.
         {"a blank", "[Player_Information]\nNickname=two words\nAlt_Nick=b\n", "two words", nullptr},
@@ -293,11 +294,14 @@ TEST(ConnectionLines, ALoginThatWouldShowThePasswordIsSkippedSayingWhy)
     };
     const Case cases[] = {
         {false, true,
-         "*** Login as alice failed: the connection is not encrypted (TLS), so the password was not sent; give "
+         "*** Login as alice failed: the connection is not encrypted (TLS), so the password was not sent; "
+         "give "
          "the server as ircs://irc.test to log in; connected without an account."},
         {true, false,
-         "*** Login as alice failed: the connection is not encrypted (TLS), so the password was not sent; give "
-         "the server as ircs://irc.test to log in, or tick \"Log in without TLS to a server on this computer or "
+         "*** Login as alice failed: the connection is not encrypted (TLS), so the password was not sent; "
+         "give "
+         "the server as ircs://irc.test to log in, or tick \"Log in without TLS to a server on this computer "
+         "or "
          "local network\" on the Configuration tab; connected without an account."},
         {true, true, "*** Logged in as alice."},
     };

@@ -283,8 +283,9 @@ TEST(HostTab, GetAddrWithoutAConnectionSaysWhyNothingComes)
     h.ui.btnGetIP->click();
     EXPECT_TRUE(h.t.takeSent().empty());
     ASSERT_EQ(h.roster.lines.size(), 1u);
-    EXPECT_EQ(h.roster.lines[0], QStringLiteral("*** Not connected: Get Addr asks the chat server where it sees "
-                                                "this computer; choose Connect from the Control menu first."));
+    EXPECT_EQ(h.roster.lines[0],
+              QStringLiteral("*** Not connected: Get Addr asks the chat server where it sees "
+                             "this computer; choose Connect from the Control menu first."));
 }
 
 // Get Addr asks the router, and Start asks it again a moment later: where no router answers, the

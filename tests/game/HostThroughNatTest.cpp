@@ -237,7 +237,8 @@ TEST_F(HostThroughNat, ARouterThatDripsItsAnswerEndsInOneLineAndGetAddrSaysItWai
     BackgroundProcess router = lab->startIn(
         lab->router(), {"/usr/bin/python3", lab->sourceDir() + "/hostile_router.py", "--description", "drip"},
         "hostile.log");
-    ASSERT_TRUE(WaitFor([&] { return router.log().find("ready") != std::string::npos; }, 10000)) << router.log();
+    ASSERT_TRUE(WaitFor([&] { return router.log().find("ready") != std::string::npos; }, 10000))
+        << router.log();
 
     Ui::TfrmMain& h = host.ui();
     QElapsedTimer clock;
@@ -251,7 +252,8 @@ TEST_F(HostThroughNat, ARouterThatDripsItsAnswerEndsInOneLineAndGetAddrSaysItWai
                              "network to join, forward UDP port 2342 to " +
                              std::string(NatLab::kLanAddress);
     ASSERT_TRUE(WaitFor([&] { return chat().find(line) != std::string::npos; }, 30000)) << chat();
-    std::printf("a dripping router: the line came %lld ms after Get Addr\n", static_cast<long long>(clock.elapsed()));
+    std::printf("a dripping router: the line came %lld ms after Get Addr\n",
+                static_cast<long long>(clock.elapsed()));
     EXPECT_EQ(mapper->state(), PortMapper::State::Idle);
 }
 

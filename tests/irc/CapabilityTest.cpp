@@ -239,7 +239,8 @@ const HangingCase kHanging[] = {
      {"CAP REQ :sasl", "AUTHENTICATE PLAIN", "AUTHENTICATE AGFsaWNlAHB3", "AUTHENTICATE *", "CAP END"},
      {":irc.test NOTICE * :still here", ":irc.test 001 alice2 :Welcome"},
      {"OnMessageNotice(server|still here)",
-      "OnSaslLogin(false|alice|the server did not finish the login within 15 s)", "OnIRCMotd(Welcome|false)"}},
+      "OnSaslLogin(false|alice|the server did not finish the login within 15 s)",
+      "OnIRCMotd(Welcome|false)"}},
 };
 
 class HangingLogin : public ::testing::TestWithParam<HangingCase> {};
@@ -275,14 +276,16 @@ TEST(Capabilities, PlainTextOnlyNearby)
         bool tls, nearby, allowNearby;
         const char* refusal; // null: the login goes
     };
-    const char* const kSkipped = "OnSaslLogin(false|alice|the connection is not encrypted (TLS), so the password "
-                                 "was not sent; give the server as ircs://irc.test to log in";
+    const char* const kSkipped =
+        "OnSaslLogin(false|alice|the connection is not encrypted (TLS), so the password "
+        "was not sent; give the server as ircs://irc.test to log in";
     const Case cases[] = {
         {"TLS to anywhere", true, false, false, nullptr},
         {"plain to a server on this network, allowed", false, true, true, nullptr},
         {"plain to a server elsewhere", false, false, true, ")"},
         {"plain to a server on this network, not allowed", false, true, false,
-         ", or tick \"Log in without TLS to a server on this computer or local network\" on the Configuration "
+         ", or tick \"Log in without TLS to a server on this computer or local network\" on the "
+         "Configuration "
          "tab)"},
     };
     for (const Case& c : cases) {
@@ -297,11 +300,12 @@ TEST(Capabilities, PlainTextOnlyNearby)
         n.feed(":irc.test CAP * LS :multi-prefix sasl=PLAIN");
         n.feed(":irc.test CAP alice2 ACK :multi-prefix" + std::string(c.refusal ? "" : " sasl"));
         n.feed("AUTHENTICATE +");
-        const bool sentPassword = std::any_of(n.link.sent.begin(), n.link.sent.end(), [](const std::string& l) {
-            return l == "AUTHENTICATE AGFsaWNlAHMzY3JldHB3\r\n";
-        });
+        const bool sentPassword =
+            std::any_of(n.link.sent.begin(), n.link.sent.end(),
+                        [](const std::string& l) { return l == "AUTHENTICATE AGFsaWNlAHMzY3JldHB3\r\n"; });
         EXPECT_EQ(sentPassword, c.refusal == nullptr) << c.what;
-        EXPECT_EQ(n.link.sent.front(), c.refusal ? "CAP REQ :multi-prefix\r\n" : "CAP REQ :multi-prefix sasl\r\n")
+        EXPECT_EQ(n.link.sent.front(),
+                  c.refusal ? "CAP REQ :multi-prefix\r\n" : "CAP REQ :multi-prefix sasl\r\n")
             << c.what;
         if (c.refusal) {
             EXPECT_EQ(n.log.take(), Lines{std::string(kSkipped) + c.refusal}) << c.what;
@@ -328,7 +332,8 @@ TEST(Capabilities, TheCredentialsGoOnceHoweverOftenTheServerAsks)
     n.feed(":irc.test CAP alice2 ACK :sasl");
     for (int i = 0; i < 5000; ++i)
         n.feed("AUTHENTICATE +");
-    const auto credentials = std::count(n.link.sent.begin(), n.link.sent.end(), "AUTHENTICATE AGFsaWNlAHB3\r\n");
+    const auto credentials =
+        std::count(n.link.sent.begin(), n.link.sent.end(), "AUTHENTICATE AGFsaWNlAHB3\r\n");
     EXPECT_EQ(credentials, 1);
     EXPECT_EQ(n.link.sent.size(), 3u) << "REQ, PLAIN and the one answer";
 }

@@ -34,8 +34,12 @@ const FindCase kFinds[] = {
     // An editor's byte-order mark before the first line.
     {"\xEF\xBB\xBF[Player_Information]\nNickname=bob\n", "Player_Information", "Nickname", "bob"},
     {"\xEF\xBB\xBF  [Main]\r\nA=1\r\n", "Main", "A", "1"},
-    {"\xEF\xBB\xBF" "A=1\n[S]\n", "S", "A", std::nullopt},
-    {"[S]\n\xEF\xBB\xBF" "A=1\n", "S", "A", std::nullopt}, // only at the very start
+    {"\xEF\xBB\xBF"
+     "A=1\n[S]\n",
+     "S", "A", std::nullopt},
+    {"[S]\n\xEF\xBB\xBF"
+     "A=1\n",
+     "S", "A", std::nullopt}, // only at the very start
 };
 
 TEST(ProfileText, FindsKeysIgnoringCase)

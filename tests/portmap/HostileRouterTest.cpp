@@ -58,7 +58,8 @@ struct HostileLab {
         PortMapper mapper(o);
         Reports r;
         QObject::connect(&mapper, &PortMapper::mapped, [&](const PortMapInfo& i) { r.mapped.push_back(i); });
-        QObject::connect(&mapper, &PortMapper::failed, [&](const PortMapProblem& p) { r.failed.push_back(p); });
+        QObject::connect(&mapper, &PortMapper::failed,
+                         [&](const PortMapProblem& p) { r.failed.push_back(p); });
         QElapsedTimer clock;
         clock.start();
         mapper.map();
@@ -85,9 +86,9 @@ TEST(HostileRouter, AnOutsideAddressNobodyCanReachIsNeitherMappedNorOffered)
         bool natPmp; // told over NAT-PMP; UPnP otherwise
     };
     const Case cases[] = {
-        {"255.255.255.255", false}, {"224.0.0.1", false},  {"240.0.0.1", false}, {"10.0.0.2", false},
-        {"127.0.0.1", false},       {"100.64.0.9", false}, {"255.255.255.255", true}, {"224.0.0.1", true},
-        {"192.168.1.1", true},
+        {"255.255.255.255", false}, {"224.0.0.1", false}, {"240.0.0.1", false},
+        {"10.0.0.2", false},        {"127.0.0.1", false}, {"100.64.0.9", false},
+        {"255.255.255.255", true},  {"224.0.0.1", true},  {"192.168.1.1", true},
     };
     HostileLab h;
     for (const Case& c : cases) {
@@ -101,7 +102,8 @@ TEST(HostileRouter, AnOutsideAddressNobodyCanReachIsNeitherMappedNorOffered)
             << r.failed[0].reason.toStdString();
         EXPECT_NE(r.failed[0].detail.indexOf(c.address), -1) << r.failed[0].detail.toStdString();
         EXPECT_EQ(h.asked(c.natPmp ? "natpmp public" : "soap GetExternalIPAddress"), 1) << c.address;
-        EXPECT_EQ(h.asked("soap AddPortMapping") + h.asked("natpmp map"), 0) << c.address << ": a mapping was asked";
+        EXPECT_EQ(h.asked("soap AddPortMapping") + h.asked("natpmp map"), 0)
+            << c.address << ": a mapping was asked";
     }
     // The same responder with a public address maps: the refusals above are the addresses'.
     h.start({"--external", "198.51.100.1"});
@@ -131,7 +133,8 @@ TEST(HostileRouter, AnswersTooLargeAreCutOffAtTheCap)
         const Reports r = h.map();
         ASSERT_EQ(r.failed.size(), 1u) << c.what;
         EXPECT_NE(r.failed[0].reason.indexOf("could not be used"), -1) << r.failed[0].reason.toStdString();
-        EXPECT_NE(r.failed[0].detail.indexOf(c.detail), -1) << c.what << ": " << r.failed[0].detail.toStdString();
+        EXPECT_NE(r.failed[0].detail.indexOf(c.detail), -1)
+            << c.what << ": " << r.failed[0].detail.toStdString();
         EXPECT_EQ(h.asked("soap AddPortMapping"), 0) << c.what;
     }
     const long grown = PeakKib() - before;

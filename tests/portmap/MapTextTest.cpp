@@ -82,17 +82,40 @@ TEST(MapText, OnlyAPublicUnicastAddressIsAnOutsideAddress)
     };
     constexpr Case kCases[] = {
         // Public, TEST-NET ones among them (the lab's outside is TEST-NET-2).
-        {"198.51.100.1", true}, {"203.0.113.250", true}, {"8.8.8.8", true}, {"172.32.0.1", true},
-        {"100.128.0.1", true}, {"223.255.255.255", true}, {"1.0.0.0", true},
+        {"198.51.100.1", true},
+        {"203.0.113.250", true},
+        {"8.8.8.8", true},
+        {"172.32.0.1", true},
+        {"100.128.0.1", true},
+        {"223.255.255.255", true},
+        {"1.0.0.0", true},
         // Behind another router: private, shared (carrier NAT), loopback, link-local, "this network".
-        {"10.1.2.3", false}, {"172.16.0.1", false}, {"172.31.255.255", false}, {"192.168.77.1", false},
-        {"100.64.0.1", false}, {"100.127.255.1", false}, {"127.0.0.1", false}, {"169.254.3.4", false},
-        {"0.0.0.0", false}, {"0.1.2.3", false},
+        {"10.1.2.3", false},
+        {"172.16.0.1", false},
+        {"172.31.255.255", false},
+        {"192.168.77.1", false},
+        {"100.64.0.1", false},
+        {"100.127.255.1", false},
+        {"127.0.0.1", false},
+        {"169.254.3.4", false},
+        {"0.0.0.0", false},
+        {"0.1.2.3", false},
         // Reaching no one player: multicast, reserved, broadcast.
-        {"224.0.0.1", false}, {"239.255.255.250", false}, {"240.0.0.1", false}, {"255.255.255.255", false},
+        {"224.0.0.1", false},
+        {"239.255.255.250", false},
+        {"240.0.0.1", false},
+        {"255.255.255.255", false},
         // Not an address at all.
-        {"", false}, {"1.2.3", false}, {"1.2.3.4.5", false}, {"256.1.1.1", false}, {" 1.2.3.4", false},
-        {"1.2.3.4 ", false}, {"1..2.3", false}, {"1.2.3.1234", false}, {"-1.2.3.4", false}, {"fe80::1", false},
+        {"", false},
+        {"1.2.3", false},
+        {"1.2.3.4.5", false},
+        {"256.1.1.1", false},
+        {" 1.2.3.4", false},
+        {"1.2.3.4 ", false},
+        {"1..2.3", false},
+        {"1.2.3.1234", false},
+        {"-1.2.3.4", false},
+        {"fe80::1", false},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(IsUsableAddress(c.address), c.usable) << c.address;

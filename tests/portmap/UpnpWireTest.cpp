@@ -55,7 +55,8 @@ TEST(UpnpWire, SsdpAnswers)
         {"NOTIFY * HTTP/1.1\r\nLOCATION: http://10.0.0.1/\r\n\r\n", nullptr, nullptr},
         {"M-SEARCH * HTTP/1.1\r\nST: ssdp:all\r\n\r\n", nullptr, nullptr},
         {"HTTP/1.1 200 OK\r\nST: x\r\n\r\n", nullptr, nullptr},
-        {"HTTP/1.1 200 OK\r\nLOCATION: http://10.0.0.1/" + std::string(600, 'a') + "\r\n\r\n", nullptr, nullptr},
+        {"HTTP/1.1 200 OK\r\nLOCATION: http://10.0.0.1/" + std::string(600, 'a') + "\r\n\r\n", nullptr,
+         nullptr},
         {"", nullptr, nullptr},
     };
     for (const auto& c : kCases) {
@@ -80,35 +81,41 @@ struct ResponseCase {
 const std::string kXml = "<root>desc</root>";
 const ResponseCase kResponses[] = {
     {"Length", "HTTP/1.1 200 OK\r\nContent-Length: 17\r\n\r\n" + kXml, false, State::Done, 200, kXml},
-    {"LengthExtraIgnored", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcdEXTRA", false, State::Done, 200, "abcd"},
+    {"LengthExtraIgnored", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nabcdEXTRA", false, State::Done, 200,
+     "abcd"},
     {"ByTheClose", "HTTP/1.0 200 OK\r\nServer: x\r\n\r\n" + kXml, true, State::Done, 200, kXml},
     {"Chunked",
-     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<root\r\nC;ext=1\r\n>desc</root>\r\n0\r\n\r\n",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: "
+     "chunked\r\n\r\n5\r\n<root\r\nC;ext=1\r\n>desc</root>\r\n0\r\n\r\n",
      false, State::Done, 200, kXml},
-    {"ChunkedWithTrailer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nab\r\n0\r\nX: y\r\n\r\n",
-     false, State::Done, 200, "ab"},
+    {"ChunkedWithTrailer",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n2\r\nab\r\n0\r\nX: y\r\n\r\n", false, State::Done,
+     200, "ab"},
     {"ChunkedBeatsLength",
      "HTTP/1.1 200 OK\r\nContent-Length: 99\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n", false,
      State::Done, 200, "ab"},
-    {"SoapFault", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 3\r\n\r\nerr", false, State::Done, 500,
-     "err"},
+    {"SoapFault", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 3\r\n\r\nerr", false, State::Done,
+     500, "err"},
     {"ContinueFirst", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false,
      State::Done, 200, "ok"},
     {"BareLineEnds", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", false, State::Done, 200, "ok"},
     // A router that claims or sends more than any description holds is refused at once.
-    {"LengthOverTheCap", "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n", false, State::TooLarge, 0, ""},
+    {"LengthOverTheCap", "HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n", false, State::TooLarge, 0,
+     ""},
     {"LengthPastAnyNumber", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false,
      State::TooLarge, 0, ""},
-    {"ChunkOverTheCap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n12C00000\r\n", false, State::TooLarge,
+    {"ChunkOverTheCap", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n12C00000\r\n", false,
+     State::TooLarge, 0, ""},
+    {"ChunkSizePastAnyNumber",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n", false, State::TooLarge,
      0, ""},
-    {"ChunkSizePastAnyNumber", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n",
-     false, State::TooLarge, 0, ""},
-    {"ByTheCloseOverTheCap", "HTTP/1.1 200 OK\r\n\r\n" + std::string(1025, 'x'), false, State::TooLarge, 0, ""},
+    {"ByTheCloseOverTheCap", "HTTP/1.1 200 OK\r\n\r\n" + std::string(1025, 'x'), false, State::TooLarge, 0,
+     ""},
     {"EndlessHeaders", "HTTP/1.1 200 OK\r\n" + std::string(20000, 'h'), false, State::TooLarge, 0, ""},
     {"NotHttp", "SSH-2.0-OpenSSH\r\n\r\n", false, State::Malformed, 0, ""},
     {"BadLength", "HTTP/1.1 200 OK\r\nContent-Length: 12x\r\n\r\n", false, State::Malformed, 0, ""},
-    {"BadChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, State::Malformed, 0,
-     ""},
+    {"BadChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false, State::Malformed,
+     0, ""},
     {"CutShort", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true, State::Malformed, 0, ""},
     {"HeadersCutShort", "HTTP/1.1 200 OK\r\nContent-Le", true, State::Malformed, 0, ""},
 };
@@ -153,8 +160,9 @@ TEST(UpnpWire, AnEndlessBodyNeverHoldsMoreThanTheCap)
 TEST(UpnpWire, SoapRequestEscapesWhatItCarries)
 {
     const HttpUrl control{"192.168.77.1", 5000, "/ctl/IPConn"};
-    const std::string r = SoapRequest(control, "urn:schemas-upnp-org:service:WANIPConnection:1", "AddPortMapping",
-                                      {{"NewExternalPort", "2342"}, {"NewPortMappingDescription", "<Kes&trune>"}});
+    const std::string r =
+        SoapRequest(control, "urn:schemas-upnp-org:service:WANIPConnection:1", "AddPortMapping",
+                    {{"NewExternalPort", "2342"}, {"NewPortMappingDescription", "<Kes&trune>"}});
     EXPECT_EQ(r.rfind("POST /ctl/IPConn HTTP/1.1\r\nHost: 192.168.77.1:5000\r\n", 0), 0u) << r;
     EXPECT_NE(r.find("SOAPAction: \"urn:schemas-upnp-org:service:WANIPConnection:1#AddPortMapping\"\r\n"),
               std::string::npos);

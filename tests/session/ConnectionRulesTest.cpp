@@ -64,7 +64,7 @@ TEST(ReconnectPolicy, WhichEndsAreComeBackTo)
         {K::ServerClosed, true, true},  {K::ServerError, true, true}, {K::Killed, true, true},
         {K::LagTimeout, true, true},    {K::Network, true, true},     {K::Refused, true, true},
         {K::HostNotFound, true, true},  {K::TimedOut, true, true},    {K::Asked, false, false},
-        {K::NickRefused, false, false}, {K::Tls, false, false},   {K::NotRegistered, true, true},
+        {K::NickRefused, false, false}, {K::Tls, false, false},       {K::NotRegistered, true, true},
     };
     for (const Case& c : cases) {
         const TConnectionEnd end{c.kind, "x"};
@@ -180,7 +180,9 @@ TEST(ConnectionWords, NicknamesAServerTakes)
         // What a settings file can hold that no field lets through.
         {std::string_view("doom\0guy", 8), "it holds a control character"},
         {"tab\tbed", "it holds a control character"},
-        {"\xef\xbb\xbf" "alice", "it must start with a letter or one of [ ] \\ ` _ ^ { | }"},
+        {"\xef\xbb\xbf"
+         "alice",
+         "it must start with a letter or one of [ ] \\ ` _ ^ { | }"},
     };
     for (const Case& c : cases) {
         const auto problem = NicknameProblem(c.nick);
