@@ -499,7 +499,8 @@ TEST(VortexSocket, TheLogOfTheLinesHidesTheLogin)
 {
     ScriptedServer s;
     Client c(s.port());
-    c.irc.SaslOptions = {.Account = "alice", .Password = "hunter2"};
+    // The scripted server is on loopback: the login may go without TLS when allowed.
+    c.irc.SaslOptions = {.Account = "alice", .Password = "hunter2", .PlainTextNearby = true};
     const QByteArray payload = QByteArray("\0alice\0hunter2", 14).toBase64();
     gIrcLog.clear();
     const QtMessageHandler before = qInstallMessageHandler(KeepIrcLog);
