@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[0] & 1) != 0) irc.SaslOptions = {"alice", "s3cretpw", true};
     bindWindowLikeHandlers(irc);
     irc.BeforeQuote = [](TVortex&, const std::string& line) {
-        if (line.find("s3cretpw") != std::string::npos) __builtin_trap();
+        // A PONG hands back what the server's PING held, the password's letters or not.
+        if (line.find("s3cretpw") != std::string::npos && line.rfind("PONG ", 0) != 0) __builtin_trap();
         return false;
     };
     irc.Connect();
