@@ -184,3 +184,26 @@ TEST(HostileRouter, ManyAnswersAskFewDevicesOnce)
                   << " SOAP calls, reported after " << ms << " ms\n";
     }
 }
+
+TEST(HostileRouter, AMappingWhoseOutsideAddressStopsBeingPublicIsRemoved)
+{
+    HostileLab h;
+    h.start({"--external", "198.51.100.1"});
+    PortMapperOptions o;
+    o.natPmpWaitMs = 1000;
+    o.leaseSeconds = 4; // renewed after two seconds
+    PortMapper mapper(o);
+    std::vector<PortMapInfo> mapped;
+    std::vector<PortMapProblem> lost;
+    QObject::connect(&mapper, &PortMapper::mapped, [&](const PortMapInfo& i) { mapped.push_back(i); });
+    QObject::connect(&mapper, &PortMapper::lost, [&](const PortMapProblem& p) { lost.push_back(p); });
+    mapper.map();
+    ASSERT_TRUE(WaitFor([&] { return !mapped.empty(); }, 15000));
+
+    // The router now sits behind another one: its next renewal finds a private outside address.
+    h.start({"--external", "10.0.0.2"});
+    ASSERT_TRUE(WaitFor([&] { return !lost.empty(); }, 15000));
+    EXPECT_NE(lost[0].reason.indexOf("no longer forwards UDP port 2342"), -1) << lost[0].reason.toStdString();
+    EXPECT_NE(lost[0].detail.indexOf("10.0.0.2"), -1) << lost[0].detail.toStdString();
+    EXPECT_EQ(h.asked("soap DeletePortMapping"), 1) << "the mapping is taken back";
+}
