@@ -23,11 +23,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -106,6 +108,7 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     deps_.launcher.onEarlyExit = [this](const QString& report) { guard_->report(report); };
 
     qApp->installEventFilter(this);
+    firstStart_ = !QFileInfo::exists(session_->settingsFileName());
     FormCreate();
     placeOnScreen();
 }
@@ -360,24 +363,36 @@ void TfrmMain::FormCreate()
     session_->irc().Loaded();
 }
 
-// The designed position is for a large screen: on a smaller one the window would open partly off it.
-// A position from the settings' lock is the user's own and stays as stored.
+// The designed position is for a large screen: on a smaller one the window would open partly off it,
+// and a first start has no place of the user's yet, so it opens in the middle of the screen. A place
+// from the settings' lock is the user's own and is kept, brought inside where it runs off.
 void TfrmMain::placeOnScreen()
 {
     // The size the window opens at: the form's, grown to what its controls need.
     if (layout() != nullptr) layout()->activate();
-    if (ui->chkLockWindowPosition->isChecked()) return;
     const QRect frame = frameGeometry();
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
     const QSize border = frame.size() - size();
-    const QSize minimum = ui->chkLockWindowSize->isChecked()
-                              ? frame.size()
-                              : minimumSizeHint().expandedTo(minimumSize()) + border;
-    const QRect placed = PlaceInside(frame, screen->availableGeometry(), minimum);
+    placedBorder_ = border;
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()) + border;
+    // Decided once: the later looks (with the frame) only correct the same choice.
+    if (!centred_)
+        centred_ = !ui->chkLockWindowPosition->isChecked() && (firstStart_ || !area.contains(frame));
+    const QRect placed = *centred_ ? CentreInside(frame, area, minimum) : PlaceInside(frame, area, minimum);
     if (placed.size() != frame.size()) resize(placed.size() - border);
     move(placed.topLeft());
+}
+
+void TfrmMain::placeAgainWithFrame()
+{
+    if (placedWithFrame_ || !shownOnce_ || isMaximized() || isFullScreen()) return;
+    const QSize border = frameGeometry().size() - size();
+    if (border == placedBorder_) return;
+    placedWithFrame_ = true;
+    placeOnScreen();
 }
 
 void TfrmMain::FormActivate()
@@ -448,6 +463,12 @@ void TfrmMain::showEvent(QShowEvent* event)
         shownOnce_ = true;
         guard_->run([this] { placeOnScreen(); });
     }
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    guard_->run([this] { placeAgainWithFrame(); });
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)

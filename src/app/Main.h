@@ -101,6 +101,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -111,6 +112,9 @@ private:
     void createTray();
     void openOrSay(const QUrl& url, const QString& what);
     void placeOnScreen();
+    // A window manager frames the window only after it is shown; the placement is looked at again
+    // once, when the frame is known.
+    void placeAgainWithFrame();
     void minimiseToTray();
     void restoreFromTray();
     bool inThisWindow(QObject* object) const;
@@ -130,4 +134,8 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool closing_ = false;
     bool shownOnce_ = false;
+    bool firstStart_ = false; // no settings file was there at start
+    QSize placedBorder_;      // the frame's share of the size when the window was last placed
+    bool placedWithFrame_ = false;
+    std::optional<bool> centred_; // the window opens in the middle of the screen
 };

@@ -9,6 +9,7 @@
 #include "platform/SecretStore.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
+#include "platform/WindowPlacement.h"
 #include "session/ConnectionWords.h"
 #include "session/LobbySession.h"
 #include "session/ServerEntry.h"
@@ -111,11 +112,13 @@ void TSettingsPage::applyWindowLocks()
     if (!session_.state().SettingsIni) return;
     const PrivateProfile& ini = *session_.state().SettingsIni;
     if (view_.chkLockWindowSize->isChecked())
-        view_.window->resize(ini.readInteger(MainSection, "Window_Width", 1000),
-                             ini.readInteger(MainSection, "Window_Height", 752));
+        view_.window->resize(
+            SizeOnScreen(*view_.window, {ini.readInteger(MainSection, "Window_Width", 1000),
+                                         ini.readInteger(MainSection, "Window_Height", 752)}));
     if (view_.chkLockWindowPosition->isChecked())
-        view_.window->move(ini.readInteger(MainSection, "Window_PosY", 295),
-                           ini.readInteger(MainSection, "Window_PosX", 161));
+        view_.window->move(
+            PositionOnScreen(*view_.window, {ini.readInteger(MainSection, "Window_PosY", 295),
+                                             ini.readInteger(MainSection, "Window_PosX", 161)}));
 }
 
 void TSettingsPage::OpenSettingsFile()
@@ -220,12 +223,14 @@ void TSettingsPage::LoadSettingsAtStart()
     LoadProgConfig();
     const PrivateProfile& ini = *session_.state().SettingsIni;
 
-    if (ini.readBool(MainSection, "Lock_Window_Position", false))
-        view_.window->move(ini.readInteger(MainSection, "Window_PosY", 328),
-                           ini.readInteger(MainSection, "Window_PosX", 137));
     if (ini.readBool(MainSection, "Lock_Window_Size", false))
-        view_.window->resize(ini.readInteger(MainSection, "Window_Width", 734),
-                             ini.readInteger(MainSection, "Window_Height", 712));
+        view_.window->resize(
+            SizeOnScreen(*view_.window, {ini.readInteger(MainSection, "Window_Width", 734),
+                                         ini.readInteger(MainSection, "Window_Height", 712)}));
+    if (ini.readBool(MainSection, "Lock_Window_Position", false))
+        view_.window->move(
+            PositionOnScreen(*view_.window, {ini.readInteger(MainSection, "Window_PosY", 328),
+                                             ini.readInteger(MainSection, "Window_PosX", 137)}));
 
     view_.chkLockWindowSize->setChecked(ini.readBool(MainSection, "Lock_Window_Size", false));
     view_.chkLockWindowPosition->setChecked(ini.readBool(MainSection, "Lock_Window_Position", false));
