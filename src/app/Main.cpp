@@ -104,6 +104,17 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     g.on(ui->Forum1, &QAction::triggered, this, &TfrmMain::Forum1Click);
     g.on(ui->Changelog1, &QAction::triggered, this, &TfrmMain::Changelog1Click);
     g.on(ui->About1, &QAction::triggered, this, &TfrmMain::About1Click);
+    for (auto signal : {&TLobbySession::SocketConnect, &TLobbySession::SocketDisconnect})
+        g.on(session_.get(), signal, this, [this] {
+            welcomed_ = false;
+            updateCaption();
+        });
+    g.on(session_.get(), &TLobbySession::IRCMotd, this, [this](const std::string&, bool end) {
+        if (!end) return;
+        welcomed_ = true;
+        updateCaption();
+    });
+    g.on(session_.get(), &TLobbySession::AfterNickChanged, this, &TfrmMain::updateCaption);
     // One launcher starts hosted and joined games alike; a game that stops at once is reported here.
     deps_.launcher.onEarlyExit = [this](const QString& report) { guard_->report(report); };
 
@@ -290,9 +301,7 @@ void TfrmMain::restoreFromTray()
 
 void TfrmMain::FormCreate()
 {
-    QString caption = QStringLiteral("%1 - v%2.").arg(FromBytes(ProgName), FromBytes(ProgVersion));
-    if (DebugMode) caption += QStringLiteral(" -DEBUG MODE ON");
-    setWindowTitle(caption);
+    updateCaption();
 
     session_->state().IgnoreList.clear();
     ui->pcMain->setCurrentWidget(ui->tabChat);
@@ -393,6 +402,23 @@ void TfrmMain::placeAgainWithFrame()
     if (border == placedBorder_) return;
     placedWithFrame_ = true;
     placeOnScreen();
+}
+
+// Once the lobby's server has welcomed us the caption names who and where: with several copies open
+// (a second nickname, a LAN party) their windows and taskbar buttons tell which is which.
+void TfrmMain::updateCaption()
+{
+    QString caption = QStringLiteral("%1 - v%2.").arg(FromBytes(ProgName), FromBytes(ProgVersion));
+    if (DebugMode) caption += QStringLiteral(" -DEBUG MODE ON");
+    const TVortex& irc = session_->irc();
+    if (welcomed_) {
+        QString who =
+            FromWire(irc.IrcOptions.MyNick) + QStringLiteral(" on ") + FromWire(irc.IrcOptions.ServerHost);
+        for (QChar& c : who)
+            if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
+        caption = who + QStringLiteral(" - ") + caption;
+    }
+    setWindowTitle(caption);
 }
 
 void TfrmMain::FormActivate()

@@ -112,6 +112,7 @@ private:
     void createTray();
     void openOrSay(const QUrl& url, const QString& what);
     void placeOnScreen();
+    void updateCaption();
     // A window manager frames the window only after it is shown; the placement is looked at again
     // once, when the frame is known.
     void placeAgainWithFrame();
@@ -134,6 +135,7 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool closing_ = false;
     bool shownOnce_ = false;
+    bool welcomed_ = false;   // the lobby's server has welcomed us on this connection
     bool firstStart_ = false; // no settings file was there at start
     QSize placedBorder_;      // the frame's share of the size when the window was last placed
     bool placedWithFrame_ = false;

@@ -1,6 +1,7 @@
 // What the chat tab shows of the connection, in the whole window on the scripted link: why each end
 // came, one line per attempt to come back with the display kept, the Control item while coming back,
-// "/connect" and "/nick", the login, and the Players list that follows joins by itself.
+// "/connect" and "/nick", the login, the Players list that follows joins by itself, and the window's
+// caption.
 #include "support/TestLink.h"
 #include "support/TestWindow.h"
 
@@ -191,6 +192,26 @@ TEST(ConnectionLines, ConnectAndNickFromTheInputLine)
 
     w.type("/nick 9lives");
     EXPECT_EQ(w.ui().edtInput->text(), "/nick 9lives") << "left to be mended";
+}
+
+TEST(ConnectionLines, TheCaptionNamesTheNicknameAndServerWhileInTheLobby)
+{
+    LinkedWindow w;
+    const QString plain = DebugMode ? "Kestrune - v0.2-beta4. -DEBUG MODE ON" : "Kestrune - v0.2-beta4.";
+    EXPECT_EQ(w.window->windowTitle(), plain);
+    w.ui().Connect1->trigger();
+    w.link.connected();
+    EXPECT_EQ(w.window->windowTitle(), plain) << "not welcomed yet";
+    // The nickname the server took, not the one asked for.
+    w.receive(":irc.test 433 * me :Nickname is already in use");
+    w.receive(":irc.test 001 me_ :Welcome");
+    w.receive(":irc.test 376 me_ :End of MOTD");
+    EXPECT_EQ(w.window->windowTitle(), "me_ on irc.test - " + plain);
+    w.receive(":me_!~me@h NICK :bob2");
+    EXPECT_EQ(w.window->windowTitle(), "bob2 on irc.test - " + plain);
+    w.receive("ERROR :Closing Link: bob2 (Server shutting down)");
+    w.link.closed();
+    EXPECT_EQ(w.window->windowTitle(), plain) << "while coming back";
 }
 
 TEST(ConnectionLines, TheBackupNicknameLineSaysWhy)
