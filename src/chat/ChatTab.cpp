@@ -210,6 +210,13 @@ void TChatTab::bind()
                 Qt::QueuedConnection);
     });
     g.on(view_.lstNicknames, &QAbstractItemView::clicked, this, &TChatTab::lstNicknamesClick);
+    // Which list the user picked in last, by mouse or keys: Lookup acts on its entry.
+    for (QListView* list : {view_.lstNicknames, view_.lstKRClients}) {
+        g.on(list, &QAbstractItemView::pressed, this, [this, list] { lastPicked_ = list; });
+        g.on(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, list] {
+            if (list->hasFocus()) lastPicked_ = list;
+        });
+    }
     g.on(view_.edtMaxPlayers, &QLineEdit::textChanged, this, &TChatTab::edtMaxPlayersChange);
     OnKeyDown(view_.edtInput, g,
               [this](int key, Qt::KeyboardModifiers modifiers) { edtInputKeyDown(key, modifiers); });
@@ -841,6 +848,7 @@ QString TChatTab::currentNickEntry() const
 
 void TChatTab::contextEntryAt(QListView* list, const QPoint& at)
 {
+    lastPicked_ = list;
     const QModelIndex index = list->indexAt(at);
     QItemSelectionModel* selection = list->selectionModel();
     if (list == view_.lstNicknames && index.isValid())
@@ -891,8 +899,28 @@ std::vector<std::string> TChatTab::nicknames() const
     return entries;
 }
 
+QString TChatTab::pickedIn(const QListView* list) const
+{
+    // In the nickname list only a selected entry counts: its current one may be a leftover.
+    if (list == view_.lstNicknames)
+        return view_.lstNicknames->selectionModel()->isSelected(view_.lstNicknames->currentIndex())
+                   ? currentNickEntry()
+                   : QString();
+    const auto entry = clients_.shownEntry(view_.lstKRClients->currentIndex().row());
+    return entry ? StripNickPrefix(*entry) : QString();
+}
+
 std::string TChatTab::currentClient() const
 {
-    const auto entry = clients_.shownEntry(view_.lstKRClients->currentIndex().row());
-    return entry ? ToBytes(StripNickPrefix(*entry)) : std::string();
+    return ToBytes(pickedIn(view_.lstKRClients));
+}
+
+std::string TChatTab::pickedNick() const
+{
+    // A player can be looked up from the nickname list without changing who is invited.
+    const QListView* first = lastPicked_ != nullptr ? lastPicked_ : view_.lstKRClients;
+    const QListView* other = first == view_.lstNicknames ? view_.lstKRClients : view_.lstNicknames;
+    QString nick = pickedIn(first);
+    if (nick.isEmpty()) nick = pickedIn(other);
+    return ToBytes(nick);
 }

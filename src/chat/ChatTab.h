@@ -78,6 +78,7 @@ public:
     std::vector<std::string> selectedClients() const override;
     std::vector<std::string> nicknames() const override;
     std::string currentClient() const override;
+    std::string pickedNick() const override;
     // One time-stamped line at the end of the chat display, shown at the end of the current pass.
     void AddDisplayLine(const QString& Text) override;
 
@@ -179,6 +180,7 @@ private:
     int selectedClientCount() const;
     bool ignored(const std::string& nick) const;
     QString currentNickEntry() const;
+    QString pickedIn(const QListView* list) const;
 
     ChatView view_;
     TLobbySession& session_;
@@ -211,5 +213,6 @@ private:
     QString myNickText_;
     // The window's port while a server entry with its own port is in use.
     std::optional<std::string> plainPort_;
-    TfrmIgnore* frmIgnore = nullptr; // created hidden, a child window of the main window
+    TfrmIgnore* frmIgnore = nullptr;        // created hidden, a child window of the main window
+    const QListView* lastPicked_ = nullptr; // the list the user picked an entry in last
 };

@@ -1,6 +1,7 @@
 #include "game/JoinHandler.h"
 
 #include "game/GameLaunch.h"
+#include "game/HostPlan.h"
 #include "game/JoinDecision.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
@@ -69,7 +70,7 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& r
     THandlerGuard& g = session_.guard();
     g.on(&session_, &TLobbySession::MessageNotice, this, &TJoinHandler::sckIRCMessageNotice);
     g.on(view_.Lookup1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
-    g.on(view_.LookupPlayer1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
+    g.on(view_.LookupPlayer1, &QAction::triggered, this, &TJoinHandler::LookupPlayer1Click);
 }
 
 void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)
@@ -222,8 +223,24 @@ void TJoinHandler::ShowPlayerInfo(const std::string& NickName, const std::string
 
 void TJoinHandler::Lookup1Click()
 {
-    const std::string nick = roster_.currentClient();
-    if (nick.empty() || !session_.irc().IsConnected()) return;
+    lookUp(roster_.pickedNick());
+}
+
+void TJoinHandler::LookupPlayer1Click()
+{
+    lookUp(roster_.currentClient());
+}
+
+void TJoinHandler::lookUp(const std::string& nick)
+{
+    if (!session_.irc().IsConnected()) {
+        dialogs_.error(view_.window, QString::fromUtf8(kRefuseNotConnected));
+        return;
+    }
+    if (nick.empty()) {
+        dialogs_.message(view_.window, QString::fromUtf8(kLookupWhom));
+        return;
+    }
     // The other side answers one asker once per half minute: asking again within it would only queue
     // a line that holds back the chat.
     const auto now = Now();

@@ -2,6 +2,7 @@
 // join is decided is DecideJoin's (its own tests); here, that notices from the session reach the
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
+#include "game/HostPlan.h"
 #include "game/PlayerLookupDialog.h"
 #include "game/ReplyBudget.h"
 #include "lobby/Globals.h"
@@ -108,6 +109,29 @@ TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
     j.t.receive(":bob!b@h NOTICE joiner :" + EncodePlayerInfo(bob));
     EXPECT_EQ(j.t.session.state().PlayerLookupInfo.Location, "Venus");
     EXPECT_TRUE(j.join.playerDialog()->isVisible());
+}
+
+TEST(JoinHandler, LookupSaysWhatIsMissingAndTheMenusAskTheirOwnPick)
+{
+    LooseJoinHandler j;
+    j.Lookup1.trigger();
+    EXPECT_EQ(j.t.dialogs.messages(), QStringList{kLookupWhom});
+    EXPECT_TRUE(j.t.takeSent().empty());
+
+    // Player > Lookup asks whom either list picked last, the client list's popup its own entry.
+    j.roster.current = "bob";
+    j.roster.picked = "carol";
+    j.Lookup1.trigger();
+    j.LookupPlayer1.trigger();
+    EXPECT_EQ(j.t.takeSent(),
+              (std::vector<std::string>{"NOTICE carol :" + std::string(TokInfoRequest) + "\r\n",
+                                        "NOTICE bob :" + std::string(TokInfoRequest) + "\r\n"}));
+
+    j.t.link.closed();
+    j.roster.picked = "dave";
+    j.Lookup1.trigger();
+    EXPECT_EQ(j.t.dialogs.errors(), QStringList{kRefuseNotConnected});
+    EXPECT_TRUE(j.t.takeSent().empty());
 }
 
 // Lookup clicked again and again: each request would wait its turn in the paced output and hold back

@@ -38,11 +38,13 @@ struct FixedRoster : LobbyRoster {
     std::string userHost;
     std::vector<std::string> selected, nicks;
     std::string current;
+    std::string picked;         // in either list; empty: the current client
     std::vector<QString> lines; // what was put in the chat display
 
     std::string ownUserHost() const override { return userHost; }
     std::vector<std::string> selectedClients() const override { return selected; }
     std::vector<std::string> nicknames() const override { return nicks; }
     std::string currentClient() const override { return current; }
+    std::string pickedNick() const override { return picked.empty() ? current : picked; }
     void AddDisplayLine(const QString& Text) override { lines.push_back(Text); }
 };
