@@ -393,6 +393,7 @@ void TChatTab::sckIRCSocketConnect()
     names_.reset();
     // Our own attempts after a drop keep the display: the conversation before it stays readable.
     if (session_.automaticAttempt()) return;
+    pickedBeforeDrop_.clear();
     nicks_.clear();
     display_.clear();
     clients_.clear();
@@ -405,8 +406,14 @@ void TChatTab::sckIRCSocketConnect()
 
 void TChatTab::sckIRCSocketDisconnect()
 {
-    // Nobody is known to be in the lobby once we are out of it.
+    // Nobody is known to be in the lobby once we are out of it. A second drop before anyone was back
+    // keeps what the first remembered.
     lobbyWhoAsked_.reset();
+    if (const QStringList picked = clients_.selectedEntries(); !picked.isEmpty()) {
+        pickedBeforeDrop_.clear();
+        for (const QString& nick : picked)
+            pickedBeforeDrop_.insert(EntryKey(nick));
+    }
     nicks_.clear();
     clients_.clear();
     recomputeCounter();
@@ -511,7 +518,9 @@ void TChatTab::sckIRCUserExtendedJoin(const std::string& Nickname, const std::st
                                       const std::string& RealName)
 {
     // The realname came with the join: a Kestrune user joins the Players list at once.
-    ApplyWho(nicks_, clients_, W(Nickname), W(RealName), W(session_.irc().IrcOptions.MyNick));
+    const QString nick = W(Nickname);
+    ApplyWho(nicks_, clients_, nick, W(RealName), W(session_.irc().IrcOptions.MyNick));
+    pickAgainIfPickedBefore(nick);
 }
 
 void TChatTab::sckIRCIRCCannotJoin(const std::string& /*Servername*/, const std::string& /*Channel*/,
@@ -695,7 +704,17 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
     }
     if (Nickname == session_.irc().IrcOptions.MyNick && !Username.empty() && !Hostname.empty())
         ownUserHost_ = Username + '@' + Hostname;
-    ApplyWho(nicks_, clients_, W(Nickname), W(Name), W(session_.irc().IrcOptions.MyNick));
+    const QString nick = W(Nickname);
+    ApplyWho(nicks_, clients_, nick, W(Name), W(session_.irc().IrcOptions.MyNick));
+    pickAgainIfPickedBefore(nick);
+}
+
+void TChatTab::pickAgainIfPickedBefore(const QString& nick)
+{
+    if (pickedBeforeDrop_.isEmpty() || !clients_.contains(nick) || !pickedBeforeDrop_.remove(EntryKey(nick)))
+        return;
+    clients_.select(nick);
+    recomputeCounter();
 }
 
 void TChatTab::btnRepopClick()

@@ -12,6 +12,7 @@
 #include "session/LobbyRoster.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -215,4 +216,8 @@ private:
     std::optional<std::string> plainPort_;
     TfrmIgnore* frmIgnore = nullptr;        // created hidden, a child window of the main window
     const QListView* lastPicked_ = nullptr; // the list the user picked an entry in last
+    // The players picked for a game when the connection dropped, by entry key: each is picked again
+    // once the lobby shows it as a client again.
+    QSet<QString> pickedBeforeDrop_;
+    void pickAgainIfPickedBefore(const QString& nick);
 };

@@ -103,6 +103,52 @@ TEST(ConnectionLines, ADropIsComeBackToWithOneLinePerAttemptAndTheDisplayKept)
     EXPECT_EQ(w.caption(), "Disconnect");
 }
 
+// The players picked for a game stay picked through a drop, those who are back: as soon as the lobby
+// lists them as clients again, however they come back (the lobby's WHO, a later lone join).
+TEST(ConnectionLines, ThePickedPlayersStayPickedThroughADrop)
+{
+    LinkedWindow w;
+    w.session().lobbyRefresh().Settle = 20ms;
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.receive(":carol!~c@h JOIN :#Kestrune");
+    w.receive(":dave!~d@h JOIN :#Kestrune");
+    for (const char* nick : {"bob", "carol", "dave"})
+        w.receive(":irc.test 352 me #Kestrune ~x h irc.test " + std::string(nick) + " H :0 Kestrune");
+    ASSERT_EQ(w.clients(), (QStringList{"bob", "carol", "dave"}));
+    for (const char* nick : {"bob", "carol"})
+        w.window->chat().clientList().select(nick);
+    ASSERT_EQ(w.window->chat().SelectedClients(), (QStringList{"bob", "carol"}));
+
+    w.link.closed();
+    ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 2u; }));
+    // A second drop before anybody was back forgets nothing.
+    w.link.attemptFailed(VortexLinkFailure::Refused, "Connection refused");
+    ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 3u; }));
+    w.welcome(); // bob is there again, carol not yet, dave was never picked
+    w.receive(":irc.test 352 me #Kestrune ~x h irc.test bob H :0 Kestrune");
+    w.receive(":irc.test 315 me #Kestrune :End of /WHO list.");
+    EXPECT_EQ(w.clients(), QStringList{"bob"});
+    EXPECT_EQ(w.window->chat().SelectedClients(), QStringList{"bob"});
+    w.receive(":dave!~d@h JOIN :#Kestrune");
+    w.receive(":irc.test 352 me * ~x h irc.test dave H :0 Kestrune");
+    w.receive(":carol!~c@h JOIN :#Kestrune");
+    w.receive(":irc.test 352 me * ~x h irc.test carol H :0 Kestrune");
+    EXPECT_EQ(w.clients(), (QStringList{"bob", "carol", "dave"}));
+    EXPECT_EQ(w.window->chat().SelectedClients(), (QStringList{"bob", "carol"}));
+    EXPECT_EQ(w.ui().lstKRClients->selectionModel()->selectedRows().size(), 2) << "shown picked too";
+    EXPECT_EQ(w.ui().edtMaxPlayers->text(), "3");
+
+    // A connection the user asks for starts afresh.
+    w.ui().Connect1->trigger();
+    w.link.closed();
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.receive(":irc.test 352 me #Kestrune ~x h irc.test bob H :0 Kestrune");
+    EXPECT_EQ(w.clients(), QStringList{"bob"});
+    EXPECT_TRUE(w.window->chat().SelectedClients().isEmpty());
+}
+
 TEST(ConnectionLines, DisconnectStopsComingBack)
 {
     LinkedWindow w;
