@@ -42,6 +42,8 @@ namespace {
 
 // How long a question to the server may stay unanswered before the button may ask again.
 constexpr std::chrono::seconds kAnswerPatience{30};
+// How long a picked player who quit is picked again when back: a netsplit or a server restart.
+constexpr std::chrono::seconds kQuitRemembered{60};
 // A stranger's flood of private messages must not become a flood of desktop notifications: one at most
 // in this time; every line still shows in the display, and the taskbar alert stays on until seen.
 constexpr std::chrono::seconds kHighlightNoticeGap{10};
@@ -393,7 +395,7 @@ void TChatTab::sckIRCSocketConnect()
     names_.reset();
     // Our own attempts after a drop keep the display: the conversation before it stays readable.
     if (session_.automaticAttempt()) return;
-    pickedBeforeDrop_.clear();
+    pickAgain_.clear();
     nicks_.clear();
     display_.clear();
     clients_.clear();
@@ -406,14 +408,12 @@ void TChatTab::sckIRCSocketConnect()
 
 void TChatTab::sckIRCSocketDisconnect()
 {
-    // Nobody is known to be in the lobby once we are out of it. A second drop before anyone was back
-    // keeps what the first remembered.
+    // Nobody is known to be in the lobby once we are out of it.
     lobbyWhoAsked_.reset();
-    if (const QStringList picked = clients_.selectedEntries(); !picked.isEmpty()) {
-        pickedBeforeDrop_.clear();
-        for (const QString& nick : picked)
-            pickedBeforeDrop_.insert(EntryKey(nick));
-    }
+    for (auto& until : pickAgain_)
+        until.reset();
+    for (const QString& nick : clients_.selectedEntries())
+        rememberPicked(nick, std::nullopt);
     nicks_.clear();
     clients_.clear();
     recomputeCounter();
@@ -643,6 +643,12 @@ void TChatTab::sckIRCUserQuit(const std::string& Nickname, const std::string& /*
                               const std::string& /*Host*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
+    // A server going down or splitting away quits everybody it had; they come back in a moment.
+    if (clients_.selectedCount() > 0) {
+        const QString nick = W(Nickname);
+        if (clients_.selectedEntries().contains(nick, Qt::CaseInsensitive))
+            rememberPicked(nick, session_.irc().Clock() + kQuitRemembered);
+    }
     userLeft(Nickname, u" has Quit (", Reason);
 }
 
@@ -709,10 +715,21 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
     pickAgainIfPickedBefore(nick);
 }
 
+void TChatTab::rememberPicked(const QString& nick, std::optional<VortexClock::time_point> until)
+{
+    // A flood of quits and joins must not grow it: a few games' worth of players.
+    if (pickAgain_.size() >= 4 * MaxSelectedClients && !pickAgain_.contains(EntryKey(nick))) return;
+    pickAgain_.insert(EntryKey(nick), until);
+}
+
 void TChatTab::pickAgainIfPickedBefore(const QString& nick)
 {
-    if (pickedBeforeDrop_.isEmpty() || !clients_.contains(nick) || !pickedBeforeDrop_.remove(EntryKey(nick)))
-        return;
+    if (pickAgain_.isEmpty() || !clients_.contains(nick)) return;
+    const auto it = pickAgain_.constFind(EntryKey(nick));
+    if (it == pickAgain_.cend()) return;
+    const bool still = !it.value() || session_.irc().Clock() < *it.value();
+    pickAgain_.erase(it);
+    if (!still || clients_.selectedCount() >= MaxSelectedClients) return;
     clients_.select(nick);
     recomputeCounter();
 }

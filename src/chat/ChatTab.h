@@ -11,8 +11,8 @@
 #include "irc/VortexLink.h"
 #include "session/LobbyRoster.h"
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -216,8 +216,10 @@ private:
     std::optional<std::string> plainPort_;
     TfrmIgnore* frmIgnore = nullptr;        // created hidden, a child window of the main window
     const QListView* lastPicked_ = nullptr; // the list the user picked an entry in last
-    // The players picked for a game when the connection dropped, by entry key: each is picked again
-    // once the lobby shows it as a client again.
-    QSet<QString> pickedBeforeDrop_;
+    // Players picked for a game who went with a dropped connection or a server's quit (a server going
+    // down, a netsplit), by entry key: each is picked again once the lobby lists it as a client again.
+    // A quit is remembered for a minute, one of our own drop until the user connects anew.
+    QHash<QString, std::optional<VortexClock::time_point>> pickAgain_;
+    void rememberPicked(const QString& nick, std::optional<VortexClock::time_point> until);
     void pickAgainIfPickedBefore(const QString& nick);
 };

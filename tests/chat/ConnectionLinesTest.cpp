@@ -104,7 +104,8 @@ TEST(ConnectionLines, ADropIsComeBackToWithOneLinePerAttemptAndTheDisplayKept)
 }
 
 // The players picked for a game stay picked through a drop, those who are back: as soon as the lobby
-// lists them as clients again, however they come back (the lobby's WHO, a later lone join).
+// lists them as clients again, however they come back (the lobby's WHO, a later lone join). A server
+// going down quits everybody before it closes the link.
 TEST(ConnectionLines, ThePickedPlayersStayPickedThroughADrop)
 {
     LinkedWindow w;
@@ -120,6 +121,9 @@ TEST(ConnectionLines, ThePickedPlayersStayPickedThroughADrop)
         w.window->chat().clientList().select(nick);
     ASSERT_EQ(w.window->chat().SelectedClients(), (QStringList{"bob", "carol"}));
 
+    for (const char* nick : {"bob", "carol", "dave"})
+        w.receive(":" + std::string(nick) + "!~x@h QUIT :Server going down");
+    w.receive("ERROR :Closing Link: me (Server going down)");
     w.link.closed();
     ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 2u; }));
     // A second drop before anybody was back forgets nothing.
@@ -138,6 +142,15 @@ TEST(ConnectionLines, ThePickedPlayersStayPickedThroughADrop)
     EXPECT_EQ(w.window->chat().SelectedClients(), (QStringList{"bob", "carol"}));
     EXPECT_EQ(w.ui().lstKRClients->selectionModel()->selectedRows().size(), 2) << "shown picked too";
     EXPECT_EQ(w.ui().edtMaxPlayers->text(), "3");
+
+    // A split takes bob away and brings him back; carol leaves the lobby of her own accord.
+    w.receive(":bob!~x@h QUIT :irc.test other.test");
+    w.receive(":carol!~c@h PART #Kestrune :bye");
+    for (const char* nick : {"bob", "carol"}) {
+        w.receive(":" + std::string(nick) + "!~x@h JOIN :#Kestrune");
+        w.receive(":irc.test 352 me * ~x h irc.test " + std::string(nick) + " H :0 Kestrune");
+    }
+    EXPECT_EQ(w.window->chat().SelectedClients(), QStringList{"bob"});
 
     // A connection the user asks for starts afresh.
     w.ui().Connect1->trigger();
