@@ -112,6 +112,14 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return out;
 }
 
+// A checksum refusal: its first line as every copy of the program shows it, then where the local file
+// is and what the player can do about it.
+std::string ChecksumRefusal(const std::string& firstLine, const std::string& localPath,
+                            const std::string& advice)
+{
+    return firstLine + "\r\rYour file: " + localPath + "\r" + advice;
+}
+
 std::string CannotPlayWithout(const std::string& name)
 {
     return "You cannot play without " + name + " aborting.";
@@ -241,9 +249,13 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         }
         if (local != pwad.Checksum)
             return JoinRefusal{
-                Format("PWAD File: %s checksum: %s - does NOT match host PWAD File checksum of %s, "
-                       "cannot continue.",
-                       pwad.FileName, local, pwad.Checksum),
+                ChecksumRefusal(Format("PWAD File: %s checksum: %s - does NOT match host PWAD File checksum "
+                                       "of %s, cannot continue.",
+                                       pwad.FileName, local, pwad.Checksum),
+                                found,
+                                "Ask the host for their copy of " + pwad.FileName +
+                                    ", or move yours out of the PWAD directories and fetch the archive's "
+                                    "with GetWAD > Download WAD."),
                 TGameAnswerKind::Checksum, pwad.FileName};
         pwadPaths.push_back(found);
     }
@@ -256,9 +268,13 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
     }
     if (iwadSum != request.IWADChecksum)
         return JoinRefusal{
-            Format("IWAD file: %s checksum: %s - does NOT match host IWAD file checksum of %s, "
-                   "cannot continue.",
-                   request.IWAD, iwadSum, request.IWADChecksum),
+            ChecksumRefusal(Format("IWAD file: %s checksum: %s - does NOT match host IWAD file checksum of "
+                                   "%s, cannot continue.",
+                                   request.IWAD, iwadSum, request.IWADChecksum),
+                            iwadPath,
+                            "Your " + request.IWAD +
+                                " is another release than the host's: ask the host which one they have; "
+                                "both need the same."),
             TGameAnswerKind::Checksum, request.IWAD};
 
     const std::string exePath = JoinPath(setup.Config.ChocDoomPath, setup.Config.ChocDoomExe);
@@ -269,10 +285,15 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         return JoinRefusal{CannotRead(exePath)};
     }
     if (exeSum != request.ExeChecksum)
-        return JoinRefusal{Format("Chocolate-Doom exe: checksum: %s - does NOT match host Chocolate-Doom exe "
-                                  "checksum of %s, cannot continue.",
-                                  exeSum, request.ExeChecksum),
-                           TGameAnswerKind::Checksum, setup.Config.ChocDoomExe};
+        return JoinRefusal{
+            ChecksumRefusal(
+                Format("Chocolate-Doom exe: checksum: %s - does NOT match host Chocolate-Doom exe "
+                       "checksum of %s, cannot continue.",
+                       exeSum, request.ExeChecksum),
+                exePath,
+                "Your Chocolate Doom is another version or build than the host's: ask the host "
+                "which one they run; both need the same."),
+            TGameAnswerKind::Checksum, setup.Config.ChocDoomExe};
 
     ArgumentList args{"-connect", request.HostAddr, "-iwad", iwadPath};
     if (!pwadPaths.empty()) {
