@@ -177,7 +177,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         if (const auto* missing = std::get_if<JoinAskGetWad>(&decision)) {
             const QString question = QStringLiteral("You do not have ") + VisibleText(missing->fileName) +
                                      QStringLiteral(", Would you like GETWAD to search for it?");
-            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Error)) {
+            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Question)) {
                 answerHost(NickName, TGameAnswerKind::Missing, missing->fileName);
                 return;
             }

@@ -352,7 +352,7 @@ TEST_F(JoinWindowTest, MissingPwadAsksForGetWad)
     invite(r);
     ASSERT_TRUE(WaitFor([&] { return client->dialogs.shown.size() == 2; }));
     EXPECT_EQ(client->dialogs.shown[1].text, getWadQuestion);
-    EXPECT_EQ(client->dialogs.shown[1].icon, Dialogs::Icon::Error);
+    EXPECT_EQ(client->dialogs.shown[1].icon, Dialogs::Icon::Question) << "a question, not an error";
     EXPECT_TRUE(client->getWad.fetches.empty());
 
     // Yes, but the library fetched nothing: nothing more either.
