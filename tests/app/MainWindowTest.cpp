@@ -193,8 +193,8 @@ TEST(Controls, RequiredLabelsAreRedAndRadioItemsBlack)
     TestWindow t;
     TfrmMain& w = t.open();
     const QColor red(255, 0, 0);
-    for (const char* name : {"lblNick", "lblAltNick", "lblRealName", "lblServer", "lblChocDoomExe",
-                             "lblChocDoomPath", "lblIWADPath", "lblKeyRequired", "lblMapName", "lblIPAddr"})
+    for (const char* name : {"lblNick", "lblAltNick", "lblServer", "lblChocDoomExe", "lblChocDoomPath",
+                             "lblIWADPath", "lblKeyRequired", "lblMapName", "lblIPAddr"})
         EXPECT_EQ(w.findChild<QWidget*>(name)->palette().color(QPalette::WindowText), red) << name;
     auto* save = w.findChild<QPushButton*>("btnSaveMainConfig");
     EXPECT_EQ(save->palette().color(QPalette::ButtonText), red);
@@ -202,7 +202,8 @@ TEST(Controls, RequiredLabelsAreRedAndRadioItemsBlack)
     EXPECT_TRUE(save->isFlat());
     EXPECT_EQ(t.ui().pcMain->tabBar()->tabTextColor(0), QColor(128, 0, 0)); // maroon
     EXPECT_EQ(t.ui().edtRealName->palette().color(QPalette::Text), QColor(128, 128, 128));
-    for (const char* name : {"lblQuitMsg", "lblLocation", "lblKeyOptional", "lblFragLimit"}) {
+    // A field the user cannot change is never required of them.
+    for (const char* name : {"lblRealName", "lblQuitMsg", "lblLocation", "lblKeyOptional", "lblFragLimit"}) {
         EXPECT_NE(w.findChild<QWidget*>(name)->palette().color(QPalette::WindowText), red) << name;
     }
     for (const char* group : {"grpGameMode", "grpGameType", "grpGame", "grpSkill"}) {
