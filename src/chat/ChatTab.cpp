@@ -185,7 +185,14 @@ TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObj
         new TContextPress(list, [this](QListView* l, const QPoint& at) { contextEntryAt(l, at); });
     view_.pnlFind->hide();
     display_.setLineLimit(view_.edtChatLines->value());
-    display_.onLinkClicked = [this](const QUrl& url) { dialogs_.openUrl(url); };
+    // Without a browser a click would do nothing at all: the address is put where it can be copied.
+    display_.onLinkClicked = [this](const QUrl& url) {
+        if (!dialogs_.openUrl(url))
+            AddDisplayLine(
+                QStringLiteral("*** No web browser could be started for the link; copy its address "
+                               "into one: ") +
+                url.toString());
+    };
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     WindowIsActive = [this] { return view_.window->window()->isActiveWindow(); };
     bind();
