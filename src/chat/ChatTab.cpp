@@ -406,6 +406,7 @@ void TChatTab::sckIRCSocketConnect()
     nicks_.clear();
     display_.clear();
     clients_.clear();
+    clientHosts_.clear();
     recomputeCounter(); // no client is selected any more
     AddDisplayLine(QStringLiteral("*** Connecting.."));
     // What was said about this attempt before it was made (the login) stays readable.
@@ -423,6 +424,7 @@ void TChatTab::sckIRCSocketDisconnect()
         rememberPicked(nick, std::nullopt);
     nicks_.clear();
     clients_.clear();
+    clientHosts_.clear();
     recomputeCounter();
     session_.irc().Channels.Clear();
     registrationNotes_.clear();
@@ -520,13 +522,16 @@ void TChatTab::sckIRCSaslLogin(bool LoggedIn, const std::string& Account, const 
                             W(Reason) + QStringLiteral("; connected without an account."));
 }
 
-void TChatTab::sckIRCUserExtendedJoin(const std::string& Nickname, const std::string& /*Hostname*/,
+void TChatTab::sckIRCUserExtendedJoin(const std::string& Nickname, const std::string& Hostname,
                                       const std::string& /*ChannelName*/, const std::string& /*Account*/,
                                       const std::string& RealName)
 {
     // The realname came with the join: a Kestrune user joins the Players list at once.
     const QString nick = W(Nickname);
     ApplyWho(nicks_, clients_, nick, W(RealName), W(session_.irc().IrcOptions.MyNick));
+    if (const auto at = Hostname.find('@');
+        at != std::string::npos && at + 1 < Hostname.size() && clients_.contains(nick))
+        clientHosts_.insert(EntryKey(nick), Hostname.substr(at + 1));
     pickAgainIfPickedBefore(nick);
 }
 
@@ -635,6 +640,7 @@ void TChatTab::userLeft(const std::string& nickname, QStringView saying, const s
 void TChatTab::userLeft(const QString& nick, const QString& line)
 {
     ApplyLeave(nicks_, clients_, nick);
+    if (!clientHosts_.isEmpty()) clientHosts_.remove(EntryKey(nick));
     AddDisplayLine(line);
     recomputeCounter();
 }
@@ -673,6 +679,8 @@ void TChatTab::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     if (!session_.irc().IsConnected()) return;
     const QString from = W(Oldnick), to = W(Newnick);
     ApplyNickChange(nicks_, clients_, from, to);
+    if (const auto host = clientHosts_.take(EntryKey(from)); !host.empty())
+        clientHosts_.insert(EntryKey(to), host);
     recomputeCounter(); // a renamed client is no longer selected
     QString& line = startLine();
     line += u"* ";
@@ -719,6 +727,8 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
         ownUserHost_ = Username + '@' + Hostname;
     const QString nick = W(Nickname);
     ApplyWho(nicks_, clients_, nick, W(Name), W(session_.irc().IrcOptions.MyNick));
+    // Whether an invited player is on our network or outside it.
+    if (!Hostname.empty() && clients_.contains(nick)) clientHosts_.insert(EntryKey(nick), Hostname);
     pickAgainIfPickedBefore(nick);
 }
 
@@ -747,6 +757,7 @@ void TChatTab::btnRepopClick()
     const VortexClock::time_point now = session_.irc().Clock();
     if (lobbyWhoAsked_ && now - *lobbyWhoAsked_ < kAnswerPatience) return;
     clients_.clear();
+    clientHosts_.clear();
     // The list empties at the click, before the replies fill it again in later passes.
     clients_.commit();
     recomputeCounter();
@@ -951,6 +962,11 @@ QString TChatTab::pickedIn(const QListView* list) const
                    : QString();
     const auto entry = clients_.shownEntry(view_.lstKRClients->currentIndex().row());
     return entry ? StripNickPrefix(*entry) : QString();
+}
+
+std::string TChatTab::hostOf(const std::string& nick) const
+{
+    return clientHosts_.value(EntryKey(FromWire(nick)));
 }
 
 std::string TChatTab::currentClient() const

@@ -78,6 +78,7 @@ public:
     std::string ownUserHost() const override { return ownUserHost_; }
     std::vector<std::string> selectedClients() const override;
     std::vector<std::string> nicknames() const override;
+    std::string hostOf(const std::string& nick) const override;
     std::string currentClient() const override;
     std::string pickedNick() const override;
     // One time-stamped line at the end of the chat display, shown at the end of the current pass.
@@ -220,6 +221,7 @@ private:
     // down, a netsplit), by entry key: each is picked again once the lobby lists it as a client again.
     // A quit is remembered for a minute, one of our own drop until the user connects anew.
     QHash<QString, std::optional<VortexClock::time_point>> pickAgain_;
+    QHash<QString, std::string> clientHosts_; // by entry key, for the clients listed
     void rememberPicked(const QString& nick, std::optional<VortexClock::time_point> until);
     void pickAgainIfPickedBefore(const QString& nick);
 };

@@ -323,12 +323,23 @@ void THostTab::btnStartClick()
         // Players outside can reach the server only through a forwarded port; asked off the window's
         // thread, so Start does not wait for the router.
         const bool multiplayer = !plan.notices.empty();
-        if (multiplayer && mappingWanted()) portMapper_->map();
+        if (multiplayer && mappingWanted() && someoneMayBeOutside(setup.selectedClients)) portMapper_->map();
         // Set first: a launcher may report the end before start() returns.
         gameRunning_ = true;
         if (!launcher_.start(launch) && gameNumber_ == number) hostedGameEnded();
     }
     resetHostDemoOptions();
+}
+
+// Players all on this computer or its network reach the game without the router: asking it would only
+// end in advice to forward the port by hand, which nobody needs.
+bool THostTab::someoneMayBeOutside(const std::vector<std::string>& players) const
+{
+    const std::string ownUserHost = roster_.ownUserHost();
+    const auto at = ownUserHost.rfind('@');
+    const std::string ownHost = at == std::string::npos ? std::string() : ownUserHost.substr(at + 1);
+    return std::any_of(players.begin(), players.end(),
+                       [&](const std::string& p) { return IsPlayerOutside(roster_.hostOf(p), ownHost); });
 }
 
 void THostTab::awaitAnswers(const std::vector<std::string>& players)

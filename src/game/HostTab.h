@@ -114,6 +114,7 @@ private:
     HostSetup hostSetupFromControls() const;
     void resetHostDemoOptions();
     void awaitAnswers(const std::vector<std::string>& players);
+    bool someoneMayBeOutside(const std::vector<std::string>& players) const;
     bool mappingWanted() const;
     void portMapped(const PortMapInfo& info);
     void portNotMapped(const PortMapProblem& problem);

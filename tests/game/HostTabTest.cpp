@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -50,6 +51,7 @@ struct HostControls {
     QCheckBox* chkHostRecordDemo = new QCheckBox(&configure);
     QLineEdit* lbledtHostDemoFilename = new QLineEdit(&configure);
     QCheckBox* chkDoom191demo = new QCheckBox(&configure);
+    QCheckBox* chkMapGamePort = new QCheckBox(&configure);
 
     HostControls() { pcMain.addTab(tabStart, QStringLiteral("Host Game")); }
 
@@ -102,7 +104,7 @@ struct HostControls {
                 chkHostRecordDemo,
                 lbledtHostDemoFilename,
                 chkDoom191demo,
-                nullptr};
+                chkMapGamePort};
     }
 };
 
@@ -224,6 +226,44 @@ TEST(HostTab, AnInvitedPlayerWhoChangesNicknameIsStillHeard)
     ASSERT_FALSE(h.roster.lines.empty());
     EXPECT_TRUE(h.roster.lines.back().startsWith(QStringLiteral("*** Alice2 accepted")))
         << h.roster.lines.back().toStdString();
+}
+
+// The router is asked to forward the game port only when an invited player is, or may be, outside our
+// network: for a game of players on this computer or its network it would only end in advice to
+// forward the port by hand.
+TEST(HostTab, StartAsksTheRouterOnlyForPlayersOutside)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> hosts;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"this computer", {{"alice", "127.0.0.1"}, {"bob", "localhost"}}, false},
+        {"the local network", {{"alice", "192.168.1.20"}, {"bob", "10.0.0.7"}}, false},
+        {"behind our own router", {{"alice", "198.51.100.4"}, {"bob", "198.51.100.4"}}, false},
+        {"one outside", {{"alice", "192.168.1.20"}, {"bob", "203.0.113.9"}}, true},
+        {"one not known yet", {{"alice", "192.168.1.20"}}, true},
+    };
+    for (const Case& c : cases) {
+        LooseHostTab h;
+        h.t.registered("hoster");
+        h.roster.userHost = "~hoster@198.51.100.4";
+        h.roster.nicks = {"alice", "bob", "hoster"};
+        h.roster.selected = {"alice", "bob"};
+        h.roster.hosts = c.hosts;
+        PortMapper mapper;
+        h.ui.chkMapGamePort->setChecked(true);
+        THostTab tab{h.ui.view(&h.t.window), h.t.session, h.roster, h.t.dialogs, h.t.launcher, &mapper};
+        SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+        SetItemIndex(*h.ui.grpGameGroup, 1);
+        h.ui.edtIPAddr->setText(QStringLiteral("192.168.1.2"));
+        tab.btnStartClick();
+        ASSERT_TRUE(h.t.dialogs.errors().isEmpty())
+            << c.what << h.t.dialogs.errors().join('\n').toStdString();
+        EXPECT_EQ(mapper.state() != PortMapper::State::Idle, c.asked) << c.what;
+        mapper.unmap();
+    }
 }
 
 // Get Addr asks the router, and Start asks it again a moment later: where no router answers, the
