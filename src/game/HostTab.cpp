@@ -23,6 +23,7 @@
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -133,7 +134,30 @@ THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, D
 {
     LocalAddresses = InterfaceAddresses;
     answerTimer_.setSingleShot(true);
+    showGames();
     bind();
+}
+
+// The Game list offers the table's games, each item saying how its maps are numbered.
+void THostTab::showGames()
+{
+    for (std::size_t i = 0; i < Games.size(); ++i) {
+        QAbstractButton* item = view_.grpGameGroup->button(static_cast<int>(i));
+        if (item == nullptr) continue;
+        const TGame& game = Games[i];
+        item->setText(FromBytes(std::string(game.Title)));
+        const QString file = FromBytes(std::string(game.IWAD));
+        item->setToolTip(
+            HasEpisodes(game)
+                ? QStringLiteral("%1: Map # is the episode (1 to %2) and the map (1 to %3), as in "
+                                 "\"1 5\"")
+                      .arg(file)
+                      .arg(EpisodeCount(game))
+                      .arg(kMapsPerEpisode)
+                : QStringLiteral("%1: Map # is a number from 1 to %2, as in 07")
+                      .arg(file)
+                      .arg(kCommercialMaps));
+    }
 }
 
 void THostTab::bind()

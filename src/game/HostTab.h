@@ -109,6 +109,7 @@ public:
 
 private:
     void bind();
+    void showGames();
     HostTabValues hostTabFromControls() const;
     void applyHostTab(const HostTabValues& values);
     HostSetup hostSetupFromControls() const;

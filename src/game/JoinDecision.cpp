@@ -90,10 +90,16 @@ bool Contains(const std::vector<std::string>& words, const std::string& word)
 }
 
 // A map is one number (MAP01) or two (episode and mission); anything else is left to the game's
-// default rather than put on the command line.
-std::vector<std::string> WarpArguments(const std::string& warp)
+// default rather than put on the command line. For a game we know, as its host's own line has it.
+std::vector<std::string> WarpArguments(const std::string& warp, const std::string& iwad)
 {
     if (warp.empty() || warp == "0") return {};
+    if (const TGame* game = GameOfIwad(iwad)) {
+        const auto map = MapOf(*game, warp);
+        if (!map) return {};
+        if (HasEpisodes(*game)) return {std::to_string((*map)[0]), std::to_string((*map)[1])};
+        return Words(warp);
+    }
     std::vector<std::string> words = Words(warp);
     if (words.empty() || words.size() > 2) return {};
     for (const auto& w : words) {
@@ -307,7 +313,7 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
             args.push_back("-skill");
             args.push_back(std::to_string(request.Skill));
         }
-        const std::vector<std::string> warp = WarpArguments(request.Warp);
+        const std::vector<std::string> warp = WarpArguments(request.Warp, request.IWAD);
         if (!warp.empty()) {
             args.push_back("-warp");
             args.insert(args.end(), warp.begin(), warp.end());

@@ -154,6 +154,24 @@ TEST(HostTab, StartInvitesTheRostersSelectionOnTheSessionAndStartsTheServer)
     EXPECT_TRUE(h.t.launcher.started[0].arguments.contains(QStringLiteral("-server")));
 }
 
+// The Game list is the table's: its captions, and a hint of how each game numbers its maps.
+TEST(HostTab, TheGameListOffersTheTablesGames)
+{
+    LooseHostTab h;
+    ASSERT_EQ(h.ui.grpGameGroup->buttons().size(), static_cast<qsizetype>(Games.size()));
+    for (std::size_t i = 0; i < Games.size(); ++i) {
+        const QAbstractButton* item = h.ui.grpGameGroup->button(static_cast<int>(i));
+        EXPECT_EQ(item->text().toStdString(), Games[i].Title);
+        EXPECT_TRUE(
+            item->toolTip().startsWith(QString::fromUtf8(Games[i].IWAD.data(), Games[i].IWAD.size())));
+    }
+    EXPECT_EQ(
+        h.ui.grpGameGroup->button(5)->toolTip(),
+        QStringLiteral("freedoom1.wad: Map # is the episode (1 to 4) and the map (1 to 9), as in \"1 5\""));
+    EXPECT_EQ(h.ui.grpGameGroup->button(6)->toolTip(),
+              QStringLiteral("freedoom2.wad: Map # is a number from 1 to 32, as in 07"));
+}
+
 TEST(HostTab, GetAddrAsksTheServerAndTakesItsReply)
 {
     LooseHostTab h;

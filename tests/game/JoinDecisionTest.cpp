@@ -255,7 +255,7 @@ TEST_F(JoinDecisionTest, DedicatedServerGetsTheGameOptionsFromTheClient)
     };
     const Case cases[] = {
         {"\" -dedicated -extratic\"", "Deathmatch", "07", 4, {"-skill", "4", "-warp", "07", "-deathmatch"}},
-        {"\" -dedicated\"", "Cooperative", "1 3", 2, {"-skill", "2", "-warp", "1", "3"}},
+        {"\" -dedicated\"", "Cooperative", "1 3", 2, {"-skill", "2"}}, // no map of Doom II
         {"\" -dedicated\"", "Cooperative", "0", 5, {"-skill", "5"}},
         {"\" -dedicated\"", "Cooperative", "", 1, {"-skill", "1"}},
         {"\" -dedicated\"", "Cooperative", "-file", 3, {"-skill", "3"}},
@@ -274,6 +274,22 @@ TEST_F(JoinDecisionTest, DedicatedServerGetsTheGameOptionsFromTheClient)
         auto expected = baseArgs();
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(launch().arguments, expected) << c.cmdLine << " " << c.warp << " " << c.skill;
+    }
+
+    // A game of episodes gets both words, as its host's own line has them: "01" would be episode 4.
+    const std::string phase1 = write("iwads/freedoom1.wad", "the first phase");
+    request.IWAD = "freedoom1.wad";
+    request.IWADChecksum = FileChecksum(phase1);
+    request.CmdLine = "\" -dedicated\"";
+    request.Skill = 0;
+    request.GameType = "Cooperative";
+    const std::pair<const char*, std::vector<std::string>> episodic[] = {
+        {"01", {"-warp", "1", "1"}}, {"2 3", {"-warp", "2", "3"}}, {"05", {}}, {"32", {}}};
+    for (const auto& [warp, added] : episodic) {
+        request.Warp = warp;
+        std::vector<std::string> expected = {"-connect", "127.0.0.1", "-iwad", phase1};
+        expected.insert(expected.end(), added.begin(), added.end());
+        EXPECT_EQ(launch().arguments, expected) << warp;
     }
 }
 
