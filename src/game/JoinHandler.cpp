@@ -6,6 +6,7 @@
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
 #include "getwad/GetWadBinding.h"
+#include "lobby/Games.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -136,8 +137,48 @@ void TJoinHandler::askNextInvitation()
     JoinGame(next->sender, next->content);
 }
 
-void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
+namespace {
+
+// What was answered, in the chat as well: the boxes are gone once answered, and the user may want to
+// know later who asked for which game.
+QString InvitationRecord(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                         const std::string& file)
 {
+    const TGame* game = GameOfIwad(request.IWAD);
+    QString what = game != nullptr ? FromBytes(std::string(game->Name)) : NickText(request.IWAD);
+    if (!request.GameType.empty()) what += QStringLiteral(", ") + NickText(request.GameType);
+    const QString f = NickText(file);
+    QString answer;
+    switch (kind) {
+    case TGameAnswerKind::Joined:
+        answer = QStringLiteral("you accepted, and the game starts");
+        break;
+    case TGameAnswerKind::Declined:
+        answer = QStringLiteral("you declined");
+        break;
+    case TGameAnswerKind::Missing:
+        answer = QStringLiteral("you could not join: %1 is missing").arg(f);
+        break;
+    case TGameAnswerKind::Checksum:
+        answer = QStringLiteral("you could not join: your %1 differs from the host's").arg(f);
+        break;
+    case TGameAnswerKind::FetchFailed:
+        answer = QStringLiteral("you could not join: %1 could not be downloaded").arg(f);
+        break;
+    case TGameAnswerKind::Refused:
+    case TGameAnswerKind::Unknown:
+        answer = QStringLiteral("you could not join");
+        break;
+    }
+    return QStringLiteral("*** Game invite from %1 (%2): %3.").arg(NickText(host), what, answer);
+}
+
+} // namespace
+
+void TJoinHandler::answerHost(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                              const std::string& file)
+{
+    roster_.AddDisplayLine(InvitationRecord(host, request, kind, file));
     if (!IsReplyTarget(host) || !session_.irc().IsConnected()) return;
     session_.irc().Notice(host, EncodeGameAnswer(TGameAnswer{kind, file}));
 }
@@ -151,7 +192,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
     DecodeGameRequest(Content, request);
     if (!dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
                            Dialogs::Icon::Information)) {
-        answerHost(NickName, TGameAnswerKind::Declined);
+        answerHost(NickName, request, TGameAnswerKind::Declined);
         return;
     }
 
@@ -170,7 +211,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
     while (true) {
         const JoinDecision decision = DecideJoin(request, setup, fetched);
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
-            answerHost(NickName, refusal->kind, refusal->file);
+            answerHost(NickName, request, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
             return;
         }
@@ -178,13 +219,13 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             const QString question = QStringLiteral("You do not have ") + VisibleText(missing->fileName) +
                                      QStringLiteral(", Would you like GETWAD to search for it?");
             if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Question)) {
-                answerHost(NickName, TGameAnswerKind::Missing, missing->fileName);
+                answerHost(NickName, request, TGameAnswerKind::Missing, missing->fileName);
                 return;
             }
             const int saved = getWad_.fetch(view_.window, missing->fileName, missing->directory,
                                             session_.getWadSettingsFile(), std::string(GetWADSection));
             if (saved == 0) {
-                answerHost(NickName, TGameAnswerKind::FetchFailed, missing->fileName);
+                answerHost(NickName, request, TGameAnswerKind::FetchFailed, missing->fileName);
                 return;
             }
             fetched.insert(missing->index);
@@ -195,7 +236,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             dialogs_.message(view_.window, FromBytes(CommandLineText(command.arguments)));
         else
             launcher_.start(ToGameLaunch(command));
-        answerHost(NickName, TGameAnswerKind::Joined);
+        answerHost(NickName, request, TGameAnswerKind::Joined);
         // The next game must not overwrite this one's demo.
         view_.chkClientRecordDemo->setChecked(false);
         view_.lbledtClientDemoFilename->clear();

@@ -27,6 +27,7 @@ class QListWidget;
 class QWidget;
 class TLobbySession;
 class TfrmPlayerLookup;
+struct TGameInfo;
 enum class TGameAnswerKind;
 
 // The controls the join handler reads, by their names on the form.
@@ -75,7 +76,9 @@ private:
     void scheduleNextInvitation();
     void askNextInvitation();
     void JoinGame(const std::string& NickName, const std::string& Content);
-    void answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file = {});
+    // Tells the host what was answered, and the chat display too.
+    void answerHost(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                    const std::string& file = {});
     void lookUp(const std::string& nick);
     void AnswerPlayerInfo(const std::string& NickName);
     void ShowPlayerInfo(const std::string& NickName, const std::string& Content);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +88,48 @@ TEST(JoinHandler, AnInvitationIsAskedAndYesStartsTheClient)
     j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + j.invitation());
     WaitFor([] { return false; }, 50);
     EXPECT_EQ(j.t.dialogs.texts(ShownBox::Question).size(), 1);
+}
+
+// Each invitation leaves one line in the chat: who, which game, what was answered.
+TEST(JoinHandler, EachInvitationIsRecordedInTheChatWithItsAnswer)
+{
+    struct Case {
+        const char* what;
+        bool yes;
+        std::function<void(TGameInfo&)> change;
+        QString line;
+    };
+    const Case cases[] = {
+        {"joined", true, [](TGameInfo&) {},
+         QStringLiteral(
+             "*** Game invite from hoster (DooM II, Deathmatch): you accepted, and the game starts.")},
+        {"declined", false, [](TGameInfo&) {},
+         QStringLiteral("*** Game invite from hoster (DooM II, Deathmatch): you declined.")},
+        {"no such IWAD here", true, [](TGameInfo& r) { r.IWAD = "freedoom1.wad"; },
+         QStringLiteral("*** Game invite from hoster (FreeDoom: Phase 1, Deathmatch): you could not join: "
+                        "freedoom1.wad is missing.")},
+        {"another IWAD", true, [](TGameInfo& r) { r.IWADChecksum = "0123"; },
+         QStringLiteral(
+             "*** Game invite from hoster (DooM II, Deathmatch): you could not join: your doom2.wad "
+             "differs from the host's.")},
+        {"a game we do not know, a control character", true,
+         [](TGameInfo& r) {
+             r.IWAD = "odd\x07.wad";
+             r.GameType = "Coop\x1b";
+         },
+         QStringLiteral("*** Game invite from hoster (odd\uFFFD.wad, Coop\uFFFD): you could not join.")},
+    };
+    for (const Case& c : cases) {
+        LooseJoinHandler j;
+        j.t.dialogs.yesNo = {c.yes};
+        TGameInfo request;
+        DecodeGameRequest(j.invitation(), request);
+        request.GameType = "Deathmatch";
+        c.change(request);
+        j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + EncodeGameRequest(request));
+        ASSERT_TRUE(WaitFor([&] { return !j.roster.lines.empty(); })) << c.what;
+        EXPECT_EQ(j.roster.lines, std::vector<QString>{c.line}) << c.what;
+    }
 }
 
 TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
