@@ -130,8 +130,9 @@ void TJoinHandler::askNextInvitation()
         next = queue_.take();
     if (!next) return;
     asking_ = true;
-    const AtExit done{[this] {
+    const AtExit done{[this, &next] {
         asking_ = false;
+        queue_.answered(*next);
         scheduleNextInvitation();
     }};
     JoinGame(next->sender, next->content);

@@ -3,6 +3,7 @@
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
 #include "game/HostPlan.h"
+#include "game/InvitationQueue.h"
 #include "game/PlayerLookupDialog.h"
 #include "game/ReplyBudget.h"
 #include "lobby/Globals.h"
@@ -130,6 +131,26 @@ TEST(JoinHandler, EachInvitationIsRecordedInTheChatWithItsAnswer)
         ASSERT_TRUE(WaitFor([&] { return !j.roster.lines.empty(); })) << c.what;
         EXPECT_EQ(j.roster.lines, std::vector<QString>{c.line}) << c.what;
     }
+}
+
+// A host who invites again after each answer is heard every time; the hold is for invitations nobody
+// has answered yet.
+TEST(JoinHandler, AHostWhoInvitesAgainAfterEachAnswerIsNeverHeld)
+{
+    LooseJoinHandler j;
+    auto now = std::chrono::steady_clock::now();
+    j.join.Now = [&] { return now; };
+    const int rounds = InvitationQueue::kBurst + 3;
+    for (int i = 0; i < rounds; ++i) {
+        j.t.dialogs.yesNo = {false};
+        j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + j.invitation());
+        ASSERT_TRUE(WaitFor([&] { return j.t.dialogs.texts(ShownBox::Question).size() == qsizetype(i + 1); }))
+            << i;
+        now += std::chrono::seconds(1);
+    }
+    for (const QString& line : j.roster.lines)
+        EXPECT_TRUE(line.endsWith(QStringLiteral("you declined."))) << line.toStdString();
+    EXPECT_EQ(j.roster.lines.size(), std::size_t(rounds));
 }
 
 TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
