@@ -335,7 +335,7 @@ void THostTab::btnStartClick()
     }
     for (const auto& notice : plan.notices)
         session_.irc().Notice(notice.to, notice.text);
-    if (!plan.notices.empty()) awaitAnswers(setup.selectedClients);
+    if (!plan.notices.empty()) awaitAnswers(setup.selectedClients, !setup.tab.dedicated);
     // A game that cannot start at all is not reported; one that stops at once is, by the launcher.
     if (!DebugMode) {
         GameLaunch launch = ToGameLaunch(plan.game);
@@ -366,11 +366,13 @@ bool THostTab::someoneMayBeOutside(const std::vector<std::string>& players) cons
                        [&](const std::string& p) { return IsPlayerOutside(roster_.hostOf(p), ownHost); });
 }
 
-void THostTab::awaitAnswers(const std::vector<std::string>& players)
+void THostTab::awaitAnswers(const std::vector<std::string>& players, bool gameWindow)
 {
     // A new game's invitations replace what was awaited for the last one: late answers to that are
     // no longer of interest.
     awaiting_.clear();
+    answers_ = {};
+    answers_.gameWindow = gameWindow;
     for (const auto& p : players)
         awaiting_[NickKey(p)] = p;
     answerTimer_.start(answerTimeoutMs);
@@ -414,6 +416,23 @@ void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::strin
     awaiting_.erase(it);
     if (awaiting_.empty()) answerTimer_.stop();
     roster_.AddDisplayLine(AnswerLine(PeerText(NickName), answer));
+    ++(answer.Kind == TGameAnswerKind::Joined ? answers_.joined : answers_.notComing);
+    if (awaiting_.empty()) tellWhoIsComing();
+}
+
+// The game starts by itself once everybody invited is in; with one who is not coming, it would wait in
+// its window for ever without a word.
+void THostTab::tellWhoIsComing()
+{
+    if (answers_.notComing == 0 || !answers_.gameWindow || !gameRunning_) return;
+    roster_.AddDisplayLine(
+        answers_.joined == 0
+            ? QStringLiteral(
+                  "*** Nobody invited is coming to the game: Esc in the game's window ends it, Space "
+                  "starts it with those present.")
+            : QStringLiteral(
+                  "*** Not everybody invited is coming, so the game will not start by itself: Space "
+                  "in the game's window starts it with those present, Esc ends it."));
 }
 
 void THostTab::resetHostDemoOptions()

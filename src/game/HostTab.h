@@ -114,7 +114,9 @@ private:
     void applyHostTab(const HostTabValues& values);
     HostSetup hostSetupFromControls() const;
     void resetHostDemoOptions();
-    void awaitAnswers(const std::vector<std::string>& players);
+    // gameWindow: the host plays in a window of the game's own (not a dedicated server).
+    void awaitAnswers(const std::vector<std::string>& players, bool gameWindow);
+    void tellWhoIsComing();
     bool someoneMayBeOutside(const std::vector<std::string>& players) const;
     bool mappingWanted() const;
     void portMapped(const PortMapInfo& info);
@@ -142,5 +144,10 @@ private:
     bool gameRunning_ = false;
     unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
     std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
+    struct Answers {
+        int joined = 0;
+        int notComing = 0;
+        bool gameWindow = false;
+    } answers_; // of the last game's invitations
     QTimer answerTimer_;
 };

@@ -246,6 +246,65 @@ TEST(HostTab, AnInvitedPlayerWhoChangesNicknameIsStillHeard)
         << h.roster.lines.back().toStdString();
 }
 
+// The game starts by itself once everybody invited is in: when somebody is not coming, the host is told
+// once the last answer is in, and what to do in the game's window.
+TEST(HostTab, TheHostIsToldWhenSomebodyInvitedIsNotComing)
+{
+    const QString nobody =
+        QStringLiteral("*** Nobody invited is coming to the game: Esc in the game's window ends "
+                       "it, Space starts it with those present.");
+    const QString notAll =
+        QStringLiteral("*** Not everybody invited is coming, so the game will not start by "
+                       "itself: Space in the game's window starts it with those present, Esc "
+                       "ends it.");
+    struct Case {
+        const char* what;
+        const char* alice;
+        const char* bob;
+        bool dedicated;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {"both declined or failed", "declined", "missing x.wad", false, nobody},
+        {"one of two", "joined", "checksum doom2.wad", false, notAll},
+        {"everybody", "joined", "joined", false, std::nullopt},
+        {"a dedicated server has no window to press a key in", "declined", "declined", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        LooseHostTab h;
+        h.t.registered("hoster");
+        h.roster.nicks = {"alice", "bob", "hoster"};
+        h.roster.selected = {"alice", "bob"};
+        SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+        SetItemIndex(*h.ui.grpGameGroup, 1);
+        h.ui.chkDedicated->setChecked(c.dedicated);
+        h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+        h.t.launcher.keepRunning = true;
+        h.ui.btnStart->click();
+        ASSERT_TRUE(h.tab.gameRunning()) << c.what;
+        h.t.receive(":alice!a@h NOTICE hoster :krGAck: " + std::string(c.alice));
+        EXPECT_TRUE(std::find(h.roster.lines.begin(), h.roster.lines.end(), nobody) == h.roster.lines.end())
+            << c.what << ": not before the last answer";
+        h.t.receive(":bob!b@h NOTICE hoster :krGAck: " + std::string(c.bob));
+        ASSERT_EQ(h.roster.lines.size(), c.line ? 3u : 2u) << c.what;
+        if (c.line) {
+            EXPECT_EQ(h.roster.lines.back(), *c.line) << c.what;
+        }
+    }
+
+    // A game that has ended waits for nobody: nothing is said.
+    LooseHostTab h;
+    h.t.registered("hoster");
+    h.roster.selected = {"alice"};
+    SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+    SetItemIndex(*h.ui.grpGameGroup, 1);
+    h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+    h.ui.btnStart->click();
+    ASSERT_FALSE(h.tab.gameRunning());
+    h.t.receive(":alice!a@h NOTICE hoster :krGAck: declined");
+    EXPECT_EQ(h.roster.lines.size(), 1u);
+}
+
 // The router is asked to forward the game port only when an invited player is, or may be, outside our
 // network: for a game of players on this computer or its network it would only end in advice to
 // forward the port by hand.
