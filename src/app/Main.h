@@ -34,6 +34,7 @@ class TJoinHandler;
 class TLobbySession;
 class TSettingsPage;
 class VortexLink;
+enum class TLockMoment;
 
 // What the window is built with. The program passes the real services; tests pass scripted ones.
 struct TfrmMainDeps {
@@ -116,6 +117,7 @@ private:
     // A window manager frames the window only after it is shown; the placement is looked at again
     // once, when the frame is known.
     void placeAgainWithFrame();
+    void applyWindowLocks(TLockMoment moment);
     void minimiseToTray();
     void restoreFromTray();
     bool inThisWindow(QObject* object) const;

@@ -1,5 +1,7 @@
 #include "game/HostAddress.h"
 
+#include "base/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -28,13 +30,6 @@ bool IsNumeric302(std::string_view line)
     std::string_view first = word();
     if (!first.empty() && first[0] == ':') first = word();
     return first == "302";
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The reply's last parameter: after " :", or the last word.
@@ -81,13 +76,6 @@ std::optional<std::array<std::uint8_t, 4>> Ipv4(const std::string& text)
     return out;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 const char* KindWords(AddressKind kind)
 {
     return kind == AddressKind::Loopback ? "an address of this computer's own that nobody else can reach"
@@ -120,13 +108,13 @@ std::string UserhostReplyPrefix(const std::string& line, const std::string& myNi
     const auto entries = UserhostReplyEntries(line);
     if (!entries) return {};
     for (const UserhostEntry& e : *entries)
-        if (EqualNoCase(e.nick, myNick) && !e.user.empty()) return e.nick + "!" + e.user + "@" + e.host;
+        if (SameText(e.nick, myNick) && !e.user.empty()) return e.nick + "!" + e.user + "@" + e.host;
     return {};
 }
 
 AddressKind ClassifyAddress(const std::string& host)
 {
-    const std::string h = Lower(host);
+    const std::string h = LowerCase(host);
     if (h == "localhost" || h == "::1" || h == "0:0:0:0:0:0:0:1") return AddressKind::Loopback;
     if (const auto a = Ipv4(h)) {
         const auto [b0, b1, b2, b3] = *a;
@@ -150,7 +138,7 @@ AddressKind ClassifyAddress(const std::string& host)
 bool IsPlayerOutside(const std::string& playerHost, const std::string& ownHost)
 {
     return playerHost.empty() ||
-           (ClassifyAddress(playerHost) == AddressKind::Outside && !EqualNoCase(playerHost, ownHost));
+           (ClassifyAddress(playerHost) == AddressKind::Outside && !SameText(playerHost, ownHost));
 }
 
 AddressAdvice ChooseGameAddress(const std::string& ownHost, const std::vector<std::string>& playerHosts,
