@@ -210,6 +210,8 @@ void TSettingsPage::bind()
         session_.changeSettings([&](TSettings& s) { s.IWADPathShown = ToBytes(text); });
     });
     g.on(&session_, &TLobbySession::settingsChanged, this, [this] { fillControls(true); });
+    for (QLineEdit* folder : {view_.edtChocDoomPath, view_.edtChocDoomExe, view_.edtIWADPath})
+        g.on(folder, &QLineEdit::textChanged, this, &TSettingsPage::reportGameFolders);
 }
 
 void TSettingsPage::fillControls(bool atOnceOnly)
@@ -330,6 +332,7 @@ void TSettingsPage::LoadSettingsAtStart()
         view_.lstPWADSearch->addItem(ShortForm(downloadFolder()));
         view_.pcMain->setCurrentWidget(view_.tabConfigure);
         view_.pcConfig->setCurrentIndex(0);
+        followFolders_ = true;
         return;
     }
     OpenSettingsFile();
@@ -342,6 +345,25 @@ void TSettingsPage::LoadSettingsAtStart()
     // What the controls made of the values (a count brought inside the box's range, an index outside
     // the server list) is what applies.
     takeAtOnce();
+    followFolders_ = true;
+}
+
+// What the page said the search found would be stale once the user chooses other folders: it says
+// what is in the folders as they are now.
+void TSettingsPage::reportGameFolders()
+{
+    if (!followFolders_ || view_.lblGameSearch->isHidden()) return;
+    const GameFileView& files = LocalFiles();
+    GameFolders folders;
+    folders.programFolder = ToBytes(view_.edtChocDoomPath->text());
+    folders.programThere = !folders.programFolder.empty() &&
+                           files.isProgram(InFolder(folders.programFolder, ToBytes(view_.edtChocDoomExe->text())));
+    folders.iwadFolder = ToBytes(view_.edtIWADPath->text());
+    const std::vector<std::string_view> iwads(IWADFiles.begin(), IWADFiles.end());
+    const std::vector<bool> present = IwadsPresent(folders.iwadFolder, iwads, files);
+    for (std::size_t i = 0; i < iwads.size(); ++i)
+        if (present[i]) folders.iwadsThere.emplace_back(iwads[i]);
+    view_.lblGameSearch->setText(GameFoldersReport(folders, gamePlaces_));
 }
 
 void TSettingsPage::fillServerList()

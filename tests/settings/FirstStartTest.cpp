@@ -85,6 +85,39 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
     EXPECT_EQ(Marks(w), (QStringList{"", kTick, "", "", "", kTick, kTick, ""}));
 }
 
+// What the page says of the game follows the folders once the user changes them, and stays so after
+// Save: it never names a folder that is no longer the one set.
+TEST(FirstStart, WhatIsFoundFollowsTheFoldersAsTheyAreChanged)
+{
+    Machine machine;
+    TestWindow t;
+    t.open({.gameSearch = machine.places()});
+    const QString games = QString::fromStdString(machine.folder("games"));
+    const QString mine = t.subfolder("mine");
+    WriteFile(fs::path(mine.toStdString()) / "doom2.wad", "IWAD");
+    t.ui().edtIWADPath->setText(mine);
+    EXPECT_EQ(t.ui().lblGameSearch->text(),
+              "Chocolate Doom found in " + games + ".\nIWADs found in " + mine + ": doom2.wad.");
+    const QString empty = t.subfolder("empty");
+    t.ui().edtIWADPath->setText(empty);
+    t.ui().edtChocDoomPath->setText(empty);
+    const QString report = "Chocolate Doom is not in " + empty +
+                           ": install the chocolate-doom package, or choose its folder above.\nNo IWAD of the Game "
+                           "list is in " +
+                           empty + ": install the freedoom package, or choose the folder of your IWADs above.";
+    EXPECT_EQ(t.ui().lblGameSearch->text(), report);
+    t.ui().edtNick->setText("alice");
+    t.ui().edtAltNick->setText("alice_");
+    t.ui().btnSaveMainConfig->click(); // refused: no Chocolate Doom there; the report stands
+    EXPECT_EQ(t.ui().lblGameSearch->text(), report);
+    t.ui().edtChocDoomPath->setText(games);
+    t.ui().edtIWADPath->setText(mine);
+    t.ui().btnSaveMainConfig->click();
+    EXPECT_TRUE(t.dialogs.messages().size() == 1) << t.dialogs.messages().join('|').toStdString();
+    EXPECT_EQ(t.ui().lblGameSearch->text(),
+              "Chocolate Doom found in " + games + ".\nIWADs found in " + mine + ": doom2.wad.");
+}
+
 TEST(FirstStart, NothingFoundLeavesTheProgramFolderAndSaysWhatToInstall)
 {
     Machine machine;
