@@ -208,6 +208,8 @@ void TfrmMain::createSubsystems()
                          .marks = {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
                                    f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7}},
         s, LocalFiles());
+    guard_->on(gamePresence_.get(), &TGamePresence::presentGames, host_.get(), &THostTab::gamesPresent);
+    gamePresence_->refresh();
     getWadMenu_ = std::make_unique<TGetWadMenu>(
         GetWadMenuView{.window = this, .FetchWAD1 = f.FetchWAD1, .Setup1 = f.Setup1}, *guard_, d, deps_.getWad,
         [&s] { return s.settings().PWADDirectories; }, s.getWadSettingsFile());

@@ -52,4 +52,5 @@ void TGamePresence::refresh()
         palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
         mark->setPalette(palette);
     }
+    emit presentGames(present);
 }

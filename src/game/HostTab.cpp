@@ -171,6 +171,7 @@ void THostTab::bind()
     g.on(view_.btnSaveConfig, &QPushButton::clicked, this, &THostTab::btnSaveConfigClick);
     g.on(view_.btnLoadConfig, &QPushButton::clicked, this, &THostTab::btnLoadConfigClick);
     g.on(view_.btnConfigBrowse, &QPushButton::clicked, this, &THostTab::btnConfigBrowseClick);
+    g.on(view_.grpGameGroup, &QButtonGroup::idClicked, this, [this] { gameChosen_ = true; });
     g.on(view_.pcMain, &QTabWidget::currentChanged, this, [this] {
         if (view_.pcMain->currentWidget() == view_.tabStart) tabStartShow();
     });
@@ -265,8 +266,20 @@ HostTabValues THostTab::hostTabFromControls() const
     return v;
 }
 
+void THostTab::gamesPresent(const std::vector<bool>& present)
+{
+    // Ultimate Doom first in the list is no reason to offer it where only Freedoom is installed: Start
+    // would only say the IWAD is missing.
+    if (gameChosen_) return;
+    const int current = ItemIndex(*view_.grpGameGroup);
+    if (current >= 0 && std::size_t(current) < present.size() && present[std::size_t(current)]) return;
+    const auto first = std::find(present.begin(), present.end(), true);
+    if (first != present.end()) SetItemIndex(*view_.grpGameGroup, int(first - present.begin()));
+}
+
 void THostTab::applyHostTab(const HostTabValues& v)
 {
+    gameChosen_ = true;
     SetAddressText(*view_.edtIPAddr, FromBytes(v.ipAddr));
     view_.edtPortNum->setText(FromBytes(v.portNum));
     view_.edtMapName->setText(FromBytes(v.mapName));

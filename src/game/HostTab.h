@@ -86,6 +86,9 @@ public:
     void btnConfigBrowseClick();
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
     void sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick);
+    // Which games have their IWAD in the IWAD folder (the Game list's order). Until the user picks a
+    // game or loads a set-up, the Game list shows one that is there.
+    void gamesPresent(const std::vector<bool>& present);
 
     // This computer's addresses on its networks, for a game on the local network; tests set their own.
     std::function<std::vector<std::string>()> LocalAddresses;
@@ -132,6 +135,7 @@ private:
     QString lastAdvice_; // the router advice told last, and when
     VortexClock::time_point lastAdviceAt_{};
     bool gameRunning_ = false;
+    bool gameChosen_ = false; // the user picked the game, or loaded a set-up
     unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
     std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
     struct Answers {

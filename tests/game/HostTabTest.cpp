@@ -158,6 +158,27 @@ TEST(HostTab, TheGameListOffersTheTablesGames)
               QStringLiteral("freedoom2.wad: Map # is a number from 1 to 32, as in 07"));
 }
 
+// Until the user picks a game (or loads a set-up), the Game list shows one whose IWAD is there.
+TEST(HostTab, TheGameListShowsAnInstalledGameUntilTheUserPicksOne)
+{
+    const auto present = [](std::initializer_list<std::size_t> there) {
+        std::vector<bool> p(Games.size(), false);
+        for (const std::size_t i : there)
+            p[i] = true;
+        return p;
+    };
+    LooseHostTab h;
+    h.tab.gamesPresent(present({5, 6}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 5) << "the first one that is there";
+    h.tab.gamesPresent(present({1, 6}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 1) << "the one shown went";
+    h.tab.gamesPresent(present({}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 1) << "with none there, the list stays";
+    h.ui.grpGameGroup->button(3)->click();
+    h.tab.gamesPresent(present({5}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 3) << "the user's own choice stays";
+}
+
 TEST(HostTab, GetAddrAsksTheServerAndTakesItsReply)
 {
     LooseHostTab h;

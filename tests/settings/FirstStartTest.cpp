@@ -66,6 +66,8 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
 
     t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
     EXPECT_EQ(Marks(w), (QStringList{"", "", "", "", "", kTick, kTick, ""}));
+    // The game offered is one that is there, not Ultimate Doom at the top of the list.
+    EXPECT_EQ(ItemIndex(*t.ui().grpGameGroup), 5);
     auto* mark = w.findChild<QLabel*>("lblGamePresence6");
     EXPECT_EQ(mark->toolTip(), "freedoom2.wad is in " + iwads);
     EXPECT_EQ(mark->accessibleName(), "FreeDoom: Phase 2 (freedoom2.wad): present");
