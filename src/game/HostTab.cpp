@@ -133,7 +133,11 @@ THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, D
     LocalAddresses = InterfaceAddresses;
     answerTimer_.setSingleShot(true);
     showGames();
+    mapHint_ = view_.edtMapName->toolTip();
+    view_.edtFragLimit->setEnabled(false);
+    view_.edtFragLimit->setToolTip(QString::fromUtf8(kNoFragLimit));
     bind();
+    checkLimitFields();
 }
 
 // The Game list offers the table's games, each item saying how its maps are numbered.
@@ -172,6 +176,11 @@ void THostTab::bind()
     g.on(view_.btnLoadConfig, &QPushButton::clicked, this, &THostTab::btnLoadConfigClick);
     g.on(view_.btnConfigBrowse, &QPushButton::clicked, this, &THostTab::btnConfigBrowseClick);
     g.on(view_.grpGameGroup, &QButtonGroup::idClicked, this, [this] { gameChosen_ = true; });
+    // A limit is checked as it is typed, and again when the game or its type changes what it means.
+    for (QLineEdit* field : {view_.edtMapName, view_.edtTimeLimit})
+        g.on(field, &QLineEdit::textChanged, this, &THostTab::checkLimitFields);
+    for (QButtonGroup* group : {view_.grpGameGroup, view_.grpGameTypeGroup})
+        g.on(group, &QButtonGroup::idToggled, this, &THostTab::checkLimitFields);
     g.on(view_.pcMain, &QTabWidget::currentChanged, this, [this] {
         if (view_.pcMain->currentWidget() == view_.tabStart) tabStartShow();
     });
@@ -301,10 +310,47 @@ void THostTab::applyHostTab(const HostTabValues& v)
         view_.lstPWADs->addItem(FromBytes(entry));
 }
 
+namespace {
+
+// A field marked while what it holds is no value the game takes; its hint then says why.
+void MarkField(QLineEdit& field, const std::optional<std::string>& problem, const QString& hint)
+{
+    QPalette palette;
+    if (problem) palette.setColor(QPalette::Base, QColor(255, 210, 210));
+    field.setPalette(palette);
+    const QString why = problem ? FromBytes(*problem) : hint;
+    field.setToolTip(why);
+    field.setAccessibleDescription(problem ? why : QString());
+}
+
+} // namespace
+
+void THostTab::checkLimitFields()
+{
+    const HostTabValues now = hostTabFromControls();
+    HostTabValues map;
+    map.game = now.game;
+    map.mapName = now.mapName;
+    MarkField(*view_.edtMapName, CheckLimits(map), mapHint_);
+
+    // Chocolate Doom keeps a time limit in a Deathmatch game alone.
+    const bool deathmatch = now.gameType == kDeathmatch;
+    view_.edtTimeLimit->setEnabled(deathmatch);
+    HostTabValues time;
+    time.gameType = kDeathmatch;
+    time.mapName = "0";
+    time.timeLimit = now.timeLimit;
+    MarkField(*view_.edtTimeLimit, deathmatch ? CheckLimits(time) : std::nullopt,
+              QString::fromUtf8(deathmatch ? kTimeLimitHint : kTimeLimitDeathmatchOnly));
+}
+
 HostSetup THostTab::hostSetupFromControls() const
 {
     HostSetup setup;
     setup.tab = hostTabFromControls();
+    // A field the game cannot use is off, and so is its value.
+    if (!view_.edtFragLimit->isEnabled()) setup.tab.fragLimit = "0";
+    if (!view_.edtTimeLimit->isEnabled()) setup.tab.timeLimit = "0";
     const TSettings& settings = session_.settings();
     setup.recordDemo = settings.HostDemo.Record;
     setup.demoFileName = DemoFilePath(settings.HostDemo.FileName,

@@ -66,6 +66,13 @@ struct HostView {
     QPushButton* btnStart;
 };
 
+inline constexpr const char* kNoFragLimit = "Chocolate Doom has no frag limit: a Deathmatch game ends with "
+                                            "its Time Limit, or when the players leave.";
+inline constexpr const char* kTimeLimitHint = "Minutes a Deathmatch game lasts; 0 for none.";
+inline constexpr const char* kTimeLimitDeathmatchOnly =
+    "Chocolate Doom keeps a time limit in Deathmatch games only: choose Deathmatch under Game Type to set "
+    "one.";
+
 class THostTab : public QObject {
     Q_OBJECT
 public:
@@ -104,6 +111,7 @@ public:
 private:
     void bind();
     void showGames();
+    void checkLimitFields();
     HostTabValues hostTabFromControls() const;
     void applyHostTab(const HostTabValues& values);
     HostSetup hostSetupFromControls() const;
@@ -136,7 +144,8 @@ private:
     VortexClock::time_point lastAdviceAt_{};
     bool gameRunning_ = false;
     bool gameChosen_ = false; // the user picked the game, or loaded a set-up
-    unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
+    QString mapHint_;         // the Map # field's own hint, shown while what it holds is fine
+    unsigned gameNumber_ = 0; // counts started games; a finish of an older one is stale
     std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
     struct Answers {
         int joined = 0;

@@ -162,7 +162,10 @@ const ControlCase kControls[] = {
     {"grpSkill", "Skill Level:", nullptr},
     {"edtMapName", "01", "Map number, eg 10 for MAP 10"},
     {"edtIPAddr", "", "Address for other clients to connect to, can be an IP or hostname", 15},
-    {"edtPortNum", "2342", "Port number for incoming client connections, the default is 5029 (UDP)"},
+    // The port is not one to type: the game listens on 2342, as its hint says.
+    {"edtPortNum", "2342",
+     "UDP port the game listens on, always 2342: players outside your network reach it through your router, "
+     "which forwards UDP 2342 to this computer."},
     {"grpDupAmount", "DUP Factor", "Skips the amount of updates sent to the player"},
     {"btnStart", "&Start Game",
      "Lets rock! The game starts by itself once you and every invited player are in; press Space in its "
