@@ -78,7 +78,8 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     session_ = std::make_unique<TLobbySession>(
         TSessionFolders{.program = deps_.programFolder,
                         .settings = deps_.settingsFolder,
-                        .settingsFile = deps_.settingsFile},
+                        .settingsFile = deps_.settingsFile,
+                        .data = deps_.dataFolder},
         *guard_, deps_.link);
     session_->setSecretStore(deps_.secrets != nullptr ? deps_.secrets : ownSecrets_.get());
 

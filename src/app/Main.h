@@ -51,6 +51,8 @@ struct TfrmMainDeps {
     std::optional<GameSearchPlaces> gameSearch = std::nullopt;
     // The settings file from the command line (its folder is then the settings folder); empty: the usual.
     QString settingsFile = {};
+    // The user's data folder (where downloads go by default); empty: the usual one.
+    QString dataFolder = {};
 };
 
 class TfrmMain : public QMainWindow {

@@ -274,9 +274,11 @@ void TSettingsPage::CloseSettingsFile()
 
 void TSettingsPage::LoadProgConfig()
 {
+    // The download folder is made only for a file that names none.
+    const bool pwadsStored = session_.state().SettingsIni->valueExists("Paths", "PWADPath");
     const TSettingsPlaces places{
         .programFolder = ToBytes(session_.programFolder()),
-        .downloadFolder = ToBytes(downloadFolder()),
+        .downloadFolder = pwadsStored ? std::string() : ToBytes(downloadFolder()),
         // A folder that was never stored is what this machine has, never a saved choice replaced.
         .foundGame = [this]() -> const FoundGame& {
             showGameSearch();
@@ -288,13 +290,10 @@ void TSettingsPage::LoadProgConfig()
     session_.state().IgnoreList = TextToList(loaded.ProgConfig.IgnoredUsers, ' ');
 }
 
-// The PWAD folder of a first start: the program folder of a portable copy, as always; an installed
-// program's folder belongs to the package manager (downloads would fail there, or as root land among
-// the system's programs), so it is the user's own settings folder instead.
+// The PWAD folder when none is stored (a stored one is kept as it is).
 QString TSettingsPage::downloadFolder() const
 {
-    return ProgramFolderTakesSettings(session_.programFolder()) ? session_.programFolder()
-                                                                : session_.settingsFolder();
+    return session_.downloadFolder();
 }
 
 const FoundGame& TSettingsPage::foundGame()

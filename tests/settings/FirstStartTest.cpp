@@ -181,21 +181,38 @@ TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
 namespace {
 
 // An installed program's folder is not where downloads go: the user's settings folder is.
-TEST(FirstStart, AnInstalledProgramDownloadsIntoTheSettingsFolder)
+// Downloads go to the user's data folder, never the configuration folder; with a settings file named on
+// the command line beside it, so each set-up keeps its own. A folder stored in the settings stays.
+TEST(FirstStart, DownloadsGoToTheUsersDataFolderOrBesideTheNamedSettingsFile)
 {
     TestWindow t;
     const QString bin = t.subfolder("prefix/bin") + '/';
     ASSERT_TRUE(QDir(bin).mkpath(KESTRUNE_PRIVATE_LIBDIR)); // what makes the tree an installed one
     const QString settings = t.subfolder("home/.config/Kestrune") + '/';
-    t.open({.programFolder = bin, .settingsFolder = settings});
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{settings});
+    const QString data = t.folder() + "home/.local/share/Kestrune/";
+    t.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{data + "wads/"});
+    EXPECT_TRUE(QFileInfo(data + "wads").isDir()) << "made, so that it has a short form";
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), bin); // nothing found on this made-up machine
 
-    // A stored file without a PWAD folder gets the same.
+    // A stored file without a PWAD folder gets the same; one with a PWAD folder keeps it.
     WriteFile((settings + "Kestrune.ini").toStdString(), "[Player_Information]\nNickname=ann\n");
     TestWindow again;
-    again.open({.programFolder = bin, .settingsFolder = settings});
-    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{settings});
+    again.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
+    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{data + "wads/"});
+    WriteFile((settings + "Kestrune.ini").toStdString(), "[Paths]\nPWADPath=" + settings.toStdString() + "\n");
+    TestWindow stored;
+    stored.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
+    EXPECT_EQ(Entries(*stored.ui().lstPWADSearch), QStringList{settings});
+
+    // Two set-ups named on the command line, from one portable copy: each its own folder beside its file.
+    TestWindow portable;
+    for (const char* setUp : {"lan", "second"}) {
+        const QString file = portable.subfolder(setUp) + "/Kestrune.ini";
+        TestWindow copy;
+        copy.open({.programFolder = portable.folder(), .settingsFile = file, .dataFolder = data});
+        EXPECT_EQ(Entries(*copy.ui().lstPWADSearch), QStringList{portable.folder() + setUp + "/wads/"});
+    }
 }
 
 } // namespace
