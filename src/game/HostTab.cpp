@@ -547,8 +547,9 @@ void THostTab::btnGetIPClick()
     // The selected players too (a server answers up to five names): where the server sees them tells
     // whether they are on our network or outside it.
     // The router's outside address, when it has one for us, is the address to give; asking for it
-    // maps the port a little ahead of the game.
-    if (mappingWanted()) {
+    // maps the port a little ahead of the game. Players all on our network need neither.
+    const std::vector<std::string> players = roster_.selectedClients();
+    if (mappingWanted() && (players.empty() || someoneMayBeOutside(players))) {
         const PortMapper::State state = portMapper_->state();
         if (state == PortMapper::State::Idle) portMapper_->map();
         // Once mapped, the reply below finds the address known already.
@@ -558,7 +559,7 @@ void THostTab::btnGetIPClick()
     if (userhost_.waiting(now)) return;
     std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
     int more = 0;
-    for (const auto& p : roster_.selectedClients()) {
+    for (const auto& p : players) {
         if (more++ == 4) break;
         if (IsReplyTarget(p)) line += " " + p;
     }

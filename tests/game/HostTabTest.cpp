@@ -315,7 +315,7 @@ TEST(HostTab, TheHostIsToldWhenSomebodyInvitedIsNotComing)
 // The router is asked to forward the game port only when an invited player is, or may be, outside our
 // network: for a game of players on this computer or its network it would only end in advice to
 // forward the port by hand.
-TEST(HostTab, StartAsksTheRouterOnlyForPlayersOutside)
+TEST(HostTab, StartAndGetAddrAskTheRouterOnlyForPlayersOutside)
 {
     struct Case {
         const char* what;
@@ -329,24 +329,30 @@ TEST(HostTab, StartAsksTheRouterOnlyForPlayersOutside)
         {"one outside", {{"alice", "192.168.1.20"}, {"bob", "203.0.113.9"}}, true},
         {"one not known yet", {{"alice", "192.168.1.20"}}, true},
     };
-    for (const Case& c : cases) {
-        LooseHostTab h;
-        h.t.registered("hoster");
-        h.roster.userHost = "~hoster@198.51.100.4";
-        h.roster.nicks = {"alice", "bob", "hoster"};
-        h.roster.selected = {"alice", "bob"};
-        h.roster.hosts = c.hosts;
-        PortMapper mapper;
-        h.t.session.changeSettings([](TSettings& s) { s.MapGamePort = true; });
-        THostTab tab{h.ui.view(&h.t.window), h.t.session, h.roster, h.t.dialogs, h.t.launcher, &mapper};
-        SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
-        SetItemIndex(*h.ui.grpGameGroup, 1);
-        h.ui.edtIPAddr->setText(QStringLiteral("192.168.1.2"));
-        tab.btnStartClick();
-        ASSERT_TRUE(h.t.dialogs.errors().isEmpty())
-            << c.what << h.t.dialogs.errors().join('\n').toStdString();
-        EXPECT_EQ(mapper.state() != PortMapper::State::Idle, c.asked) << c.what;
-        mapper.unmap();
+    for (const bool start : {true, false}) {
+        for (const Case& c : cases) {
+            LooseHostTab h;
+            h.t.registered("hoster");
+            h.roster.userHost = "~hoster@198.51.100.4";
+            h.roster.nicks = {"alice", "bob", "hoster"};
+            h.roster.selected = {"alice", "bob"};
+            h.roster.hosts = c.hosts;
+            PortMapper mapper;
+            h.t.session.changeSettings([](TSettings& s) { s.MapGamePort = true; });
+            THostTab tab{h.ui.view(&h.t.window), h.t.session, h.roster, h.t.dialogs, h.t.launcher, &mapper};
+            SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+            SetItemIndex(*h.ui.grpGameGroup, 1);
+            h.ui.edtIPAddr->setText(QStringLiteral("192.168.1.2"));
+            if (start)
+                tab.btnStartClick();
+            else
+                tab.btnGetIPClick();
+            ASSERT_TRUE(h.t.dialogs.errors().isEmpty())
+                << c.what << h.t.dialogs.errors().join('\n').toStdString();
+            EXPECT_EQ(mapper.state() != PortMapper::State::Idle, c.asked)
+                << c.what << (start ? ", Start" : ", Get Addr");
+            mapper.unmap();
+        }
     }
 }
 
