@@ -75,12 +75,11 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     move(670, 274);
     guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
     if (deps_.secrets == nullptr) ownSecrets_ = std::make_unique<QtSecretStore>();
-    session_ = std::make_unique<TLobbySession>(
-        TSessionFolders{.program = deps_.programFolder,
-                        .settings = deps_.settingsFolder,
-                        .settingsFile = deps_.settingsFile,
-                        .data = deps_.dataFolder},
-        *guard_, deps_.link);
+    session_ = std::make_unique<TLobbySession>(TSessionFolders{.program = deps_.programFolder,
+                                                               .settings = deps_.settingsFolder,
+                                                               .settingsFile = deps_.settingsFile,
+                                                               .data = deps_.dataFolder},
+                                               *guard_, deps_.link);
     session_->setSecretStore(deps_.secrets != nullptr ? deps_.secrets : ownSecrets_.get());
 
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
@@ -206,14 +205,15 @@ void TfrmMain::createSubsystems()
         GamePresenceView{.pcMain = f.pcMain,
                          .tabStart = f.tabStart,
                          .grpGameGroup = f.grpGameGroup,
-                         .marks = {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
-                                   f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7}},
+                         .marks = {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2,
+                                   f.lblGamePresence3, f.lblGamePresence4, f.lblGamePresence5,
+                                   f.lblGamePresence6, f.lblGamePresence7}},
         s, LocalFiles());
     guard_->on(gamePresence_.get(), &TGamePresence::presentGames, host_.get(), &THostTab::gamesPresent);
     gamePresence_->refresh();
     getWadMenu_ = std::make_unique<TGetWadMenu>(
-        GetWadMenuView{.window = this, .FetchWAD1 = f.FetchWAD1, .Setup1 = f.Setup1}, *guard_, d, deps_.getWad,
-        [&s] { return s.settings().PWADDirectories; }, s.getWadSettingsFile());
+        GetWadMenuView{.window = this, .FetchWAD1 = f.FetchWAD1, .Setup1 = f.Setup1}, *guard_, d,
+        deps_.getWad, [&s] { return s.settings().PWADDirectories; }, s.getWadSettingsFile());
 }
 
 void TfrmMain::createPopupMenus()

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         const QAbstractButton* game = main.form().grpGameGroup->checkedButton();
         std::printf("Chocolate-Doom's Directory: %s\nIWAD's Directory: %s\nGame marks: %s\nGame: %s\n",
                     qUtf8Printable(main.form().edtChocDoomPath->text()),
-                    qUtf8Printable(main.form().edtIWADPath->text()), qUtf8Printable(marks.join(QLatin1Char('|'))),
+                    qUtf8Printable(main.form().edtIWADPath->text()),
+                    qUtf8Printable(marks.join(QLatin1Char('|'))),
                     game != nullptr ? qUtf8Printable(game->text()) : "");
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -5,9 +5,9 @@
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
 #include "game/PlayerLookupDialog.h"
-#include "session/AnswerWait.h"
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
+#include "session/AnswerWait.h"
 #include "support/TestSession.h"
 #include "support/TestWindow.h"
 

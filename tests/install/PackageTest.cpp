@@ -272,7 +272,8 @@ TEST_F(Package, TheMenuCommandStartsTheInstalledProgramWhoseFirstSaveGoesToTheUs
     EXPECT_TRUE(saved.contains(QStringLiteral("ChocDoomPath=/usr/games"))) << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("IWADPath=/usr/share/games/doom"))) << saved.toStdString();
     // Downloads go to the user's data folder: not among the installed programs, nor the settings.
-    EXPECT_TRUE(saved.contains(QStringLiteral("PWADPath=") + home + QStringLiteral("/.local/share/Kestrune/wads/")))
+    EXPECT_TRUE(
+        saved.contains(QStringLiteral("PWADPath=") + home + QStringLiteral("/.local/share/Kestrune/wads/")))
         << saved.toStdString();
     EXPECT_TRUE(QFileInfo(home + QStringLiteral("/.local/share/Kestrune/wads")).isDir());
 

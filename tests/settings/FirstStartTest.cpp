@@ -103,10 +103,11 @@ TEST(FirstStart, WhatIsFoundFollowsTheFoldersAsTheyAreChanged)
     const QString empty = t.subfolder("empty");
     t.ui().edtIWADPath->setText(empty);
     t.ui().edtChocDoomPath->setText(empty);
-    const QString report = "Chocolate Doom is not in " + empty +
-                           ": install the chocolate-doom package, or choose its folder above.\nNo IWAD of the Game "
-                           "list is in " +
-                           empty + ": install the freedoom package, or choose the folder of your IWADs above.";
+    const QString report =
+        "Chocolate Doom is not in " + empty +
+        ": install the chocolate-doom package, or choose its folder above.\nNo IWAD of the Game "
+        "list is in " +
+        empty + ": install the freedoom package, or choose the folder of your IWADs above.";
     EXPECT_EQ(t.ui().lblGameSearch->text(), report);
     t.ui().edtNick->setText("alice");
     t.ui().edtAltNick->setText("alice_");
@@ -200,7 +201,8 @@ TEST(FirstStart, DownloadsGoToTheUsersDataFolderOrBesideTheNamedSettingsFile)
     TestWindow again;
     again.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
     EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{data + "wads/"});
-    WriteFile((settings + "Kestrune.ini").toStdString(), "[Paths]\nPWADPath=" + settings.toStdString() + "\n");
+    WriteFile((settings + "Kestrune.ini").toStdString(),
+              "[Paths]\nPWADPath=" + settings.toStdString() + "\n");
     TestWindow stored;
     stored.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
     EXPECT_EQ(Entries(*stored.ui().lstPWADSearch), QStringList{settings});

@@ -62,7 +62,8 @@ TestDisplay::TestDisplay(QSize screen) : screen_(screen)
         },
         std::chrono::seconds(30));
     if (!managing || !manager_.running())
-        throw std::runtime_error("openbox did not take the display " + name_ + ": " + testsupport::readFile(wm.logPath) +
+        throw std::runtime_error("openbox did not take the display " + name_ + ": " +
+                                 testsupport::readFile(wm.logPath) +
                                  "\nXvfb: " + testsupport::readFile(x.logPath));
 }
 
