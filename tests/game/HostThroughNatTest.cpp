@@ -241,6 +241,8 @@ TEST_F(HostThroughNat, ARouterThatDripsItsAnswerEndsInOneLineAndGetAddrSaysItWai
         << router.log();
 
     Ui::TfrmMain& h = host.ui();
+    // Nobody picked: the router is asked whoever the players turn out to be.
+    h.lstKRClients->clearSelection();
     QElapsedTimer clock;
     clock.start();
     h.btnGetIP->click();
