@@ -12,14 +12,14 @@ namespace {
 
 struct FamilyCase {
     TestIrcdFamily family;
-    const char* whoLine;    // the WHO reply of client0 to itself, after the channel
-    const char* splitQuit;  // the reason a user of a lost server quits with
+    const char* whoLine;   // the WHO reply of client0 to itself, after the channel (ircu hides its name)
+    const char* splitQuit; // the reason a user of a lost server quits with, seen on the other
 };
 
 const FamilyCase kFamilies[] = {
     // irc2 puts its server id between the hop count and the realname.
-    {TestIrcdFamily::Irc2, "~user0 127.0.0.1 irc2a.test user0 H :0 001A test client", "irc2a.test irc2b.test"},
-    {TestIrcdFamily::Ircu, "~user0 127.0.0.1 ircua.test user0 H@ :0 test client", "*.net *.split"},
+    {TestIrcdFamily::Irc2, "~user0 127.0.0.1 irc2a.test user0 H :0 001A test client", "irc2b.test irc2a.test"},
+    {TestIrcdFamily::Ircu, "~user0 127.0.0.1 *.undernet.org user0 H@ :0 test client", "*.net *.split"},
 };
 
 class ClassicIrcd : public ::testing::TestWithParam<FamilyCase> {};
@@ -68,7 +68,7 @@ TEST_P(ClassicIrcd, LinkedPairSplitsWhenOneServerDies)
 
     // The server comes back on its port and the network joins again.
     a->restart();
-    EXPECT_TRUE(b->waitLinked(30000)) << a->log() << b->log();
+    EXPECT_TRUE(b->waitLinked()) << a->log() << b->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ClassicIrcd, ::testing::ValuesIn(kFamilies),

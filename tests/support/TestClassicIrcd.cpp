@@ -143,6 +143,7 @@ TestClassicIrcd::TestClassicIrcd(TestIrcdFamily family, TestClassicIrcdOptions o
         std::string why;
         for (int attempt = 0; attempt < 3; ++attempt) {
             port_ = testsupport::freeLoopbackPort();
+            if (family_ == TestIrcdFamily::Ircu) linkPort_ = testsupport::freeLoopbackPort();
             if (start(why)) return;
         }
         throw std::runtime_error(std::string("TestClassicIrcd: ") + programName(family_) +
@@ -166,7 +167,7 @@ TestClassicIrcd::linkedPair(TestIrcdFamily family, TestClassicIrcdOptions base)
     b.serverNumber = 2;
     a.links = {{b.name, 0, "linkpw"}};
     auto first = std::make_unique<TestClassicIrcd>(family, a);
-    b.links = {{a.name, first->port(), "linkpw"}};
+    b.links = {{a.name, first->linkPort(), "linkpw"}};
     auto second = std::make_unique<TestClassicIrcd>(family, b);
     return {std::move(first), std::move(second)};
 }
@@ -200,14 +201,19 @@ std::string TestClassicIrcd::config() const
       << " sendq = 9000000; };\n"
       << "Client { host = \"*@*\"; ip = \"*@*\"; class = \"Other\"; maxlinks = 1000; };\n"
       << "motd { host = \"*\"; file = \"ircd.motd\"; };\n"
-      << "Port { port = " << port_ << "; vhost = \"127.0.0.1\"; };\n";
+      << "Port { port = " << port_ << "; vhost = \"127.0.0.1\"; };\n"
+      << "Port { port = " << linkPort_ << "; vhost = \"127.0.0.1\"; server = yes; };\n";
     for (const auto& l : options_.links)
         c << "Connect { name = \"" << l.peerName << "\"; host = \"127.0.0.1\"; password = \"" << l.password
           << "\"; port = " << (l.peerPort ? l.peerPort : 1) << "; class = \"Server\"; autoconnect = "
           << (l.peerPort ? "yes" : "no") << "; hub; };\n";
-    // Every test client comes from 127.0.0.1: the clone throttle (4 in 40 s) would turn them away.
+    // Every test client comes from 127.0.0.1: the clone throttle (4 in 40 s) would turn them away. A
+    // lost link is dialled again at the next check of the connections, every ten minutes as shipped.
     c << "features {\n \"NODNS\" = \"TRUE\";\n \"IPCHECK_CLONE_LIMIT\" = \"1000\";\n"
-      << " \"HUB\" = \"TRUE\";\n \"LOG\" = \"SYSTEM\" \"FILE\" \"ircd.log\";\n};\n";
+      << " \"CONNECTFREQUENCY\" = \"5\";\n"
+      << " \"HUB\" = \"TRUE\";\n \"LOG\" = \"SYSTEM\" \"FILE\" \"ircd.log\";\n \"LOG\" = \"NETWORK\" \"FILE\" \"ircd.log\";\n"
+      // Beside its configuration: it will not run without locking it.
+      << " \"PPATH\" = \"ircd.pid\";\n};\n";
     return c.str();
 }
 
@@ -235,7 +241,9 @@ bool TestClassicIrcd::start(std::string& why)
     if (testsupport::pollUntil([&] { return !process_.running() || testsupport::listeningOn(port_); }, 10s) &&
         process_.running())
         return true;
-    why = "it did not listen:\n" + log();
+    const auto status = process_.exitStatus();
+    why = (status ? "it ended (wait status " + std::to_string(*status) + ")" : std::string("it did not listen")) +
+          ":\n" + log();
     process_.kill();
     return false;
 }

@@ -57,6 +57,8 @@ public:
 
     TestIrcdFamily family() const { return family_; }
     std::uint16_t port() const { return port_; }
+    // Where a peer server dials in: ircu takes servers on a port of their own, irc2 on the clients' one.
+    std::uint16_t linkPort() const { return linkPort_ ? linkPort_ : port_; }
     std::string host() const { return "127.0.0.1"; }
     std::string portText() const { return std::to_string(port_); }
     const std::string& name() const { return options_.name; }
@@ -84,6 +86,7 @@ private:
     std::string root_;
     std::string dir_;
     std::uint16_t port_ = 0;
+    std::uint16_t linkPort_ = 0;
     std::unique_ptr<TestDnsStub> dns_;
     TestProcess process_;
 };
