@@ -74,9 +74,19 @@ void TVortex::endWith(TConnectionEndKind kind, std::string detail)
     end_ = TConnectionEnd{kind, std::move(detail)};
 }
 
+const TOutputPacer::Settings& TVortex::PaceRule() const
+{
+    if (serverPenalty_) return PacingOptions.PenaltyRate;
+    // ircu and the servers built on it (snircd, and others that keep its version scheme).
+    if (serverVersion_.starts_with("u2.")) return PacingOptions.ReadCostRate;
+    return PacingOptions.Rate;
+}
+
 void TVortex::resetConnectionState()
 {
     outputChanged();
+    serverVersion_.clear();
+    serverPenalty_ = false;
     end_ = {};
     aborting_ = false;
     readAt_.reset();
@@ -192,10 +202,13 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
     const bool everything = now == VortexClock::time_point::max();
     if (!everything) tick(now);
     if (outbox_.empty()) return false;
+    const TOutputPacer::Settings& rule = PaceRule();
     const auto take = [&](std::deque<Outgoing>::iterator it) {
         if (it->pace == Pace::Urgent) --urgentWaiting_;
         if (it->pace == Pace::Paced) --pacedWaiting_;
-        if (it->pace != Pace::Direct && !everything) pacer_.sent(now, PacingOptions.Rate);
+        // An urgent line jumps the queue without spending the budget: a server's flood of PINGs must
+        // not hold back what the user types.
+        if (it->pace == Pace::Paced && !everything) pacer_.sent(now, rule, it->request.line.size());
         out = std::move(it->request);
         outbox_.erase(it);
         return true;
@@ -207,7 +220,7 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
             if (it->pace == Pace::Urgent) return take(it);
     const Outgoing& front = outbox_.front();
     if (front.pace == Pace::Paced && !everything && PacingOptions.Enabled &&
-        !pacer_.mayGo(now, PacingOptions.Rate))
+        !pacer_.mayGo(now, rule, front.request.line.size()))
         return false;
     return take(outbox_.begin());
 }
@@ -230,7 +243,7 @@ std::optional<VortexClock::time_point> TVortex::OutputDue() const
     const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && !urgentFirst;
     // Whatever is not held back may go at once.
     const VortexClock::time_point at =
-        heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
+        heldBack ? pacer_.nextAt(PaceRule(), front.request.line.size()) : VortexClock::time_point{};
     if (!due || at < *due) due = at;
     return due;
 }

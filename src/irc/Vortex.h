@@ -91,10 +91,22 @@ struct TKeepAliveOptions {
     std::chrono::milliseconds NegotiationTimeout{15000};
 };
 
-// Lines go out at the pace servers' flood rules allow (VortexPacing.h); PONG and QUIT go first.
+// Lines go out at the pace servers' flood rules allow (VortexPacing.h); PONG and QUIT go first and
+// spend nothing of it.
 struct TPacingOptions {
     bool Enabled = true;
+    // Servers that count commands.
     TOutputPacer::Settings Rate;
+    // ircu (its 004 names a version "u2..."): 2 s plus 1 s per 120 bytes of each line, read while
+    // less than 10 s are owed.
+    TOutputPacer::Settings ReadCostRate{.Interval = std::chrono::milliseconds(2000),
+                                        .BytesPerSecond = 120,
+                                        .Credit = std::chrono::milliseconds(8000)};
+    // A server that announces PENALTY in its 005 (irc2): 1 s plus 1 s per 100 bytes, plus 1 s per
+    // target, read while less than 10 s are owed.
+    TOutputPacer::Settings PenaltyRate{.Interval = std::chrono::milliseconds(2000),
+                                       .BytesPerSecond = 100,
+                                       .Credit = std::chrono::milliseconds(8000)};
     // Lines waiting beyond this many are dropped (and counted): nothing a user does comes near it.
     std::size_t MaxQueued = 2000;
     // Automatic answers to CTCP queries: one per sender per window, and a few in all.
@@ -264,6 +276,10 @@ public:
     TChannelList Channels;
 
     const std::string& GetCurrentServer() const { return currentServer_; }
+    // The server's software as its 004 names it ("2.11.2p3", "u2.10.12.10", "ngircd-26.1").
+    const std::string& ServerVersion() const { return serverVersion_; }
+    // The pace this server's rules ask for, from what it told about itself.
+    const TOutputPacer::Settings& PaceRule() const;
     bool IsConnected() const { return connected_; }
     bool InMainPhase() const { return phase_ == Phase::Main; }
     // Why the current or last connection ended; None while it lasts.
@@ -412,6 +428,8 @@ private:
     };
 
     bool isOwnNick(std::string_view nick) const;
+    // irc2 2.11 writes its server id into each WHO reply.
+    bool serverIdInWho() const { return serverVersion_.starts_with("2.11"); }
     void queue(VortexRequest::Kind kind, std::string line = {}, Pace pace = Pace::Direct);
     // Queued as one wire line, CR LF added; BeforeQuote not asked.
     void sendLine(std::string_view line, Pace pace = Pace::Direct);
@@ -426,6 +444,8 @@ private:
 
     VortexLink& link_;
     std::string currentServer_;
+    std::string serverVersion_;
+    bool serverPenalty_ = false; // its 005 announced PENALTY
     bool connected_ = false;
     bool haveSocket_ = false; // the first Connect makes one
     bool attached_ = false;   // the current connection's reports reach the engine

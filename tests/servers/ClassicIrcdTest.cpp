@@ -18,7 +18,8 @@ struct FamilyCase {
 
 const FamilyCase kFamilies[] = {
     // irc2 puts its server id between the hop count and the realname.
-    {TestIrcdFamily::Irc2, "~user0 127.0.0.1 irc2a.test user0 H :0 001A test client", "irc2b.test irc2a.test"},
+    {TestIrcdFamily::Irc2, "~user0 127.0.0.1 irc2a.test user0 H :0 001A test client",
+     "irc2b.test irc2a.test"},
     {TestIrcdFamily::Ircu, "~user0 127.0.0.1 *.undernet.org user0 H@ :0 test client", "*.net *.split"},
 };
 
@@ -39,7 +40,8 @@ TEST_P(ClassicIrcd, RegistersClientsFromOneAddressWithoutLookUps)
     first.send("JOIN #Kestrune");
     first.send("WHO #Kestrune");
     ASSERT_TRUE(first.waitFor(" 315 user0 ")) << first.dump().toStdString();
-    EXPECT_TRUE(first.hasLine(QString(" 352 user0 #Kestrune ") + GetParam().whoLine)) << first.dump().toStdString();
+    EXPECT_TRUE(first.hasLine(QString(" 352 user0 #Kestrune ") + GetParam().whoLine))
+        << first.dump().toStdString();
     if (GetParam().family == TestIrcdFamily::Irc2) {
         EXPECT_GE(server.dnsQuestions(), 1); // irc2 always asks; the stub answered at once
         EXPECT_TRUE(first.hasLine(" PENALTY ")) << first.dump().toStdString();
@@ -71,7 +73,8 @@ TEST_P(ClassicIrcd, LinkedPairSplitsWhenOneServerDies)
     EXPECT_TRUE(b->waitLinked()) << a->log() << b->log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ClassicIrcd, ::testing::ValuesIn(kFamilies),
-                         [](const auto& info) { return std::string(TestClassicIrcd::familyName(info.param.family)); });
+INSTANTIATE_TEST_SUITE_P(Families, ClassicIrcd, ::testing::ValuesIn(kFamilies), [](const auto& info) {
+    return std::string(TestClassicIrcd::familyName(info.param.family));
+});
 
 } // namespace

@@ -34,7 +34,8 @@ public:
         a.sin_port = htons(port);
         if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
         static int serial = 0;
-        const std::string nick = "lp" + std::to_string(::getpid() % 10000) + "x" + std::to_string(++serial % 100);
+        const std::string nick =
+            "lp" + std::to_string(::getpid() % 10000) + "x" + std::to_string(++serial % 100);
         send("NICK " + nick + "\r\nUSER probe 0 * :probe\r\n");
     }
     ~LusersProbe()
@@ -192,8 +193,8 @@ std::string TestClassicIrcd::config() const
         }
         return c.str();
     }
-    c << "General { name = \"" << options_.name << "\"; description = \"Kestrune test server\"; numeric = "
-      << n << "; };\n"
+    c << "General { name = \"" << options_.name
+      << "\"; description = \"Kestrune test server\"; numeric = " << n << "; };\n"
       << "Admin { Location = \"Kestrune test\"; Contact = \"test@localhost\"; };\n"
       // The shipped client class ("Other"), with room for many clients.
       << "Class { name = \"Other\"; pingfreq = 1 minutes 30 seconds; sendq = 160000; maxlinks = 1000; };\n"
@@ -205,13 +206,14 @@ std::string TestClassicIrcd::config() const
       << "Port { port = " << linkPort_ << "; vhost = \"127.0.0.1\"; server = yes; };\n";
     for (const auto& l : options_.links)
         c << "Connect { name = \"" << l.peerName << "\"; host = \"127.0.0.1\"; password = \"" << l.password
-          << "\"; port = " << (l.peerPort ? l.peerPort : 1) << "; class = \"Server\"; autoconnect = "
-          << (l.peerPort ? "yes" : "no") << "; hub; };\n";
+          << "\"; port = " << (l.peerPort ? l.peerPort : 1)
+          << "; class = \"Server\"; autoconnect = " << (l.peerPort ? "yes" : "no") << "; hub; };\n";
     // Every test client comes from 127.0.0.1: the clone throttle (4 in 40 s) would turn them away. A
     // lost link is dialled again at the next check of the connections, every ten minutes as shipped.
     c << "features {\n \"NODNS\" = \"TRUE\";\n \"IPCHECK_CLONE_LIMIT\" = \"1000\";\n"
       << " \"CONNECTFREQUENCY\" = \"5\";\n"
-      << " \"HUB\" = \"TRUE\";\n \"LOG\" = \"SYSTEM\" \"FILE\" \"ircd.log\";\n \"LOG\" = \"NETWORK\" \"FILE\" \"ircd.log\";\n"
+      << " \"HUB\" = \"TRUE\";\n \"LOG\" = \"SYSTEM\" \"FILE\" \"ircd.log\";\n \"LOG\" = \"NETWORK\" "
+         "\"FILE\" \"ircd.log\";\n"
       // Beside its configuration: it will not run without locking it.
       << " \"PPATH\" = \"ircd.pid\";\n};\n";
     return c.str();
@@ -242,7 +244,8 @@ bool TestClassicIrcd::start(std::string& why)
         process_.running())
         return true;
     const auto status = process_.exitStatus();
-    why = (status ? "it ended (wait status " + std::to_string(*status) + ")" : std::string("it did not listen")) +
+    why = (status ? "it ended (wait status " + std::to_string(*status) + ")"
+                  : std::string("it did not listen")) +
           ":\n" + log();
     process_.kill();
     return false;
@@ -254,8 +257,8 @@ bool TestClassicIrcd::waitServers(int servers, int timeoutMs) const
     // A server that is still linking may drop a fresh client: ask again on a new connection.
     while (std::chrono::steady_clock::now() < deadline) {
         LusersProbe probe(port_);
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (probe.waitServers(servers, left)) return true;
         std::this_thread::sleep_for(200ms);
     }
