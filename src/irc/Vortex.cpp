@@ -402,13 +402,11 @@ void TVortex::LinkConnected(std::string_view localAddress)
     caps_ = Caps::Listing;
     capsDeadline_ = lastReceived_ + KeepAliveOptions.NegotiationTimeout;
     sendLine("CAP LS 302");
-    // The user name must stay one word: a blank in the nickname would shift USER's parameters and the
-    // server would never complete the registration, even after the backup nickname.
-    std::string user = LowerCase(IrcOptions.MyNick);
-    std::replace(user.begin(), user.end(), ' ', '_');
+    // The user name must be one word that every server takes: a blank would shift USER's parameters,
+    // and ircu refuses "doom^guy" and ends the connection.
     // The registration lines pass BeforeQuote by.
-    sendLine("USER " + user + " " + IrcOptions.UserIdent + " " + std::string(localAddress) + " :" +
-             IrcOptions.UserName);
+    sendLine("USER " + UserNameFromNick(IrcOptions.MyNick) + " " + IrcOptions.UserIdent + " " +
+             std::string(localAddress) + " :" + IrcOptions.UserName);
     sendLine("NICK :" + IrcOptions.MyNick);
 }
 
