@@ -14,6 +14,7 @@
 #include "session/IgnoreList.h"
 #include "session/LobbySession.h"
 #include "session/ServerEntry.h"
+#include "session/UnsentLines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -263,6 +264,9 @@ void TChatTab::bind()
     g.on(s, &TLobbySession::IRCWho, this, &TChatTab::sckIRCIRCWho);
     g.on(s, &TLobbySession::ServerQuote, this, &TChatTab::sckIRCServerQuote);
     g.on(s, &TLobbySession::ReconnectScheduled, this, &TChatTab::sckIRCReconnectScheduled);
+    g.on(s, &TLobbySession::LinesHeld, this, &TChatTab::sckIRCLinesHeld);
+    g.on(s, &TLobbySession::SentLate, this, &TChatTab::sckIRCSentLate);
+    g.on(s, &TLobbySession::NotSent, this, &TChatTab::sckIRCNotSent);
     g.on(s, &TLobbySession::IRCNickRefused, this, &TChatTab::sckIRCIRCNickRefused);
     g.on(s, &TLobbySession::AfterNickChanged, this, &TChatTab::sckIRCAfterNickChanged);
     g.on(s, &TLobbySession::SaslLogin, this, &TChatTab::sckIRCSaslLogin);
@@ -422,6 +426,51 @@ void TChatTab::sckIRCReconnectScheduled(int Attempt, int Seconds)
                        .arg(Seconds)
                        .arg(Attempt));
     view_.Connect1->setText(QStringLiteral("Disconnect"));
+}
+
+QString TChatTab::typedLineShown(const std::string& line)
+{
+    const TUnsentLine l = ReadUnsentLine(line);
+    if (l.command != "PRIVMSG") return {};
+    const QString me = W(session_.irc().IrcOptions.MyNick);
+    constexpr std::string_view action = "\x01"
+                                        "ACTION ";
+    if (!SameText(l.target, LobbyChannel))
+        return QStringLiteral("PM <") + W(l.target) + QStringLiteral("> ") + W(l.text);
+    if (l.text.starts_with(action)) {
+        // The closing marker, where the line still has it (a trimmed line has lost it).
+        std::string_view said = std::string_view(l.text).substr(action.size());
+        if (!said.empty() && said.back() == CtcpMarker) said.remove_suffix(1);
+        return QStringLiteral("* ") + me + u' ' + FromWire(said);
+    }
+    return u'<' + me + QStringLiteral("> ") + W(l.text);
+}
+
+void TChatTab::sckIRCLinesHeld(const std::vector<std::string>& Lines)
+{
+    const auto typed = std::count_if(Lines.begin(), Lines.end(),
+                                     [&](const std::string& l) { return !typedLineShown(l).isEmpty(); });
+    if (typed == 0) return;
+    AddDisplayLine(typed == 1
+                       ? QStringLiteral("*** 1 typed line had not gone out when the connection was lost; it "
+                                        "goes once the lobby is joined again.")
+                       : QStringLiteral("*** %1 typed lines had not gone out when the connection was lost; "
+                                        "they go once the lobby is joined again.")
+                             .arg(typed));
+}
+
+void TChatTab::sckIRCSentLate(const std::string& Line)
+{
+    const QString shown = typedLineShown(Line);
+    if (!shown.isEmpty()) AddDisplayLine(shown + QStringLiteral(" (sent late)"));
+}
+
+void TChatTab::sckIRCNotSent(const std::string& Line)
+{
+    QString shown = typedLineShown(Line);
+    if (const TUnsentLine l = ReadUnsentLine(Line); shown.isEmpty() && l.command == "NICK")
+        shown = QStringLiteral("/nick ") + W(l.target);
+    if (!shown.isEmpty()) AddDisplayLine(QStringLiteral("*** Not sent, the connection was lost: ") + shown);
 }
 
 void TChatTab::sckIRCIRCMotd(const std::string& /*Line*/, bool EndOfMotd)

@@ -22,6 +22,7 @@
 #include "session/IgnoreList.h"
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
+#include "session/UnsentLines.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -175,6 +176,7 @@ void THostTab::bind()
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
     g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_.reset(); });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
+    g.on(&session_, &TLobbySession::NotSent, this, &THostTab::sckIRCNotSent);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
     if (portMapper_) {
@@ -364,6 +366,16 @@ void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     if (it == awaiting_.end()) return;
     awaiting_.erase(it);
     awaiting_[NickKey(Newnick)] = Newnick;
+}
+
+void THostTab::sckIRCNotSent(const std::string& Line)
+{
+    const TUnsentLine l = ReadUnsentLine(Line);
+    if (l.command != "NOTICE" || !l.text.starts_with(TokGameRequest)) return;
+    if (const auto it = awaiting_.find(NickKey(l.target)); it != awaiting_.end()) awaiting_.erase(it);
+    if (awaiting_.empty()) answerTimer_.stop();
+    roster_.AddDisplayLine(QStringLiteral("*** The invitation to %1 was not sent: the connection was lost.")
+                               .arg(PeerText(l.target)));
 }
 
 void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)

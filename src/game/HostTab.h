@@ -95,6 +95,8 @@ public:
     void btnConfigBrowseClick();
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
     void sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick);
+    // An invitation that never left is not waited for.
+    void sckIRCNotSent(const std::string& Line);
 
     // This computer's addresses on its networks, for a game on the local network; tests set their own.
     std::function<std::vector<std::string>()> LocalAddresses;

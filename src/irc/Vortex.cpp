@@ -98,6 +98,8 @@ void TVortex::resetConnectionState()
     capsEnabled_.clear();
     loggedInAs_.clear();
     pacer_.reset();
+    registrationSent_.clear();
+    registrationCharged_ = false;
     ctcpBudget_ = TReplyBudget(PacingOptions.ReplyWindow, PacingOptions.RepliesPerWindow);
 }
 
@@ -143,10 +145,32 @@ void TVortex::outputQueued()
     if (reporting_ == 0 && !outbox_.empty()) link_.outputWaiting();
 }
 
+void TVortex::keepUnsent()
+{
+    for (auto it = outbox_.begin(); it != outbox_.end();) {
+        if (it->request.kind != VortexRequest::Kind::Send) {
+            ++it;
+            continue;
+        }
+        if (it->pace == Pace::Paced) {
+            // Bounded like the queue: a link that keeps failing never piles up more than it would hold.
+            if (unsent_.size() < PacingOptions.MaxQueued) {
+                std::string& line = unsent_.emplace_back(std::move(it->request.line));
+                line.resize(line.size() - 2); // CR LF
+            } else {
+                ++dropped_;
+            }
+        }
+        it = outbox_.erase(it);
+    }
+    urgentWaiting_ = pacedWaiting_ = 0;
+    outputChanged();
+}
+
 void TVortex::abortNow()
 {
+    keepUnsent();
     outbox_.clear();
-    urgentWaiting_ = pacedWaiting_ = 0;
     aborting_ = true;
     connectDeadline_.reset();
     keepAlivePingAt_.reset();
@@ -203,9 +227,17 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
     if (!everything) tick(now);
     if (outbox_.empty()) return false;
     const TOutputPacer::Settings& rule = PaceRule();
+    if (rule.BytesPerSecond > 0 && phase_ == Phase::Main && !registrationCharged_ && !everything) {
+        registrationCharged_ = true;
+        for (const auto& [at, bytes] : registrationSent_)
+            pacer_.sent(at, rule, bytes);
+    }
     const auto take = [&](std::deque<Outgoing>::iterator it) {
         if (it->pace == Pace::Urgent) --urgentWaiting_;
         if (it->pace == Pace::Paced) --pacedWaiting_;
+        if (phase_ == Phase::Registration && !everything && it->request.kind == VortexRequest::Kind::Send &&
+            registrationSent_.size() < 16)
+            registrationSent_.emplace_back(now, it->request.line.size());
         // An urgent line jumps the queue without spending the budget: a server's flood of PINGs must
         // not hold back what the user types.
         if (it->pace == Pace::Paced && !everything) pacer_.sent(now, rule, it->request.line.size());
@@ -261,9 +293,10 @@ void TVortex::Loaded()
 
 void TVortex::Connect()
 {
-    // The lines still waiting were meant for the connection that goes now.
+    // The lines still waiting were meant for the connection that goes now; the owner may send them on
+    // the new one.
+    keepUnsent();
     outbox_.clear();
-    urgentWaiting_ = pacedWaiting_ = 0;
     resetConnectionState();
     lastReceived_ = Clock();
     queue(VortexRequest::Kind::Discard);
@@ -436,7 +469,7 @@ void TVortex::LinkClosed()
 {
     const Reporting r(*this);
     if (!attached_) return;
-    outputChanged();
+    keepUnsent();
     connected_ = false;
     aborting_ = false;
     connectDeadline_.reset();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TIrcOptions {
@@ -289,6 +290,10 @@ public:
     bool HasCap(std::string_view name) const;
     // Lines dropped because MaxQueued were waiting.
     std::size_t DroppedOutput() const { return dropped_; }
+    // The lines (without CR LF) that waited for their turn when their connection ended, oldest first:
+    // the owner decides what is sent again on the next connection and what is reported as not sent.
+    // PONG, QUIT and our PING are not among them; nor are lines the owner took before.
+    std::vector<std::string> TakeUnsent() { return std::exchange(unsent_, {}); }
 
     // Call once the owner has set its stored values: starts the ident listener when UseAuth is on,
     // then raises AfterStarted.
@@ -438,6 +443,8 @@ private:
     // The first reason known is kept: an ERROR after a KILL does not hide the KILL.
     void endWith(TConnectionEndKind kind, std::string detail = {});
     void abortNow(); // everything waiting goes, then the connection
+    // The connection's waiting lines leave the queue; the paced ones are kept for TakeUnsent.
+    void keepUnsent();
     void tick(VortexClock::time_point now);
     std::optional<VortexClock::time_point> timerDue() const;
     void resetConnectionState();
@@ -462,11 +469,16 @@ private:
     int reporting_ = 0;            // reports being handled, nested ones counted
     Received kept_;
     std::deque<Outgoing> outbox_;
+    std::vector<std::string> unsent_;
     std::uint64_t outputEpoch_ = 0;
     std::size_t urgentWaiting_ = 0;
     std::size_t pacedWaiting_ = 0;
     std::size_t dropped_ = 0;
     TOutputPacer pacer_;
+    // What registration sent, and when: a server that charges for length charges these too, and which
+    // one it is shows only in its 004 and 005, after they went.
+    std::vector<std::pair<VortexClock::time_point, std::size_t>> registrationSent_;
+    bool registrationCharged_ = false;
     TReplyBudget ctcpBudget_{std::chrono::milliseconds(30000), 5};
 
     TConnectionEnd end_;
