@@ -130,6 +130,7 @@ void TfrmMain::createSubsystems()
                                                 f.edtMaxPlayers,
                                                 f.btnRepop,
                                                 f.edtInput,
+                                                f.lblInputRoom,
                                                 f.pnlFind,
                                                 f.edtFind,
                                                 f.btnFindNext,

@@ -47,7 +47,8 @@ struct ChatView {
     QLineEdit* edtMaxPlayers;
     QPushButton* btnRepop;
     QLineEdit* edtInput;
-    QFrame* pnlFind; // the find bar under the display, shown by Ctrl+F
+    QLabel* lblInputRoom; // beside the input line: its room near the limit, and what did not fit
+    QFrame* pnlFind;      // the find bar under the display, shown by Ctrl+F
     QLineEdit* edtFind;
     QPushButton* btnFindNext;
     QPushButton* btnFindPrev;
@@ -181,6 +182,8 @@ private:
     // "* nick" + saying + reason + ")": a part's or a quit's line, built in the reused buffer.
     void userLeft(const std::string& nickname, QStringView saying, const std::string& reason);
     void recomputeCounter();
+    // The input line's note; leftOut: what the last insertion could not take.
+    void showInputRoom(int leftOut = 0);
     // A typed line as its echo showed it ("<nick> text", "* nick text", "PM <target> text"); empty for
     // a line the user did not type.
     QString typedLineShown(const std::string& line);

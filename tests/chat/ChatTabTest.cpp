@@ -30,6 +30,7 @@ struct LooseChatTab {
     QLineEdit* edtMaxPlayers = new QLineEdit(tabChat);
     QPushButton* btnRepop = new QPushButton(tabChat);
     QLineEdit* edtInput = new QLineEdit(tabChat);
+    QLabel* lblInputRoom = new QLabel(tabChat);
     QFrame* pnlFind = new QFrame(tabChat);
     QLineEdit* edtFind = new QLineEdit(pnlFind);
     QPushButton *btnFindNext = new QPushButton(pnlFind), *btnFindPrev = new QPushButton(pnlFind),
@@ -49,15 +50,34 @@ struct LooseChatTab {
         cmbbxServer.setCurrentIndex(0);
         t.session.state().ProgConfig.Nickname = "me";
         t.session.state().ProgConfig.AltNick = "me_";
-        tab = std::make_unique<TChatTab>(ChatView{&t.window,      &pcMain,       tabChat,
-                                                  richedtDisplay, lstNicknames,  lstKRClients,
-                                                  edtMaxPlayers,  btnRepop,      edtInput,
-                                                  pnlFind,        edtFind,       btnFindNext,
-                                                  btnFindPrev,    btnFindClose,  lblFindResult,
-                                                  &cmbbxServer,   &edtQuitMsg,   &chkAlertOnHighlight,
-                                                  &chkChatLog,    &edtChatLines, &Connect1,
-                                                  &Add1,          &Delete1,      &OpenList2,
-                                                  &AddUser1,      &DeleteUser1,  &OpenList1},
+        tab = std::make_unique<TChatTab>(ChatView{&t.window,
+                                                  &pcMain,
+                                                  tabChat,
+                                                  richedtDisplay,
+                                                  lstNicknames,
+                                                  lstKRClients,
+                                                  edtMaxPlayers,
+                                                  btnRepop,
+                                                  edtInput,
+                                                  lblInputRoom,
+                                                  pnlFind,
+                                                  edtFind,
+                                                  btnFindNext,
+                                                  btnFindPrev,
+                                                  btnFindClose,
+                                                  lblFindResult,
+                                                  &cmbbxServer,
+                                                  &edtQuitMsg,
+                                                  &chkAlertOnHighlight,
+                                                  &chkChatLog,
+                                                  &edtChatLines,
+                                                  &Connect1,
+                                                  &Add1,
+                                                  &Delete1,
+                                                  &OpenList2,
+                                                  &AddUser1,
+                                                  &DeleteUser1,
+                                                  &OpenList1},
                                          t.session, t.dialogs);
     }
 
