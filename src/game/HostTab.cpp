@@ -353,10 +353,21 @@ std::vector<std::string> THostTab::awaitedAnswers() const
 
 void THostTab::answersTimedOut()
 {
-    // Older programs never answer.
-    for (const auto& [key, nick] : awaiting_)
-        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(nick)));
-    awaiting_.clear();
+    // An invitation still waiting for its turn (the server's pace) has not been read by anyone: its
+    // player gets the whole time again once it has gone.
+    const TVortex& irc = session_.irc();
+    for (auto it = awaiting_.begin(); it != awaiting_.end();) {
+        const std::string start = "NOTICE " + it->second + " :" + std::string(TokGameRequest);
+        if (irc.IsWaiting([&](std::string_view line) { return line.starts_with(start); })) {
+            ++it;
+            continue;
+        }
+        // Older programs never answer.
+        roster_.AddDisplayLine(
+            QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(it->second)));
+        it = awaiting_.erase(it);
+    }
+    if (!awaiting_.empty()) answerTimer_.start(answerTimeoutMs);
 }
 
 void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick)

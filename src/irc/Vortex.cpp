@@ -76,7 +76,9 @@ void TVortex::endWith(TConnectionEndKind kind, std::string detail)
 
 const TOutputPacer::Settings& TVortex::PaceRule() const
 {
-    if (serverPenalty_) return PacingOptions.PenaltyRate;
+    // ngircd announces PENALTY too, but charges per command (a 255-character line a second keeps up,
+    // measured); its own 004 names it.
+    if (serverPenalty_ && !serverVersion_.starts_with("ngircd")) return PacingOptions.PenaltyRate;
     // ircu and the servers built on it (snircd, and others that keep its version scheme).
     if (serverVersion_.starts_with("u2.")) return PacingOptions.ReadCostRate;
     return PacingOptions.Rate;
@@ -255,6 +257,15 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
         !pacer_.mayGo(now, rule, front.request.line.size()))
         return false;
     return take(outbox_.begin());
+}
+
+bool TVortex::IsWaiting(const std::function<bool(std::string_view line)>& which) const
+{
+    return std::any_of(outbox_.begin(), outbox_.end(), [&](const Outgoing& o) {
+        const std::string& l = o.request.line;
+        return o.request.kind == VortexRequest::Kind::Send && o.pace == Pace::Paced &&
+               which(std::string_view(l).substr(0, l.size() - 2));
+    });
 }
 
 std::optional<VortexClock::time_point> TVortex::OutputDue() const

@@ -103,8 +103,8 @@ struct TPacingOptions {
     TOutputPacer::Settings ReadCostRate{.Interval = std::chrono::milliseconds(2000),
                                         .BytesPerSecond = 120,
                                         .Credit = std::chrono::milliseconds(8000)};
-    // A server that announces PENALTY in its 005 (irc2): 1 s plus 1 s per 100 bytes, plus 1 s per
-    // target, read while less than 10 s are owed.
+    // A server that announces PENALTY in its 005 (irc2; not ngircd, which announces it and charges per
+    // command): 1 s plus 1 s per 100 bytes, plus 1 s per target, read while less than 10 s are owed.
     TOutputPacer::Settings PenaltyRate{.Interval = std::chrono::milliseconds(2000),
                                        .BytesPerSecond = 100,
                                        .Credit = std::chrono::milliseconds(8000)};
@@ -331,6 +331,8 @@ public:
     std::optional<VortexClock::time_point> OutputDue() const override;
     std::optional<std::uint64_t> OutputEpoch() const override { return outputEpoch_; }
     std::size_t QueuedOutput() const { return outbox_.size(); }
+    // Whether a line that `which` picks (given without CR LF) still waits for its turn.
+    bool IsWaiting(const std::function<bool(std::string_view line)>& which) const;
 
     VortexLink& Link() { return link_; }
 

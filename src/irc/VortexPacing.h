@@ -20,12 +20,16 @@
 // Five at once and then one every 1.1 s stays inside all three, and refills slower than any of them
 // forgets.
 //
-// Bytes count too. ircu drops a client as soon as more than 1,024 bytes wait unread, so whatever the
-// server, a burst holds at most BurstBytes (three 255-character lines, five invitations would not
-// fit), refilled at BurstBytes per interval. And the older daemons charge for length: ircu 2 s plus
-// 1 s per 120 bytes of each line, irc2 1 s plus 1 s per 100 bytes plus 1 s per target, each reading
-// while a client owes less than 10 s. For them a line costs Interval plus its bytes at BytesPerSecond,
-// against a credit that leaves a second for their whole-second clocks.
+// Bytes count too. What each family lets wait unread, measured with long lines written at once
+// (bench/irc-flood): ircu drops a client past 1,024 bytes ("Excess Flood"), ircd-hybrid between 3.8
+// and 5.7 KB, irc2 past 8,000 (and past about 6 KB once more arrives: "EOF From Client"), inspircd
+// past 8 KiB ("RecvQ exceeded"); ngircd only slows down. So whatever the server, a burst holds at most
+// BurstBytes (three 255-character lines; five invitations would not fit), refilled at BurstBytes per
+// interval. And the older daemons charge for length: ircu 2 s plus 1 s per 120 bytes of each line,
+// irc2 1 s plus 1 s per 100 bytes plus 1 s per target, each reading while a client owes less than
+// 10 s (both keep up with a 255-character line every 4 s, and fall behind at one every 3 s). For them
+// a line costs Interval plus its bytes at BytesPerSecond, against a credit that leaves a second for
+// their whole-second clocks. The others take such lines at one a second.
 class TOutputPacer {
 public:
     struct Settings {

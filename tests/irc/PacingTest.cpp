@@ -100,24 +100,43 @@ TEST(Pacing, PongsJumpTheQueueWithoutSpendingTheBudget)
 // and the gap between lines later on. ircu names itself in its 004, irc2 announces PENALTY.
 struct RuleCase {
     const char* name;
-    std::string serverInfo; // 004 or 005 after the welcome; empty: a server that counts commands
-    std::size_t textBytes;  // of each "PRIVMSG #room :text", 17 bytes more on the wire
+    std::vector<std::string> serverInfo; // its 004 and 005 after the welcome
+    std::size_t textBytes;               // of each "PRIVMSG #room :text", 17 bytes more on the wire
     std::size_t atOnce;
     std::chrono::microseconds steadyGap;
 };
 
 const RuleCase kRules[] = {
-    {"CommandsShortLines", "", 6, 5, 1100000us},
+    {"CommandsShortLines", {}, 6, 5, 1100000us},
     // 3 x 272 bytes fit the 900 of a burst, a fourth does not.
-    {"CommandsLongLines", "", 255, 3, 1100000us},
-    {"IrcuShortLines", ":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv", 6, 4,
+    {"CommandsLongLines", {}, 255, 3, 1100000us},
+    // ngircd announces PENALTY as irc2 does, and counts commands.
+    {"NgircdWithPenalty",
+     {":irc1.test 004 bob irc1.test ngircd-26.1 abBcCFiIoqrRswx abehiIklmMnoOPqQrRstvVz",
+      ":irc1.test 005 bob NICKLEN=9 EXCEPTS=e INVEX=I PENALTY FNC :are supported on this server"},
+     255,
+     3,
+     1100000us},
+    {"IrcuShortLines",
+     {":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv"},
+     6,
+     4,
      2191666us},
-    {"IrcuLongLines", ":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv", 255, 2,
+    {"IrcuLongLines",
+     {":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv"},
+     255,
+     2,
      4266666us},
-    {"PenaltyShortLines", ":irc2a.test 005 bob PENALTY FNC CASEMAPPING=ascii :are supported by this server",
-     6, 4, 2230000us},
-    {"PenaltyLongLines", ":irc2a.test 005 bob PENALTY FNC CASEMAPPING=ascii :are supported by this server",
-     255, 2, 4720000us},
+    {"PenaltyShortLines",
+     {":irc2a.test 005 bob PENALTY FNC CASEMAPPING=ascii :are supported by this server"},
+     6,
+     4,
+     2230000us},
+    {"PenaltyLongLines",
+     {":irc2a.test 005 bob PENALTY FNC CASEMAPPING=ascii :are supported by this server"},
+     255,
+     2,
+     4720000us},
 };
 
 class PacingRules : public ::testing::TestWithParam<RuleCase> {};
@@ -131,7 +150,8 @@ TEST_P(PacingRules, BurstAndSteadyGapFollowTheServersRule)
     irc.Connect();
     link.connected();
     link.receive(":srv 001 bob :Welcome\r\n");
-    if (!GetParam().serverInfo.empty()) link.receive(GetParam().serverInfo + "\r\n");
+    for (const std::string& line : GetParam().serverInfo)
+        link.receive(line + "\r\n");
     link.receive(":srv 376 bob :End\r\n");
     link.advance(60s); // what registration cost is worked off
     link.sent.clear();
