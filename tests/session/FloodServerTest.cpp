@@ -179,6 +179,7 @@ private:
             p->clearLines();
         // Every invitation is answered or not within this; a wait for one that never left would show.
         a.window->host().answerTimeoutMs = 3000;
+        const qsizetype before = a.lines().size();
         invite();
         if (::testing::Test::HasFatalFailure()) return;
         for (int i = 0; i < kLinesAcrossTheDrop; ++i)
@@ -198,7 +199,7 @@ private:
         EXPECT_EQ(invitationsArrived(), invited) << where() << "an invitation is not sent late";
         // Let the answer time of the invitations that did leave run out.
         ASSERT_TRUE(WaitFor([&] { return a.window->host().awaitedAnswers().empty(); }, 10000));
-        const QStringList shown = a.lines();
+        const QStringList shown = a.lines().mid(before);
         EXPECT_EQ(shown
                       .filter(QRegularExpression("^\\*\\*\\* The invitation to player\\d was not sent: the "
                                                  "connection was lost\\.$"))
