@@ -9,7 +9,7 @@ PACKAGES=(
     libssl-dev libarchive-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     ngircd ii
     # irc2 reads its configuration through m4; ircu is built from its Debian source (below)
     m4 flex byacc libfl-dev

@@ -1,9 +1,11 @@
 #include "game/JoinHandler.h"
 
 #include "game/GameLaunch.h"
+#include "game/GameLog.h"
 #include "game/JoinDecision.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
+#include "game/ReplyTarget.h"
 #include "getwad/GetWadBinding.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
@@ -17,9 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTimer>
 #include <set>
 
@@ -37,15 +36,6 @@ QString VisibleText(const std::string& peerText)
 QString BoxText(const std::string& peerText)
 {
     return VisibleText(peerText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-// A nickname inside a chat line: no control character of it may change the line.
-QString NickText(const std::string& nick)
-{
-    QString text = FromWire(nick);
-    for (QChar& c : text)
-        if (c.unicode() < 32 || c.unicode() == 127) c = kReplacement;
-    return text;
 }
 
 // Runs at the end of a scope, however it is left.
@@ -87,7 +77,13 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
 
 void TJoinHandler::offerInvitation(const std::string& NickName, const std::string& Content)
 {
-    switch (queue_.offer(NickName, Content, Now())) {
+    const InvitationQueue::Outcome outcome = queue_.offer(NickName, Content, Now());
+    static constexpr const char* kOutcomes[] = {
+        "waits its turn", "replaces the sender's waiting one", "dropped: the queue is full",
+        "dropped: the sender is now on hold", "dropped: the sender is on hold"};
+    qCDebug(lcGame).noquote() << "invitation from" << PeerText(NickName)
+                              << kOutcomes[static_cast<int>(outcome)];
+    switch (outcome) {
     case InvitationQueue::Outcome::Queued:
     case InvitationQueue::Outcome::Replaced:
     case InvitationQueue::Outcome::DroppedOnHold: // told once, when the hold began
@@ -95,12 +91,12 @@ void TJoinHandler::offerInvitation(const std::string& NickName, const std::strin
     case InvitationQueue::Outcome::DroppedFull:
         roster_.AddDisplayLine(QStringLiteral("*** Game invite from %1 was not asked: too many invitations "
                                               "are waiting.")
-                                   .arg(NickText(NickName)));
+                                   .arg(PeerText(NickName)));
         break;
     case InvitationQueue::Outcome::HoldStarted:
         roster_.AddDisplayLine(QStringLiteral("*** Game invites from %1 come faster than anyone could answer "
                                               "them: they are not asked for the next %2 seconds.")
-                                   .arg(NickText(NickName))
+                                   .arg(PeerText(NickName))
                                    .arg(std::chrono::seconds(InvitationQueue::kHoldTime).count()));
         break;
     }
@@ -138,37 +134,42 @@ void TJoinHandler::askNextInvitation()
 void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
 {
     if (!IsReplyTarget(host) || !session_.irc().IsConnected()) return;
+    qCDebug(lcGame).noquote() << "answering" << PeerText(host)
+                              << PeerText(EncodeGameAnswer(TGameAnswer{kind, file}));
     session_.irc().Notice(host, EncodeGameAnswer(TGameAnswer{kind, file}));
 }
 
 void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
 {
-    if (view_.chkFlashOnGame->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
-    if (view_.chkBeepOnGame->isChecked() && AlertBeep) AlertBeep();
+    if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
+    if (session_.settings().BeepOnGame && AlertBeep) AlertBeep();
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
+    qCDebug(lcGame).noquote() << "asking whether to join" << PeerText(NickName) << "at"
+                              << PeerText(request.HostAddr) << PeerText(request.HostPort);
     if (!dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
                            Dialogs::Icon::Information)) {
         answerHost(NickName, TGameAnswerKind::Declined);
         return;
     }
 
-    const TGlobalState& state = session_.state();
+    // As the settings stand once the question is answered.
+    const TSettings& settings = session_.settings();
     JoinSetup setup;
-    setup.Config = state.ProgConfig;
-    for (int i = 0; i < view_.lstPWADSearch->count(); ++i)
-        setup.PWADDirs.push_back(ToBytes(view_.lstPWADSearch->item(i)->text()));
-    setup.RecordDemo = view_.chkClientRecordDemo->isChecked();
-    setup.DemoFileName = DemoFilePath(ToBytes(view_.lbledtClientDemoFilename->text()),
-                                      GameFolderTakesFiles(FromBytes(state.ProgConfig.ChocDoomPath)),
+    setup.Config = settings.ProgConfig;
+    setup.PWADDirs = settings.PWADDirectories;
+    setup.RecordDemo = settings.ClientDemo.Record;
+    setup.DemoFileName = DemoFilePath(settings.ClientDemo.FileName,
+                                      GameFolderTakesFiles(FromBytes(settings.ProgConfig.ChocDoomPath)),
                                       ToBytes(session_.settingsFolder()));
-    setup.Doom191Demo = view_.chkDoom191demo->isChecked();
+    setup.Doom191Demo = settings.UseDoom191Demo;
 
     std::set<std::size_t> fetched;
     while (true) {
         const JoinDecision decision = DecideJoin(request, setup, fetched);
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
+            qCDebug(lcGame).noquote() << "not joining:" << PeerText(refusal->text);
             answerHost(NickName, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
             return;
@@ -190,14 +191,17 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             continue;
         }
         const auto& command = std::get<GameCommand>(decision);
+        // The arguments carry the host's file names and options.
+        qCDebug(lcGame).noquote() << "joining:" << FromBytes(command.program)
+                                  << PeerText(CommandLineText(command.arguments)) << "in"
+                                  << FromBytes(command.workingDirectory);
         if constexpr (DebugMode)
             dialogs_.message(view_.window, FromBytes(CommandLineText(command.arguments)));
         else
             launcher_.start(ToGameLaunch(command));
         answerHost(NickName, TGameAnswerKind::Joined);
         // The next game must not overwrite this one's demo.
-        view_.chkClientRecordDemo->setChecked(false);
-        view_.lbledtClientDemoFilename->clear();
+        session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
         return;
     }
 }
@@ -205,9 +209,9 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
 {
     // Dropped without a word: a stranger asking faster must not make us flood the server.
-    if (!IsReplyTarget(NickName) || !replies_.allow(NickName, Now())) return;
+    if (!IsReplyTarget(NickName) || !replies_.take(NickName, Now())) return;
     TGlobalState& state = session_.state();
-    state.OwnPlayerInfo = OwnPlayerInfoFrom(state.ProgConfig);
+    state.OwnPlayerInfo = OwnPlayerInfoFrom(session_.settings().ProgConfig);
     session_.irc().Notice(NickName, EncodePlayerInfo(state.OwnPlayerInfo));
 }
 
@@ -227,13 +231,11 @@ void TJoinHandler::Lookup1Click()
     // The other side answers one asker once per half minute: asking again within it would only queue
     // a line that holds back the chat.
     const auto now = Now();
-    std::erase_if(lookedUp_,
-                  [&](const auto& entry) { return now - entry.second >= ReplyBudget::kPerSender; });
     const std::string key = NickKey(nick);
-    if (lookedUp_.contains(key)) {
+    if (lookedUp_.waiting(key, now)) {
         if (profileFrom_ == key) frmPlayerLookup->ShowProfile();
         return;
     }
-    lookedUp_[key] = now;
+    lookedUp_.asked(key, now);
     session_.irc().Notice(nick, std::string(TokInfoRequest));
 }

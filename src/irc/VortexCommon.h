@@ -1,6 +1,8 @@
 #pragma once
 // Small text functions of the IRC component. Text is bytes; nothing here allocates more than its result.
 
+#include "base/AsciiCase.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,11 +35,6 @@ std::optional<std::string> LongIPToDotted(std::string_view text);
 
 // The text before the first space of list (all of it when there is none); list loses it and the space.
 std::string NextWord(std::string& list);
-
-// ASCII-only letter case, as IRC nicknames and channel names compare.
-std::string UpperCase(std::string_view text);
-std::string LowerCase(std::string_view text);
-bool SameText(std::string_view a, std::string_view b);
 
 // The user name of the registration, from the nickname: what every server family takes. ircu is the
 // strictest: letters, digits and at most two of '-', '_', '.', none of them first, last or doubled, at
