@@ -232,7 +232,7 @@ std::string fittedUserName(std::string_view nick, bool keepDigits)
     std::string out;
     int marks = 0;
     for (char c : nick) {
-        c = lower(c);
+        c = AsciiLower(c);
         const bool alnum = (c >= 'a' && c <= 'z') || (keepDigits && isAsciiDigit(c));
         if (alnum) {
             if (out.size() == kLongest) break;

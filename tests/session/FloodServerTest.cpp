@@ -80,10 +80,11 @@ private:
         const std::filesystem::path root = a.dir.path().toStdString();
         WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         WriteFile(root / "game" / "chocolate-doom", "the game");
-        TprogConfig& config = a.session().state().ProgConfig;
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = (root / "game").string();
-        config.ChocDoomExe = "chocolate-doom";
+        a.session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.IWADPath = (root / "iwads").string();
+            s.ProgConfig.ChocDoomPath = (root / "game").string();
+            s.ProgConfig.ChocDoomExe = "chocolate-doom";
+        });
         SetItemIndex(*a.ui().grpGameModeGroup, 1);
         SetItemIndex(*a.ui().grpGameGroup, 1);
         a.ui().edtIPAddr->setText(QStringLiteral("192.0.2.10"));
