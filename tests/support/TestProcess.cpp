@@ -279,6 +279,30 @@ bool acceptsOn(std::uint16_t port)
     return ok;
 }
 
+bool listeningOn(std::uint16_t port)
+{
+    char hexPort[8];
+    std::snprintf(hexPort, sizeof hexPort, "%04X", port);
+    // A server built for IPv6 listens on a v6 socket with the v4-mapped address.
+    const std::pair<const char*, std::vector<std::string>> tables[] = {
+        {"/proc/net/tcp", {"0100007F", "00000000"}},
+        {"/proc/net/tcp6", {"0000000000000000FFFF00000100007F", "00000000000000000000000000000000"}},
+    };
+    for (const auto& [path, addresses] : tables) {
+        std::ifstream tcp(path);
+        std::string line;
+        while (std::getline(tcp, line)) {
+            std::istringstream f(line);
+            std::string slot, local, remote, state;
+            f >> slot >> local >> remote >> state;
+            if (state != "0A") continue;
+            for (const auto& a : addresses)
+                if (local == a + ":" + hexPort) return true;
+        }
+    }
+    return false;
+}
+
 bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -60,6 +60,9 @@ private:
 namespace testsupport {
 std::uint16_t freeLoopbackPort();
 bool acceptsOn(std::uint16_t port);
+// Something listens on 127.0.0.1:port; looked up in /proc, so a server's connection limits and
+// reconnect throttles never count the probe.
+bool listeningOn(std::uint16_t port);
 // Waits until `done` holds, polling; false when the time is up.
 bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 std::string makeTempDir(const std::string& stem); // world-readable, under /tmp
