@@ -212,6 +212,12 @@ void TLobbySession::armLobbyRefresh()
     refreshTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
 }
 
+bool IsChannelTarget(std::string_view destination)
+{
+    // Channels, a channel's operators or voiced members ("@#room"), and server masks ("$*").
+    return destination.empty() || std::string_view("#&+!@%~$").find(destination.front()) != std::string_view::npos;
+}
+
 template <typename EmitSignal> void TLobbySession::deliver(const EmitSignal& emitSignal)
 {
     guard_.run(emitSignal);
@@ -270,8 +276,14 @@ void TLobbySession::subscribe()
     c.OnMessagePrivate = [this](TVortex&, S nick, S ident, S mask, S content) {
         deliver([&] { emit MessagePrivate(nick, ident, mask, content); });
     };
-    c.OnMessageNotice = [this](TVortex&, S nick, S content) {
-        deliver([&] { emit MessageNotice(nick, content); });
+    // A text meant for one user counts only when it was sent to us alone: a channel's notice reaches
+    // every member, and an invitation there would be asked of all of them.
+    c.OnMessageNoticeTo = [this](TVortex&, S nick, S destination, S content) {
+        if (!IsChannelTarget(destination)) {
+            deliver([&] { emit MessageNotice(nick, content); });
+        } else if (SameText(destination, LobbyChannel)) {
+            deliver([&] { emit ChannelNotice(nick, destination, content); });
+        }
     };
     c.BeforePrivateMessage = [this](TVortex&, S destination, S content) {
         deliver([&] { emit BeforePrivateMessage(destination, content); });

@@ -20,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 class SecretStore;
 class THandlerGuard;
@@ -40,6 +41,10 @@ struct TSessionFolders {
     // folder is then the settings folder, so the krc and host_configs folders stay beside it.
     QString settingsFile = {};
 };
+
+// A notice target that is no single user: a channel, a channel's operators or voiced members, or a
+// server mask.
+bool IsChannelTarget(std::string_view destination);
 
 class TLobbySession : public QObject {
     Q_OBJECT
@@ -120,7 +125,11 @@ signals:
                        const std::string& Destination);
     void MessagePrivate(const std::string& Nickname, const std::string& Ident, const std::string& Mask,
                         const std::string& Content);
+    // A notice sent to us alone. One sent to a channel is not passed on here: a text meant for one
+    // user must not act on everybody who got it.
     void MessageNotice(const std::string& NickName, const std::string& Content);
+    // A notice to the lobby channel.
+    void ChannelNotice(const std::string& NickName, const std::string& ChannelName, const std::string& Content);
     void BeforePrivateMessage(const std::string& Destination, const std::string& Content);
     void UserJoin(const std::string& Nickname, const std::string& Hostname, const std::string& ChannelName);
     void UserPart(const std::string& Nickname, const std::string& Hostname, const std::string& Channelname,
