@@ -120,6 +120,23 @@ bool IsGameId(std::string_view text)
     return text.size() == 6 && std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
+namespace {
+constexpr std::string_view kServerNameStart = "Kestrune game ";
+}
+
+std::string OpenGameServerName(std::string_view id)
+{
+    return std::string(kServerNameStart) + std::string(id);
+}
+
+std::optional<std::string> OpenGameIdOf(std::string_view description)
+{
+    if (!description.starts_with(kServerNameStart)) return std::nullopt;
+    const std::string_view id = description.substr(kServerNameStart.size());
+    if (!IsGameId(id)) return std::nullopt;
+    return Lower(std::string(id));
+}
+
 std::optional<std::string> EncodeGameAdvert(const TGameAdvert& advert, std::size_t room)
 {
     for (const PwadForm form : {PwadForm::WithChecksums, PwadForm::NamesOnly, PwadForm::CountOnly}) {

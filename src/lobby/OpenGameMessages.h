@@ -25,6 +25,12 @@ inline constexpr std::string_view TokNodes = "-nodes";
 // Six hexadecimal digits, written in lower case.
 bool IsGameId(std::string_view text);
 
+// The description an open game's server gives in its query answer (its -servername): the game's id,
+// in words a player understands in the game's own server list.
+std::string OpenGameServerName(std::string_view id);
+// The id in such a description; none in any other.
+std::optional<std::string> OpenGameIdOf(std::string_view description);
+
 enum class TAdvertState { Open, Full };
 
 struct TGameAdvert {

@@ -31,6 +31,8 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
     subscribe();
     reconnectTimer_.setSingleShot(true);
     connect(&reconnectTimer_, &QTimer::timeout, this, [this] { guard_.run([this] { reconnectNow(); }); });
+    autoTimer_.setSingleShot(true);
+    connect(&autoTimer_, &QTimer::timeout, this, [this] { guard_.run([this] { drainAutomated(); }); });
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         guard_.run([this] {
@@ -186,10 +188,38 @@ void TLobbySession::reconnectNow()
     withPassword([this] { startAttempt(); });
 }
 
+void TLobbySession::sendAutomated(const std::string& to, const std::string& text, const std::string& tag)
+{
+    if (!irc_.IsConnected()) return;
+    auto_.push({to, text, tag});
+    drainAutomated();
+}
+
+void TLobbySession::dropAutomated(const std::string& tag)
+{
+    auto_.drop(tag);
+}
+
+void TLobbySession::drainAutomated()
+{
+    const auto now = VortexClock::now();
+    while (auto line = auto_.take(now))
+        if (irc_.IsConnected()) irc_.Notice(line->to, line->text);
+    if (const auto next = auto_.nextAt()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+        autoTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
+    } else {
+        autoTimer_.stop();
+    }
+}
+
 void TLobbySession::connectionEnded()
 {
     refresh_.reset();
     refreshTimer_.stop();
+    // What waits was meant for this connection's lobby.
+    auto_.clear();
+    autoTimer_.stop();
     if (closing_) return;
     const bool wasUp = std::exchange(registered_, false);
     if (wasUp) policy_.dropped(VortexClock::now());

@@ -8,6 +8,7 @@
 // about to happen.
 
 #include "irc/Vortex.h"
+#include "session/AutoNotices.h"
 #include "session/GlobalState.h"
 #include "session/LobbyRefresh.h"
 #include "session/ReconnectPolicy.h"
@@ -94,6 +95,14 @@ public:
     TReconnectPolicy& reconnectPolicy() { return policy_; }
     TLobbyRefresh::Settings& lobbyRefresh() { return refresh_.settings(); }
 
+    // A notice the program sends by itself rather than for something the user did: it keeps the pace
+    // of such notices (AutoNotices.h) before it joins the engine's queue, and it is dropped when the
+    // connection ends. tag: what it belongs to, so that dropAutomated can take back what is no longer
+    // true.
+    void sendAutomated(const std::string& to, const std::string& text, const std::string& tag = {});
+    void dropAutomated(const std::string& tag);
+    std::size_t automatedWaiting() const { return auto_.waiting(); }
+
     // The account password, in memory for this run only.
     void setAccountPassword(std::string password);
     bool hasAccountPassword() const { return !password_.empty(); }
@@ -166,6 +175,7 @@ private:
     void connectionEnded();
     void reconnectNow();
     void armLobbyRefresh();
+    void drainAutomated();
 
     TSessionFolders folders_;
     THandlerGuard& guard_;
@@ -187,4 +197,6 @@ private:
     std::mt19937 random_{std::random_device{}()};
     TLobbyRefresh refresh_;
     QTimer refreshTimer_;
+    TAutoNotices auto_;
+    QTimer autoTimer_;
 };
