@@ -5,6 +5,7 @@
 #include "support/LoopbackOnly.h"
 #include "support/TestIrcServer.h"
 #include "support/TestWindow.h"
+#include "support/UdpPort.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -51,25 +52,6 @@ public:
 private:
     QString home_;
 };
-
-// True once a socket of this network namespace is bound to the UDP port (the host's game, when it has
-// loaded and listens).
-bool UdpPortBound(unsigned port)
-{
-    char wanted[8];
-    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
-    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string slot, local;
-            fields >> slot >> local;
-            if ((local + ' ').find(wanted) != std::string::npos) return true;
-        }
-    }
-    return false;
-}
 
 // A PWAD with one lump, small enough to make on the spot.
 void WriteTinyPwad(const fs::path& path)
