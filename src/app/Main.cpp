@@ -6,6 +6,7 @@
 #include "game/GamePresence.h"
 #include "game/HostTab.h"
 #include "game/JoinHandler.h"
+#include "game/OpenGamesTab.h"
 #include "getwad/GetWadMenu.h"
 #include "platform/Dialogs.h"
 #include "platform/GameLauncher.h"
@@ -183,6 +184,8 @@ void TfrmMain::createSubsystems()
                                                 f.chkDedicated,
                                                 f.chkExtraTic,
                                                 f.chkOldsync,
+                                                f.chkOpenGame,
+                                                f.spnPlayersWanted,
                                                 f.edtCommandLine,
                                                 f.btnStart,
                                                 f.lstPWADSearch,
@@ -197,6 +200,17 @@ void TfrmMain::createSubsystems()
                                                     f.chkClientRecordDemo, f.lbledtClientDemoFilename,
                                                     f.chkDoom191demo, f.Lookup1, LookupPlayer1},
                                            s, *chat_, d, deps_.launcher, deps_.getWad);
+    openGames_ = std::make_unique<TOpenGamesTab>(OpenGamesView{.window = this,
+                                                               .pcMain = f.pcMain,
+                                                               .tabOpenGames = f.tabOpenGames,
+                                                               .tblOpenGames = f.tblOpenGames,
+                                                               .chkHideFullStarted = f.chkHideFullStarted,
+                                                               .chkOnlyPlayable = f.chkOnlyPlayable,
+                                                               .btnJoinGame = f.btnJoinGame,
+                                                               .btnRefreshGames = f.btnRefreshGames,
+                                                               .lblOpenGamesNote = f.lblOpenGamesNote,
+                                                               .lstPWADSearch = f.lstPWADSearch},
+                                                 s, *chat_, d, deps_.launcher, *join_);
     gamePresence_ = std::make_unique<TGamePresence>(
         GamePresenceView{f.pcMain,
                          f.tabStart,

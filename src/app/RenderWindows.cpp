@@ -88,11 +88,13 @@ int main(int argc, char** argv)
         TfrmMainDeps{programFolder.path() + QLatin1Char('/'), QString(), dialogs, launcher, getWad});
     window.show();
     Ui::TfrmMain& ui = window.form();
-    const QString tabs[] = {QStringLiteral("tab-chat"), QStringLiteral("tab-host-game"),
-                            QStringLiteral("tab-configuration")};
-    for (int i = 0; i < ui.pcMain->count(); ++i) {
-        ui.pcMain->setCurrentIndex(i);
-        Save(&window, folder, tabs[i]);
+    const std::pair<QWidget*, QString> tabs[] = {{ui.tabChat, QStringLiteral("tab-chat")},
+                                                 {ui.tabOpenGames, QStringLiteral("tab-open-games")},
+                                                 {ui.tabStart, QStringLiteral("tab-host-game")},
+                                                 {ui.tabConfigure, QStringLiteral("tab-configuration")}};
+    for (const auto& [tab, name] : tabs) {
+        ui.pcMain->setCurrentWidget(tab);
+        Save(&window, folder, name);
     }
     ui.pcMain->setCurrentWidget(ui.tabConfigure);
     const QString pages[] = {QStringLiteral("config-0-chat-setup"), QStringLiteral("config-1-profile"),

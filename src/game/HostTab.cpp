@@ -7,6 +7,8 @@
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
 #include "game/Krc.h"
+#include "game/OpenGameHosting.h"
+#include "game/PlayerName.h"
 #include "game/ReplyBudget.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
@@ -32,9 +34,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -86,18 +91,9 @@ std::vector<std::string> InterfaceAddresses()
     return out;
 }
 
-// Text from another user inside a chat line: no control character of it may change the line.
-QString PeerText(const std::string& text)
-{
-    QString out = FromWire(text);
-    for (QChar& c : out)
-        if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
-    return out;
-}
-
 QString AnswerLine(const QString& nick, const TGameAnswer& answer)
 {
-    const QString file = PeerText(answer.File);
+    const QString file = FromWireLine(answer.File);
     switch (answer.Kind) {
     case TGameAnswerKind::Joined:
         return QStringLiteral("*** %1 accepted the invitation and is joining the game.").arg(nick);
@@ -132,9 +128,18 @@ THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, D
       launcher_(launcher), portMapper_(portMapper)
 {
     LocalAddresses = InterfaceAddresses;
+    NewGameId = [] {
+        std::mt19937 random{std::random_device{}()};
+        char id[8];
+        std::snprintf(id, sizeof id, "%06x", static_cast<unsigned>(random() & 0xffffff));
+        return std::string(id);
+    };
     answerTimer_.setSingleShot(true);
+    hosting_ = std::make_unique<TOpenGameHosting>(session_, roster_);
     bind();
 }
+
+THostTab::~THostTab() = default;
 
 void THostTab::bind()
 {
@@ -177,6 +182,9 @@ void THostTab::bind()
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
+    g.on(hosting_.get(), &TOpenGameHosting::seatGiven, this, &THostTab::awaitAnswer);
+    g.on(view_.chkOpenGame, &QCheckBox::toggled, this, &THostTab::chkOpenGameClick);
+    chkOpenGameClick();
     if (portMapper_) {
         g.on(portMapper_, &PortMapper::mapped, this, &THostTab::portMapped);
         g.on(portMapper_, &PortMapper::failed, this, &THostTab::portNotMapped);
@@ -218,8 +226,14 @@ void THostTab::portNotMapped(const PortMapProblem& problem)
     roster_.AddDisplayLine(text);
 }
 
+void THostTab::chkOpenGameClick()
+{
+    view_.spnPlayersWanted->setEnabled(view_.chkOpenGame->isChecked());
+}
+
 void THostTab::hostedGameEnded()
 {
+    hosting_->gameEnded();
     gameRunning_ = false;
     if (portMapper_) portMapper_->unmap();
     routerAddress_.clear();
@@ -244,6 +258,8 @@ HostTabValues THostTab::hostTabFromControls() const
     v.dedicated = view_.chkDedicated->isChecked();
     v.oldsync = view_.chkOldsync->isChecked();
     v.commandLine = ToBytes(view_.edtCommandLine->text());
+    v.openGame = view_.chkOpenGame->isChecked();
+    v.playersWanted = view_.spnPlayersWanted->value();
     for (int i = 0; i < view_.lstPWADs->count(); ++i)
         v.pwads.push_back(ToBytes(view_.lstPWADs->item(i)->text()));
     return v;
@@ -267,6 +283,8 @@ void THostTab::applyHostTab(const HostTabValues& v)
     view_.chkOldsync->setChecked(v.oldsync);
     SetItemIndex(*view_.grpDupAmountGroup, v.dupAmount);
     view_.edtCommandLine->setText(FromBytes(v.commandLine));
+    view_.chkOpenGame->setChecked(v.openGame);
+    view_.spnPlayersWanted->setValue(v.playersWanted);
     view_.lstPWADs->clear();
     for (const auto& entry : v.pwads)
         view_.lstPWADs->addItem(FromBytes(entry));
@@ -304,14 +322,22 @@ void THostTab::btnStartClick()
     context.gameRunning = gameRunning_;
 
     const HostSetup setup = hostSetupFromControls();
-    const HostPlan plan = PlanHostGame(setup, context);
+    if (setup.tab.openGame && setup.tab.gameMode == kMultiplayer) context.openGameId = NewGameId();
+    HostPlan plan = PlanHostGame(setup, context);
     if (plan.refusal) {
         dialogs_.error(view_.window, FromBytes(*plan.refusal));
         return;
     }
     for (const auto& notice : plan.notices)
         session_.irc().Notice(notice.to, notice.text);
-    if (!plan.notices.empty()) awaitAnswers(setup.selectedClients);
+    if (!plan.notices.empty() || plan.advert) awaitAnswers(setup.selectedClients);
+    const bool multiplayer = setup.tab.gameMode == kMultiplayer;
+    // The waiting screen shows the host's lobby nickname; a dedicated server has no player.
+    if (multiplayer && !setup.tab.dedicated) {
+        const ArgumentList name = LobbyNameArguments(session_.settingsFolder(), FromBytes(context.config.ChocDoomPath),
+                                                     context.myNick);
+        plan.game.arguments.insert(plan.game.arguments.end(), name.begin(), name.end());
+    }
     // A game that cannot start at all is not reported; one that stops at once is, by the launcher.
     if (!DebugMode) {
         GameLaunch launch = ToGameLaunch(plan.game);
@@ -322,10 +348,11 @@ void THostTab::btnStartClick()
         };
         // Players outside can reach the server only through a forwarded port; asked off the window's
         // thread, so Start does not wait for the router.
-        const bool multiplayer = !plan.notices.empty();
         if (multiplayer && mappingWanted()) portMapper_->map();
         // Set first: a launcher may report the end before start() returns.
         gameRunning_ = true;
+        if (plan.advert)
+            hosting_->open(*plan.advert, plan.request, plan.seat, !setup.tab.dedicated, setup.selectedClients);
         if (!launcher_.start(launch) && gameNumber_ == number) hostedGameEnded();
     }
     resetHostDemoOptions();
@@ -341,6 +368,12 @@ void THostTab::awaitAnswers(const std::vector<std::string>& players)
     answerTimer_.start(answerTimeoutMs);
 }
 
+void THostTab::awaitAnswer(const std::string& player)
+{
+    awaiting_[NickKey(player)] = player;
+    answerTimer_.start(answerTimeoutMs);
+}
+
 std::vector<std::string> THostTab::awaitedAnswers() const
 {
     std::vector<std::string> out;
@@ -353,7 +386,7 @@ void THostTab::answersTimedOut()
 {
     // Older programs never answer.
     for (const auto& [key, nick] : awaiting_)
-        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(nick)));
+        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(FromWireLine(nick)));
     awaiting_.clear();
 }
 
@@ -378,7 +411,7 @@ void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::strin
     if (answer.Kind == TGameAnswerKind::Unknown) return;
     awaiting_.erase(it);
     if (awaiting_.empty()) answerTimer_.stop();
-    roster_.AddDisplayLine(AnswerLine(PeerText(NickName), answer));
+    roster_.AddDisplayLine(AnswerLine(FromWireLine(NickName), answer));
 }
 
 void THostTab::resetHostDemoOptions()
@@ -479,7 +512,7 @@ void THostTab::sckIRCServerQuote(const std::string& Command)
             ChooseGameAddress(self.host, players, routerAddress_,
                               LocalAddresses ? LocalAddresses() : std::vector<std::string>{});
         if (advice.address) SetAddressText(*view_.edtIPAddr, FromBytes(*advice.address));
-        if (!advice.note.empty()) roster_.AddDisplayLine(PeerText(advice.note));
+        if (!advice.note.empty()) roster_.AddDisplayLine(FromWireLine(advice.note));
     }
     const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick);
     if (!prefix.empty()) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
+class TOpenGameHosting;
 struct PortMapProblem;
 class PortMapper;
 class QWidget;
@@ -61,6 +64,8 @@ struct HostView {
     QCheckBox* chkDedicated;
     QCheckBox* chkExtraTic;
     QCheckBox* chkOldsync;
+    QCheckBox* chkOpenGame;        // "Open to the lobby"
+    QSpinBox* spnPlayersWanted;    // "Players wanted"
     QLineEdit* edtCommandLine;
     QPushButton* btnStart;
     // Configuration tab, Chocolate-Doom Settings page
@@ -78,6 +83,7 @@ class THostTab : public QObject {
 public:
     THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
              GameLauncher& launcher, PortMapper* portMapper = nullptr, QObject* parent = nullptr);
+    ~THostTab() override;
 
     void btnStartClick();
     void btnAddPWADClick();
@@ -106,6 +112,10 @@ public:
     bool gameRunning() const { return gameRunning_; }
     // Invited players whose answer is still awaited, in lower case.
     std::vector<std::string> awaitedAnswers() const;
+    // The open game hosted from the tab, while it waits for players.
+    TOpenGameHosting& hosting() { return *hosting_; }
+    // Makes an open game's id; tests put their own in.
+    std::function<std::string()> NewGameId;
 
 private:
     void bind();
@@ -114,6 +124,8 @@ private:
     HostSetup hostSetupFromControls() const;
     void resetHostDemoOptions();
     void awaitAnswers(const std::vector<std::string>& players);
+    void awaitAnswer(const std::string& player);
+    void chkOpenGameClick();
     bool mappingWanted() const;
     void portMapped(const PortMapInfo& info);
     void portNotMapped(const PortMapProblem& problem);
@@ -141,4 +153,5 @@ private:
     unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
     std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
     QTimer answerTimer_;
+    std::unique_ptr<TOpenGameHosting> hosting_;
 };

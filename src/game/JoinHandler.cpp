@@ -2,8 +2,10 @@
 
 #include "game/GameLaunch.h"
 #include "game/JoinDecision.h"
+#include "game/OpenGameList.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
+#include "game/PlayerName.h"
 #include "getwad/GetWadBinding.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
@@ -20,7 +22,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -39,13 +43,21 @@ QString BoxText(const std::string& peerText)
     return VisibleText(peerText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-// A nickname inside a chat line: no control character of it may change the line.
-QString NickText(const std::string& nick)
+// Where the game's -connect goes: an address's own port, else the game's.
+std::pair<std::string, std::uint16_t> ServerAddress(const std::string& hostAddr)
 {
-    QString text = FromWire(nick);
-    for (QChar& c : text)
-        if (c.unicode() < 32 || c.unicode() == 127) c = kReplacement;
-    return text;
+    std::string address = hostAddr, port;
+    if (!hostAddr.empty() && hostAddr.front() == '[') {
+        const auto close = hostAddr.find(']');
+        address = hostAddr.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        if (close != std::string::npos && close + 1 < hostAddr.size() && hostAddr[close + 1] == ':')
+            port = hostAddr.substr(close + 2);
+    } else if (const auto colon = hostAddr.find(':'); colon != std::string::npos) {
+        address = hostAddr.substr(0, colon);
+        port = hostAddr.substr(colon + 1);
+    }
+    const std::uint16_t number = PortNumber(port);
+    return {address, number != 0 ? number : kGamePortDefault};
 }
 
 // Runs at the end of a scope, however it is left.
@@ -66,6 +78,18 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& r
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     AlertBeep = [] { QApplication::beep(); };
     Now = [] { return std::chrono::steady_clock::now(); };
+    AskServer = [this](const std::string& address, std::uint16_t port,
+                       std::function<void(const std::optional<TQueryReply>&)> done) {
+        const std::string key = "before launch " + std::to_string(++asked_);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&querier_, &TGameQuerier::probed, this,
+                              [key, done, connection](const std::string& k, const OpenGameProbe& probe) {
+                                  if (k != key) return;
+                                  QObject::disconnect(*connection);
+                                  done(probe.reply);
+                              });
+        querier_.probe(key, FromBytes(address), port, 2);
+    };
     THandlerGuard& g = session_.guard();
     g.on(&session_, &TLobbySession::MessageNotice, this, &TJoinHandler::sckIRCMessageNotice);
     g.on(view_.Lookup1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
@@ -78,6 +102,12 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
     if (IsIgnored(session_.state().IgnoreList, NickName)) return;
     if (Content.starts_with(TokGameRequest)) {
         offerInvitation(NickName, Content);
+    } else if (Content.starts_with(TokGameNo)) {
+        // Only the host we asked, about the game we asked for: nobody else can refuse us a seat.
+        const auto no = DecodeGameNo(Content);
+        if (!no || !expectsInvitation(NickName, no->Id)) return;
+        std::erase_if(expected_, [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == no->Id; });
+        emit seatRefused(NickName, *no);
     } else if (Content.starts_with(TokInfoLookup)) {
         ShowPlayerInfo(NickName, Content);
     } else if (Content.starts_with(TokInfoRequest)) {
@@ -95,12 +125,12 @@ void TJoinHandler::offerInvitation(const std::string& NickName, const std::strin
     case InvitationQueue::Outcome::DroppedFull:
         roster_.AddDisplayLine(QStringLiteral("*** Game invite from %1 was not asked: too many invitations "
                                               "are waiting.")
-                                   .arg(NickText(NickName)));
+                                   .arg(FromWireLine(NickName)));
         break;
     case InvitationQueue::Outcome::HoldStarted:
         roster_.AddDisplayLine(QStringLiteral("*** Game invites from %1 come faster than anyone could answer "
                                               "them: they are not asked for the next %2 seconds.")
-                                   .arg(NickText(NickName))
+                                   .arg(FromWireLine(NickName))
                                    .arg(std::chrono::seconds(InvitationQueue::kHoldTime).count()));
         break;
     }
@@ -128,11 +158,33 @@ void TJoinHandler::askNextInvitation()
         next = queue_.take();
     if (!next) return;
     asking_ = true;
+    inJoinGame_ = true;
     const AtExit done{[this] {
-        asking_ = false;
-        scheduleNextInvitation();
+        inJoinGame_ = false;
+        if (!waitingForServer_) invitationDone();
     }};
     JoinGame(next->sender, next->content);
+}
+
+void TJoinHandler::invitationDone()
+{
+    asking_ = false;
+    scheduleNextInvitation();
+}
+
+void TJoinHandler::expectInvitation(const std::string& host, const std::string& id)
+{
+    const auto now = Now();
+    std::erase_if(expected_, [&](const Expected& e) { return now - e.at >= kSeatAnswerTime || e.host == NickKey(host); });
+    expected_.push_back({NickKey(host), id, now});
+}
+
+bool TJoinHandler::expectsInvitation(const std::string& host, const std::string& id) const
+{
+    const auto now = Now();
+    return std::any_of(expected_.begin(), expected_.end(), [&](const Expected& e) {
+        return e.host == NickKey(host) && e.id == id && now - e.at < kSeatAnswerTime;
+    });
 }
 
 void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
@@ -141,17 +193,25 @@ void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, con
     session_.irc().Notice(host, EncodeGameAnswer(TGameAnswer{kind, file}));
 }
 
-void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
+bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
 {
-    if (view_.chkFlashOnGame->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
-    if (view_.chkBeepOnGame->isChecked() && AlertBeep) AlertBeep();
+    // An invitation to a game the player asked for a seat in is not asked again, nor announced.
+    const TOpenSeat seat = DecodeOpenSeat(Content);
+    const bool asked = !seat.Id.empty() && expectsInvitation(NickName, seat.Id);
+    if (asked)
+        std::erase_if(expected_, [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == seat.Id; });
+
+    if (!asked) {
+        if (view_.chkFlashOnGame->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
+        if (view_.chkBeepOnGame->isChecked() && AlertBeep) AlertBeep();
+    }
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
-    if (!dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
-                           Dialogs::Icon::Information)) {
+    if (!asked && !dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
+                                     Dialogs::Icon::Information)) {
         answerHost(NickName, TGameAnswerKind::Declined);
-        return;
+        return false;
     }
 
     const TGlobalState& state = session_.state();
@@ -164,6 +224,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
                                       GameFolderTakesFiles(FromBytes(state.ProgConfig.ChocDoomPath)),
                                       ToBytes(session_.settingsFolder()));
     setup.Doom191Demo = view_.chkDoom191demo->isChecked();
+    setup.Nodes = seat.Nodes;
 
     std::set<std::size_t> fetched;
     while (true) {
@@ -171,35 +232,77 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
             answerHost(NickName, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
-            return;
+            return false;
         }
         if (const auto* missing = std::get_if<JoinAskGetWad>(&decision)) {
             const QString question = QStringLiteral("You do not have ") + VisibleText(missing->fileName) +
                                      QStringLiteral(", Would you like GETWAD to search for it?");
             if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Error)) {
                 answerHost(NickName, TGameAnswerKind::Missing, missing->fileName);
-                return;
+                return false;
             }
             const int saved = getWad_.fetch(view_.window, missing->fileName, missing->directory,
                                             session_.getWadSettingsFile(), std::string(GetWADSection));
             if (saved == 0) {
                 answerHost(NickName, TGameAnswerKind::FetchFailed, missing->fileName);
-                return;
+                return false;
             }
             fetched.insert(missing->index);
             continue;
         }
         const auto& command = std::get<GameCommand>(decision);
-        if constexpr (DebugMode)
-            dialogs_.message(view_.window, FromBytes(CommandLineText(command.arguments)));
-        else
-            launcher_.start(ToGameLaunch(command));
-        answerHost(NickName, TGameAnswerKind::Joined);
-        // The next game must not overwrite this one's demo.
-        view_.chkClientRecordDemo->setChecked(false);
-        view_.lbledtClientDemoFilename->clear();
+        if (!asked || !AskServer) {
+            launchJoined(NickName, command);
+            return false;
+        }
+        // The list's state may be half a minute old: one more question before the game starts.
+        const auto [address, port] = ServerAddress(request.HostAddr);
+        waitingForServer_ = true;
+        QPointer<TJoinHandler> self(this);
+        AskServer(address, port, [self, NickName, command](const std::optional<TQueryReply>& reply) {
+            if (!self) return;
+            self->session_.guard().run([&] { self->serverAnsweredBeforeLaunch(NickName, command, reply); });
+        });
+        return waitingForServer_;
+    }
+}
+
+void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const GameCommand& command,
+                                              const std::optional<TQueryReply>& reply)
+{
+    waitingForServer_ = false;
+    const AtExit done{[this] {
+        if (!inJoinGame_) invitationDone();
+    }};
+    // No answer proves nothing (a datagram may be lost): the game itself tells when it cannot join.
+    if (reply && reply->State != static_cast<std::uint8_t>(TServerState::Waiting)) {
+        answerHost(host, TGameAnswerKind::Refused);
+        dialogs_.error(view_.window, QStringLiteral("%1's game has started already: nobody can join it now.")
+                                         .arg(FromWireLine(host)));
         return;
     }
+    if (reply && reply->MaxPlayers > 0 && reply->Players >= reply->MaxPlayers) {
+        answerHost(host, TGameAnswerKind::Refused);
+        dialogs_.error(view_.window, QStringLiteral("%1's game is full.").arg(FromWireLine(host)));
+        return;
+    }
+    launchJoined(host, command);
+}
+
+void TJoinHandler::launchJoined(const std::string& host, const GameCommand& command)
+{
+    GameCommand game = command;
+    const ArgumentList name = LobbyNameArguments(session_.settingsFolder(), FromBytes(session_.state().ProgConfig.ChocDoomPath),
+                                                 session_.irc().IrcOptions.MyNick);
+    game.arguments.insert(game.arguments.end(), name.begin(), name.end());
+    if constexpr (DebugMode)
+        dialogs_.message(view_.window, FromBytes(CommandLineText(game.arguments)));
+    else
+        launcher_.start(ToGameLaunch(game));
+    answerHost(host, TGameAnswerKind::Joined);
+    // The next game must not overwrite this one's demo.
+    view_.chkClientRecordDemo->setChecked(false);
+    view_.lbledtClientDemoFilename->clear();
 }
 
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)

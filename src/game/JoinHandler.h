@@ -13,8 +13,11 @@
 #include <map>
 #include <string>
 
+#include "game/CommandLine.h"
+#include "game/GameQuerier.h"
 #include "game/InvitationQueue.h"
 #include "game/ReplyBudget.h"
+#include "lobby/OpenGameMessages.h"
 
 class Dialogs;
 class GameLauncher;
@@ -50,6 +53,17 @@ public:
 
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
     void Lookup1Click();
+
+    // The player asked `host` for a seat in open game `id`: the host's invitation to that game is taken
+    // without asking again (the player asked), for as long as an answer may take.
+    void expectInvitation(const std::string& host, const std::string& id);
+    bool expectsInvitation(const std::string& host, const std::string& id) const;
+    static constexpr std::chrono::seconds kSeatAnswerTime{60};
+    // Asks the server of a game joined from the list once more just before it starts: done gets its
+    // answer, or none. Empty: not asked. Tests put their own in.
+    std::function<void(const std::string& address, std::uint16_t port,
+                       std::function<void(const std::optional<TQueryReply>&)> done)>
+        AskServer;
     TfrmPlayerLookup* playerDialog() const { return frmPlayerLookup; }
 
     // The invitation alert: flashes the top-level window for msec, sounds the system beep. Tests put
@@ -63,11 +77,20 @@ public:
     bool asking() const { return asking_; }
     std::size_t waitingInvitations() const { return queue_.size(); }
 
+signals:
+    // The host we asked for a seat has none for us.
+    void seatRefused(const std::string& host, const TGameNo& refusal);
+
 private:
     void offerInvitation(const std::string& NickName, const std::string& Content);
     void scheduleNextInvitation();
     void askNextInvitation();
-    void JoinGame(const std::string& NickName, const std::string& Content);
+    // True when the launch waits for the server's answer (a game joined from the list).
+    bool JoinGame(const std::string& NickName, const std::string& Content);
+    void launchJoined(const std::string& host, const GameCommand& command);
+    void serverAnsweredBeforeLaunch(const std::string& host, const GameCommand& command,
+                                    const std::optional<TQueryReply>& reply);
+    void invitationDone();
     void answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file = {});
     void AnswerPlayerInfo(const std::string& NickName);
     void ShowPlayerInfo(const std::string& NickName, const std::string& Content);
@@ -87,4 +110,14 @@ private:
     std::string profileFrom_; // whose reply the dialog holds, in lower case
     bool asking_ = false;
     bool nextScheduled_ = false;
+    bool inJoinGame_ = false;
+    bool waitingForServer_ = false;
+    struct Expected {
+        std::string host; // in lower case
+        std::string id;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Expected> expected_;
+    TGameQuerier querier_;
+    unsigned asked_ = 0; // names the querier's rounds
 };

@@ -100,6 +100,12 @@ inline constexpr std::array<std::string_view, 8> IWADFiles = {
     "doom.wad",     "doom2.wad",     "plutonia.wad",  "tnt.wad",
     "freedoom.wad", "freedoom1.wad", "freedoom2.wad", "freedm.wad",
 };
+// The games of IWADFiles as the Game list names them, in its order.
+inline constexpr std::array<std::string_view, 8> IWADTitles = {
+    "Ultimate DooM",           "DooM II: Hell on Earth",           "Final DooM: Plutonia",
+    "Final DooM: TNT",         "FreeDoom (freedoom.wad)",          "FreeDoom: Phase 1 (freedoom1.wad)",
+    "FreeDoom: Phase 2 (freedoom2.wad)", "FreeDM (freedm.wad)",
+};
 
 #ifdef _WIN32
 inline constexpr std::string_view DefaultChocDoomExe = "chocolate-doom.exe";

@@ -21,3 +21,6 @@ inline std::string ToBytes(const QString& text)
 QString FromWire(std::string_view bytes);
 // The same, appended to out: a line built from several received parts then costs no string per part.
 void AppendFromWire(QString& out, std::string_view bytes);
+// Received text inside one line of the window: no control character of it may break or change the
+// line, so each shows as U+FFFD.
+QString FromWireLine(std::string_view bytes);

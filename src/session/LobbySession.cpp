@@ -368,6 +368,7 @@ void TLobbySession::close(const std::string& quitMessage)
     reconnectTimer_.stop();
     refreshTimer_.stop();
     if (irc_.IsConnected()) {
+        deliver([&] { emit Quitting(); });
         irc_.Quit(quitMessage);
         // The program ends next: the line must be on the wire before the socket goes.
         if (ownSocket_) ownSocket_->flush();

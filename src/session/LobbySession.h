@@ -165,6 +165,8 @@ signals:
     void ReconnectScheduled(int attempt, int seconds);
     // A line for the chat display about the connection the user asked for (how the login goes).
     void ConnectionNote(const QString& line);
+    // The program is about to leave the server: a last line sent now still goes before the QUIT.
+    void Quitting();
 
 private:
     void configureComponent();

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ struct HostControls {
     QPushButton* btnGetIP = new QPushButton(tabStart);
     QLineEdit* edtPortNum = edit("2342");
     QCheckBox *chkDedicated = new QCheckBox(tabStart), *chkExtraTic = new QCheckBox(tabStart),
-              *chkOldsync = new QCheckBox(tabStart);
+              *chkOldsync = new QCheckBox(tabStart), *chkOpenGame = new QCheckBox(tabStart);
+    QSpinBox* spnPlayersWanted = spin();
     QLineEdit* edtCommandLine = edit("");
     QPushButton* btnStart = new QPushButton(tabStart);
     QWidget configure;
@@ -62,6 +64,13 @@ struct HostControls {
         return g;
     }
     QLineEdit* edit(const char* text) { return new QLineEdit(QString::fromLatin1(text), tabStart); }
+    QSpinBox* spin()
+    {
+        auto* s = new QSpinBox(tabStart);
+        s->setRange(kLeastPlayersWanted, kMostPlayersWanted);
+        s->setValue(kMostPlayersWanted);
+        return s;
+    }
 
     HostView view(QWidget* window)
     {
@@ -94,6 +103,8 @@ struct HostControls {
                 chkDedicated,
                 chkExtraTic,
                 chkOldsync,
+                chkOpenGame,
+                spnPlayersWanted,
                 edtCommandLine,
                 btnStart,
                 lstPWADSearch,
