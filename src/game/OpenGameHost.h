@@ -51,6 +51,8 @@ public:
 
     const std::string& id() const { return base_.Id; }
     bool open() const { return !ended_; }
+    // The game's server has answered once.
+    bool heard() const { return heard_; }
     // Players in the game by the server's last answer, and seats promised to players on their way.
     int joined() const { return joined_; }
     std::size_t promised() const { return promises_.size(); }

@@ -36,11 +36,15 @@ TOpenGameHosting::TOpenGameHosting(TLobbySession& session, LobbyRoster& roster, 
     Random = [engine = std::make_shared<std::mt19937>(std::random_device{}())] {
         return std::uniform_real_distribution<double>(0.0, 1.0)(*engine);
     };
-    querier_.settings().answerWait = std::chrono::milliseconds(1000);
+    // Its own server on loopback answers within one nap of its waiting screen (about 100 ms).
+    querier_.settings().answerWait = std::chrono::milliseconds(300);
     dueTimer_.setSingleShot(true);
     THandlerGuard& g = session_.guard();
     g.on(&queryTimer_, &QTimer::timeout, this, [this] {
-        if (hosting()) querier_.probe(kSelf, QStringLiteral("127.0.0.1"), serverPort, 1);
+        if (!hosting()) return;
+        querier_.probe(kSelf, QStringLiteral("127.0.0.1"), serverPort, 1);
+        // Until the server first answers, it is asked often: that answer opens the game to the lobby.
+        if (game_->heard()) queryTimer_.setInterval(static_cast<int>(serverQueryInterval.count()));
     });
     g.on(&dueTimer_, &QTimer::timeout, this, &TOpenGameHosting::pump);
     g.on(&querier_, &TGameQuerier::probed, this, &TOpenGameHosting::serverAnswered);
@@ -97,9 +101,7 @@ void TOpenGameHosting::open(const TGameAdvert& advert, const TGameInfo& request,
                                            times);
     request_ = request;
     seat_ = seat;
-    queryTimer_.start(static_cast<int>(serverQueryInterval.count()));
-    // The server needs a moment to come up; the first answer opens the game to the lobby.
-    querier_.probe(kSelf, QStringLiteral("127.0.0.1"), serverPort, 1);
+    queryTimer_.start(static_cast<int>(std::min(serverQueryInterval, std::chrono::milliseconds(250)).count()));
 }
 
 void TOpenGameHosting::gameEnded()

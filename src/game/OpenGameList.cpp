@@ -13,6 +13,12 @@ std::uint16_t PortNumber(const std::string& text)
     return static_cast<std::uint16_t>(value);
 }
 
+const TQueryReply* OpenGame::freshReply() const
+{
+    if (!probe || !probe->reply) return nullptr;
+    return lan() || probe->at >= heard ? &*probe->reply : nullptr;
+}
+
 std::string OpenGame::key() const
 {
     return lan() ? address + ':' + std::to_string(port) : NickKey(host);
@@ -49,6 +55,7 @@ bool OpenGameList::advertised(const std::string& host, const TGameAdvert& advert
     game->advert = advert;
     game->address = advert.HostAddr;
     game->port = port;
+    game->heard = now;
     game->expires = now + std::chrono::seconds(advert.Ttl > 0 ? advert.Ttl : kDefaultAdvertTtl);
     return true;
 }

@@ -29,10 +29,13 @@ struct OpenGame {
     TGameAdvert advert;
     std::string address; // where the game is queried and joined
     std::uint16_t port = 0;
+    std::chrono::steady_clock::time_point heard{};   // lobby rows: the last advert
     std::chrono::steady_clock::time_point expires{}; // lobby rows
     int missedSearches = 0;                          // network rows
     std::optional<OpenGameProbe> probe;
     bool lan() const { return host.empty(); }
+    // The server's answer, when it is newer than what the advert says of the seats and the state.
+    const TQueryReply* freshReply() const;
     // The row's key: the host in lower case, or "address:port" for a network row.
     std::string key() const;
 };

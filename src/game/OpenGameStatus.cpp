@@ -21,7 +21,7 @@ std::string StatusText(OpenGameStatus status)
 
 std::pair<int, int> SeatsOf(const OpenGame& game)
 {
-    const TQueryReply* reply = game.probe && game.probe->reply ? &*game.probe->reply : nullptr;
+    const TQueryReply* reply = game.freshReply();
     if (game.lan()) {
         if (reply == nullptr) return {0, 0};
         // A server nobody has joined yet answers with the most any game allows; Doom takes four.
@@ -39,8 +39,10 @@ OpenGameAssessment AssessOpenGame(const OpenGame& game, const LocalGameFiles& lo
     const auto [joined, wanted] = SeatsOf(game);
 
     if (reply != nullptr) {
-        a.started = reply->State != static_cast<std::uint8_t>(TServerState::Waiting);
-        a.approximatePing = !a.started;
+        // What the server tells of its state holds until a newer advert.
+        if (const TQueryReply* fresh = game.freshReply())
+            a.started = fresh->State != static_cast<std::uint8_t>(TServerState::Waiting);
+        a.approximatePing = reply->State == static_cast<std::uint8_t>(TServerState::Waiting);
         if (!SpeaksChocolateProtocol(*reply)) {
             a.incompatible = true;
             a.notes.push_back("The server speaks no protocol of today's Chocolate Doom.");
@@ -58,7 +60,8 @@ OpenGameAssessment AssessOpenGame(const OpenGame& game, const LocalGameFiles& lo
         a.notes.push_back("The server does not answer from here: a router on its side may not let players in.");
     }
     // The host counts the seats it has promised as well, which no answer of the server shows yet.
-    a.full = !a.started && ((wanted > 0 && joined >= wanted) || (!game.lan() && ad.State == TAdvertState::Full));
+    a.full = !a.started &&
+             ((wanted > 0 && joined >= wanted) || (!game.lan() && ad.State == TAdvertState::Full));
 
     if (game.lan()) {
         if (reply != nullptr) {

@@ -219,6 +219,26 @@ TEST(OpenGameStatus, EachRowSaysWhetherItCanBeJoinedFromHere)
     }
 }
 
+// The seats and the state come from whichever told last: an advert after a query, or a query after
+// an advert.
+TEST(OpenGameStatus, TheNewerOfAdvertAndAnswerTellsTheSeats)
+{
+    OpenGameList list;
+    const TQueryReply two{"Chocolate Doom 3.0.0", 0, 2, 4, kModeCommercial, kMissionDoom2,
+                          "Kestrune game 00000a", {"CHOCOLATE_DOOM_0"}};
+    TGameAdvert advert = Advert("00000a");
+    list.advertised("alice", advert, t0);
+    list.probed("alice", OpenGameProbe{two, 1ms, t0 + 1s});
+    EXPECT_EQ(SeatsOf(list.games()[0]), (std::pair{2, 3}));
+    advert.Joined = 3;
+    list.advertised("alice", advert, t0 + 2s);
+    EXPECT_EQ(SeatsOf(list.games()[0]), (std::pair{3, 3}));
+    TQueryReply started = two;
+    started.State = 2;
+    list.probed("alice", OpenGameProbe{started, 1ms, t0 + 3s});
+    EXPECT_EQ(AssessOpenGame(list.games()[0], Local{}.files(), true).status, OpenGameStatus::Started);
+}
+
 TEST(OpenGameStatus, NetworkRowsAreJoinedWithAnIwadThatFitsTheirGame)
 {
     OpenGameList list;
