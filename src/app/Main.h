@@ -35,6 +35,7 @@ class TOpenGamesTab;
 class TLobbySession;
 class TSettingsPage;
 class VortexLink;
+enum class TLockMoment;
 
 // What the window is built with. The program passes the real services; tests pass scripted ones.
 struct TfrmMainDeps {
@@ -113,6 +114,7 @@ private:
     void createTray();
     void openOrSay(const QUrl& url, const QString& what);
     void placeOnScreen();
+    void applyWindowLocks(TLockMoment moment);
     void minimiseToTray();
     void restoreFromTray();
     bool inThisWindow(QObject* object) const;

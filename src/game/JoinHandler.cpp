@@ -2,10 +2,11 @@
 
 #include "game/GameLaunch.h"
 #include "game/JoinDecision.h"
-#include "game/OpenGameList.h"
 #include "game/PlayerLookup.h"
+#include "game/OpenGameList.h"
 #include "game/PlayerLookupDialog.h"
 #include "game/PlayerName.h"
+#include "game/ReplyTarget.h"
 #include "getwad/GetWadBinding.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
@@ -19,9 +20,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -175,7 +173,8 @@ void TJoinHandler::invitationDone()
 void TJoinHandler::expectInvitation(const std::string& host, const std::string& id)
 {
     const auto now = Now();
-    std::erase_if(expected_, [&](const Expected& e) { return now - e.at >= kSeatAnswerTime || e.host == NickKey(host); });
+    std::erase_if(expected_,
+                  [&](const Expected& e) { return now - e.at >= kSeatAnswerTime || e.host == NickKey(host); });
     expected_.push_back({NickKey(host), id, now});
 }
 
@@ -202,8 +201,8 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         std::erase_if(expected_, [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == seat.Id; });
 
     if (!asked) {
-        if (view_.chkFlashOnGame->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
-        if (view_.chkBeepOnGame->isChecked() && AlertBeep) AlertBeep();
+        if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
+        if (session_.settings().BeepOnGame && AlertBeep) AlertBeep();
     }
 
     TGameInfo request;
@@ -214,16 +213,16 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         return false;
     }
 
-    const TGlobalState& state = session_.state();
+    // As the settings stand once the question is answered.
+    const TSettings& settings = session_.settings();
     JoinSetup setup;
-    setup.Config = state.ProgConfig;
-    for (int i = 0; i < view_.lstPWADSearch->count(); ++i)
-        setup.PWADDirs.push_back(ToBytes(view_.lstPWADSearch->item(i)->text()));
-    setup.RecordDemo = view_.chkClientRecordDemo->isChecked();
-    setup.DemoFileName = DemoFilePath(ToBytes(view_.lbledtClientDemoFilename->text()),
-                                      GameFolderTakesFiles(FromBytes(state.ProgConfig.ChocDoomPath)),
+    setup.Config = settings.ProgConfig;
+    setup.PWADDirs = settings.PWADDirectories;
+    setup.RecordDemo = settings.ClientDemo.Record;
+    setup.DemoFileName = DemoFilePath(settings.ClientDemo.FileName,
+                                      GameFolderTakesFiles(FromBytes(settings.ProgConfig.ChocDoomPath)),
                                       ToBytes(session_.settingsFolder()));
-    setup.Doom191Demo = view_.chkDoom191demo->isChecked();
+    setup.Doom191Demo = settings.UseDoom191Demo;
     setup.Nodes = seat.Nodes;
 
     std::set<std::size_t> fetched;
@@ -292,8 +291,8 @@ void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const Gam
 void TJoinHandler::launchJoined(const std::string& host, const GameCommand& command)
 {
     GameCommand game = command;
-    const ArgumentList name = LobbyNameArguments(session_.settingsFolder(), FromBytes(session_.state().ProgConfig.ChocDoomPath),
-                                                 session_.irc().IrcOptions.MyNick);
+    const ArgumentList name = LobbyNameArguments(
+        session_.settingsFolder(), FromBytes(session_.settings().ProgConfig.ChocDoomPath), session_.irc().IrcOptions.MyNick);
     game.arguments.insert(game.arguments.end(), name.begin(), name.end());
     if constexpr (DebugMode)
         dialogs_.message(view_.window, FromBytes(CommandLineText(game.arguments)));
@@ -301,16 +300,15 @@ void TJoinHandler::launchJoined(const std::string& host, const GameCommand& comm
         launcher_.start(ToGameLaunch(game));
     answerHost(host, TGameAnswerKind::Joined);
     // The next game must not overwrite this one's demo.
-    view_.chkClientRecordDemo->setChecked(false);
-    view_.lbledtClientDemoFilename->clear();
+    session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
 }
 
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
 {
     // Dropped without a word: a stranger asking faster must not make us flood the server.
-    if (!IsReplyTarget(NickName) || !replies_.allow(NickName, Now())) return;
+    if (!IsReplyTarget(NickName) || !replies_.take(NickName, Now())) return;
     TGlobalState& state = session_.state();
-    state.OwnPlayerInfo = OwnPlayerInfoFrom(state.ProgConfig);
+    state.OwnPlayerInfo = OwnPlayerInfoFrom(session_.settings().ProgConfig);
     session_.irc().Notice(NickName, EncodePlayerInfo(state.OwnPlayerInfo));
 }
 
@@ -330,13 +328,11 @@ void TJoinHandler::Lookup1Click()
     // The other side answers one asker once per half minute: asking again within it would only queue
     // a line that holds back the chat.
     const auto now = Now();
-    std::erase_if(lookedUp_,
-                  [&](const auto& entry) { return now - entry.second >= ReplyBudget::kPerSender; });
     const std::string key = NickKey(nick);
-    if (lookedUp_.contains(key)) {
+    if (lookedUp_.waiting(key, now)) {
         if (profileFrom_ == key) frmPlayerLookup->ShowProfile();
         return;
     }
-    lookedUp_[key] = now;
+    lookedUp_.asked(key, now);
     session_.irc().Notice(nick, std::string(TokInfoRequest));
 }

@@ -2,6 +2,7 @@
 
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
+#include "game/ReplyTarget.h"
 #include "irc/IrcLine.h"
 #include "irc/VortexCommon.h"
 #include "platform/HandlerGuard.h"
@@ -155,7 +156,7 @@ void TOpenGameHosting::privateNotice(const std::string& nick, const std::string&
     const auto id = DecodeGameJoin(text);
     if (!id || !IsReplyTarget(nick)) return;
     // Anyone can ask, as often as they like: answered within a budget, never flooding the server.
-    if (!seatAnswers_.allow(nick, Now())) return;
+    if (!seatAnswers_.take(nick, Now())) return;
     const std::optional<TSeatRefusal> refusal =
         game_ ? game_->joinAsked(nick, *id, Now()) : std::optional(TSeatRefusal::UnknownGame);
     if (refusal) {

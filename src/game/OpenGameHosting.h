@@ -7,7 +7,7 @@
 
 #include "game/GameQuerier.h"
 #include "game/OpenGameHost.h"
-#include "game/ReplyBudget.h"
+#include "irc/VortexPacing.h"
 #include "lobby/Globals.h"
 
 #include <QObject>
@@ -70,5 +70,6 @@ private:
     TGameQuerier querier_;
     QTimer queryTimer_;
     QTimer dueTimer_;
-    ReplyBudget seatAnswers_; // answers to seat requests, which anyone can send
+    // Answers to seat requests, which anyone can send: one per asker in half a minute, five in all.
+    TReplyBudget seatAnswers_{std::chrono::seconds(30), 5};
 };

@@ -4,6 +4,7 @@
 #include "game/HostPlan.h"
 #include "game/JoinDecision.h"
 #include "game/JoinHandler.h"
+#include "game/ReplyTarget.h"
 #include "game/OpenGamesModel.h"
 #include "game/PlayerName.h"
 #include "irc/VortexCommon.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -312,7 +312,7 @@ void TOpenGamesTab::btnJoinGameClick()
 
 void TOpenGamesTab::joinLan(const OpenGame& game, const OpenGameAssessment& assessment)
 {
-    const TprogConfig& config = session_.state().ProgConfig;
+    const TprogConfig& config = session_.settings().ProgConfig;
     const std::string exe = JoinPath(config.ChocDoomPath, config.ChocDoomExe);
     if (!IsExistingFile(exe)) {
         dialogs_.error(view_.window, QStringLiteral("ChocDoom Executable File not found!"));
@@ -365,7 +365,7 @@ std::optional<std::string> TOpenGamesTab::cachedChecksum(const std::string& path
 
 void TOpenGamesTab::learnOwnVersion()
 {
-    const TprogConfig& config = session_.state().ProgConfig;
+    const TprogConfig& config = session_.settings().ProgConfig;
     const std::string exe = JoinPath(config.ChocDoomPath, config.ChocDoomExe);
     if (exe == versionOf_) return;
     versionOf_ = exe;
@@ -387,10 +387,8 @@ void TOpenGamesTab::learnOwnVersion()
 LocalGameFiles TOpenGamesTab::localFiles()
 {
     learnOwnVersion();
-    const TprogConfig& config = session_.state().ProgConfig;
-    std::vector<std::string> dirs;
-    for (int i = 0; i < view_.lstPWADSearch->count(); ++i)
-        dirs.push_back(ToBytes(view_.lstPWADSearch->item(i)->text()));
+    const TprogConfig& config = session_.settings().ProgConfig;
+    const TStringList& dirs = session_.settings().PWADDirectories;
     LocalGameFiles local;
     local.iwadChecksum = [this, folder = config.IWADPath](const std::string& iwad) {
         return cachedChecksum(JoinPath(folder, iwad));

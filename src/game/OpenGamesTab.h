@@ -28,7 +28,6 @@ class LobbyRoster;
 class OpenGamesModel;
 class QCheckBox;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTabWidget;
@@ -49,7 +48,6 @@ struct OpenGamesView {
     QPushButton* btnJoinGame;
     QPushButton* btnRefreshGames;
     QLabel* lblOpenGamesNote;
-    QListWidget* lstPWADSearch; // Configuration tab: the PWAD folders
 };
 
 class TOpenGamesTab : public QObject {

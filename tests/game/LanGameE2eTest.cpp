@@ -46,11 +46,12 @@ TEST(LanGames, AServerOnTheLocalNetworkIsListedAndJoinedWithAFittingIwad)
     game.onStarted = [&](qint64 pid, const GameLaunch&) { pids.push_back(pid); };
     TestWindow t;
     t.open({.launcher = &game});
-    TprogConfig& config = t.window->session().state().ProgConfig;
-    config.Nickname = "lanplayer";
-    config.IWADPath = (home / "iwads").string();
-    config.ChocDoomPath = fs::path(kGame).parent_path().string();
-    config.ChocDoomExe = fs::path(kGame).filename().string();
+    t.window->session().changeSettings([&](TSettings& s) {
+        s.ProgConfig.Nickname = "lanplayer";
+        s.ProgConfig.IWADPath = (home / "iwads").string();
+        s.ProgConfig.ChocDoomPath = fs::path(kGame).parent_path().string();
+        s.ProgConfig.ChocDoomExe = fs::path(kGame).filename().string();
+    });
     t.window->show();
     t.ui().pcMain->setCurrentWidget(t.ui().tabOpenGames);
 

@@ -50,10 +50,11 @@ struct LobbyWindow {
         const fs::path root = t.dir.path().toStdString();
         iwad = WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
-        TprogConfig& config = t.window->session().state().ProgConfig;
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = (root / "game").string();
-        config.ChocDoomExe = "chocolate-doom";
+        t.window->session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.IWADPath = (root / "iwads").string();
+            s.ProgConfig.ChocDoomPath = (root / "game").string();
+            s.ProgConfig.ChocDoomExe = "chocolate-doom";
+        });
         link.completeRegistration(t.window->session().irc(), "me");
         receive(":me!u@h JOIN :#Kestrune");
         receive(":srv 353 me = #Kestrune :me alice bob @carol");
