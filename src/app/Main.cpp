@@ -354,6 +354,7 @@ void TfrmMain::FormCreate()
                      .lbledtHostDemoFilename = f.lbledtHostDemoFilename,
                      .chkDoom191demo = f.chkDoom191demo,
                      .chkMapGamePort = f.chkMapGamePort,
+                     .chkPingListedGames = f.chkPingListedGames,
                      .btnTSOConfig = f.btnTSOConfig,
                      .btnSaveMainConfig = f.btnSaveMainConfig},
         *session_, deps_.dialogs, deps_.gameSearch.value_or(PlacesFrom(CurrentGameEnvironment())));

@@ -250,7 +250,7 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             continue;
         }
         const auto& command = std::get<GameCommand>(decision);
-        if (!asked || !AskServer) {
+        if (!asked || !AskServer || !session_.settings().PingListedGames) {
             launchJoined(NickName, command);
             return false;
         }

@@ -141,7 +141,14 @@ void TOpenGamesTab::bind()
     });
     g.on(&join_, &TJoinHandler::seatRefused, this, &TOpenGamesTab::seatRefused);
     g.on(&tick_, &QTimer::timeout, this, &TOpenGamesTab::tick);
+    // Whether rows are asked changes what an unanswered one means; the game's paths change the rest.
+    g.on(&session_, &TLobbySession::settingsChanged, this, &TOpenGamesTab::changed);
     tick_.start(1000);
+}
+
+bool TOpenGamesTab::pinging() const
+{
+    return session_.settings().PingListedGames;
 }
 
 bool TOpenGamesTab::inLobby(const std::string& nick) const
@@ -210,7 +217,7 @@ void TOpenGamesTab::tick()
     const auto now = Clock::now();
     if (list_.expire(now)) changed();
     const bool onScreen = view_.pcMain->currentWidget() == view_.tabOpenGames && view_.tabOpenGames->isVisible();
-    if (!onScreen || !PingListedGames()) return;
+    if (!onScreen || !pinging()) return;
     const bool search = !lastSearch_ || now - *lastSearch_ >= probeGap;
     probeVisibleRows(search);
 }
@@ -249,7 +256,7 @@ void TOpenGamesTab::btnRefreshGamesClick()
             note(QStringLiteral("The lobby was asked less than a minute ago; its adverts keep the list up to date."));
         }
     }
-    if (PingListedGames()) probeVisibleRows(!querier_.searching());
+    if (pinging()) probeVisibleRows(!querier_.searching());
 }
 
 void TOpenGamesTab::tblOpenGamesDoubleClick()
@@ -413,9 +420,9 @@ LocalGameFiles TOpenGamesTab::localFiles()
 void TOpenGamesTab::changed()
 {
     const LocalGameFiles local = localFiles();
-    const bool pinging = PingListedGames();
+    const bool asked = pinging();
     std::vector<OpenGamesModel::Row> rows;
     for (const OpenGame& game : list_.games())
-        rows.push_back({game, AssessOpenGame(game, local, pinging)});
+        rows.push_back({game, AssessOpenGame(game, local, asked)});
     model_->setRows(std::move(rows));
 }

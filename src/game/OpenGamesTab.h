@@ -64,8 +64,8 @@ public:
     const OpenGameList& list() const { return list_; }
     OpenGamesModel& model() { return *model_; }
     TGameQuerier& querier() { return querier_; }
-    // Whether listed games are asked with the game's query (the settings' "Ping listed games").
-    std::function<bool()> PingListedGames = [] { return true; };
+    // Whether listed games are asked with the game's query: the settings' "Ping listed games".
+    bool pinging() const;
     // How often a row is asked, and the local network searched, at most; tests shorten it.
     std::chrono::milliseconds probeGap{30000};
     // How often the lobby may be asked again with Refresh.

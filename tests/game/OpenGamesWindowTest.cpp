@@ -211,6 +211,35 @@ struct FakeGameServer {
     }
 };
 
+// "Ping listed games" off: no listed host is asked anything, so none learns this computer's address;
+// on: the rows on screen are asked, and show their ping.
+TEST(OpenGamesWindow, RowsOnScreenArePingedOnlyWhenTheSettingsSaySo)
+{
+    LobbyWindow w;
+    FakeGameServer server;
+    int questions = 0;
+    QObject::connect(&server.socket, &QUdpSocket::readyRead, [&] { ++questions; });
+    w.t.window->session().changeSettings([](TSettings& s) { s.PingListedGames = false; });
+    w.t.window->show();
+    w.t.ui().pcMain->setCurrentWidget(w.t.ui().tabOpenGames);
+    TGameAdvert advert = Advert("c0ffee");
+    advert.HostAddr = "127.0.0.1";
+    advert.HostPort = std::to_string(server.socket.localPort());
+    w.receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
+    ASSERT_EQ(w.hosts(), std::vector<std::string>{"alice/c0ffee"});
+    WaitFor([] { return false; }, 2500); // the tab looks at its rows once a second
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(w.t.ui().tblOpenGames->model()->index(0, OpenGamesModel::Ping).data().toString(), QString());
+
+    w.t.window->session().changeSettings([](TSettings& s) { s.PingListedGames = true; });
+    ASSERT_TRUE(WaitFor([&] {
+        const auto* row = w.t.window->openGames().model().rowOf(QStringLiteral("alice"));
+        return row && row->game.probe && row->game.probe->ping;
+    }));
+    EXPECT_GE(questions, 3); // a round is three to five probes
+    EXPECT_TRUE(w.t.ui().tblOpenGames->model()->index(0, OpenGamesModel::Ping).data().toString().startsWith(u'~'));
+}
+
 TEST(OpenGamesWindow, TheHostAdvertisesAnswersAndWithdraws)
 {
     LobbyWindow w;

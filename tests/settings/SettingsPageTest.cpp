@@ -30,7 +30,8 @@ struct LooseSettingsPage {
         btnTextFont, btnChocDoomDirSelect, btnIWADPathSelect, btnAddPWADPath, btnDelPWADPath, btnTSOConfig,
         btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
-        chkAlertOnHighlight, chkChatLog, chkClientRecordDemo, chkHostRecordDemo, chkDoom191demo, chkMapGamePort;
+        chkAlertOnHighlight, chkChatLog, chkClientRecordDemo, chkHostRecordDemo, chkDoom191demo, chkMapGamePort,
+        chkPingListedGames;
     QSpinBox edtChatLines;
     QLabel lblGameSearch;
     QListWidget lstPWADSearch;
@@ -88,6 +89,7 @@ struct LooseSettingsPage {
                                                             .lbledtHostDemoFilename = &lbledtHostDemoFilename,
                                                             .chkDoom191demo = &chkDoom191demo,
                                                             .chkMapGamePort = &chkMapGamePort,
+                                                            .chkPingListedGames = &chkPingListedGames,
                                                             .btnTSOConfig = &btnTSOConfig,
                                                             .btnSaveMainConfig = &btnSaveMainConfig},
                                                t.session, t.dialogs);
