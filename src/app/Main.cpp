@@ -6,6 +6,7 @@
 #include "game/GamePresence.h"
 #include "game/HostTab.h"
 #include "game/JoinHandler.h"
+#include "game/OpenGameHosting.h"
 #include "game/OpenGamesTab.h"
 #include "getwad/GetWadMenu.h"
 #include "platform/Dialogs.h"
@@ -200,6 +201,13 @@ void TfrmMain::createSubsystems()
                                                                .btnRefreshGames = f.btnRefreshGames,
                                                                .lblOpenGamesNote = f.lblOpenGamesNote},
                                                  s, *chat_, d, deps_.launcher, *join_);
+    // A host keeps its answers to a newcomer apart from those of the other hosts it knows of.
+    host_->hosting().OtherHosts = [this] {
+        std::vector<std::string> hosts;
+        for (const OpenGame& game : openGames_->list().games())
+            if (!game.lan()) hosts.push_back(game.host);
+        return hosts;
+    };
     gamePresence_ = std::make_unique<TGamePresence>(
         GamePresenceView{.pcMain = f.pcMain,
                          .tabStart = f.tabStart,

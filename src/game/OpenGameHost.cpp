@@ -69,16 +69,20 @@ bool OpenGameHost::serverAnswered(const TQueryReply& reply, Clock::time_point no
     return false;
 }
 
-void OpenGameHost::whoAsked(const std::string& nick, Clock::time_point now, double random01)
+OpenGameHost::Clock::duration OpenGameHost::slotDelay(std::size_t rank, double random01) const
+{
+    const auto slot = std::chrono::duration_cast<Clock::duration>(times_.answerSlot);
+    return times_.answerSoonest + slot * static_cast<Clock::rep>(rank) +
+           std::chrono::duration_cast<Clock::duration>(slot * std::clamp(random01, 0.0, 1.0));
+}
+
+void OpenGameHost::whoAsked(const std::string& nick, Clock::time_point now, double random01, std::size_t rank)
 {
     if (ended_ || !heard_) return; // the advert to the lobby follows soon anyway
     const std::string key = NickKey(nick);
     std::erase_if(answeredAt_, [&](const auto& e) { return now - e.second >= times_.askerQuiet; });
     if (answers_.contains(key) || answeredAt_.contains(key) || answers_.size() >= kMostWaitingAnswers) return;
-    const auto spread = std::chrono::duration_cast<Clock::duration>(times_.answerLatest - times_.answerSoonest);
-    const auto delay = times_.answerSoonest +
-                       std::chrono::duration_cast<Clock::duration>(spread * std::clamp(random01, 0.0, 1.0));
-    answers_[key] = {nick, now + delay};
+    answers_[key] = {nick, now + slotDelay(rank, random01)};
 }
 
 std::optional<TSeatRefusal> OpenGameHost::joinAsked(const std::string& nick, const std::string& id,
@@ -142,11 +146,11 @@ void OpenGameHost::left(const std::string& nick)
     std::erase_if(promises_, [&](const Promise& p) { return NickKey(p.nick) == key; });
 }
 
-void OpenGameHost::lobbyJoined(Clock::time_point now)
+void OpenGameHost::lobbyJoined(Clock::time_point now, std::size_t rank)
 {
     channelClosed_ = false;
     lastChannel_.reset();
-    channelSoon(now);
+    channelSoon(now + slotDelay(rank, 0.0));
 }
 
 void OpenGameHost::disconnected()

@@ -5,9 +5,13 @@
 // seat requests from the lobby, answers of invited players) and sends the lines it hands out.
 //
 // The lobby hears the advert when the server first answers, on a change of seats at most every 30 s,
-// and every 5 minutes while the game is open; a newcomer's question is answered privately after a
-// random 0.5-5 s, so that the answers of many hosts never arrive at one asker together. When a private
-// answer cannot be sent (a server's limit on new targets), one advert to the lobby stands in for it.
+// and every 5 minutes while the game is open. A newcomer's question is answered privately after a
+// delay that keeps the answers of all hosts from bunching at the asker: some servers take at most 8
+// lines a second to one target, counted over every sender, and drop the rest without a word. Each
+// host takes the slot of its rank among the lobby's hosts (a quarter second each, after half a
+// second) and a random place within it, so an asker gets at most five answers in any second however
+// many games are open; with up to 18 hosts every answer comes within 0.5-5 s. When a private answer
+// cannot be sent (a server's limit on new targets), one advert to the lobby stands in for it.
 
 #include "lobby/ChocolateQuery.h"
 #include "lobby/OpenGameMessages.h"
@@ -24,7 +28,7 @@ struct OpenGameHostTimes {
     std::chrono::milliseconds seatChangeGap{30000};
     std::chrono::milliseconds refresh{300000};
     std::chrono::milliseconds answerSoonest{500};
-    std::chrono::milliseconds answerLatest{5000};
+    std::chrono::milliseconds answerSlot{250};
     // A well-behaved asker asks at most once a minute; more questions are not answered again.
     std::chrono::milliseconds askerQuiet{60000};
     // How long a seat is kept for a player who got an invitation, until that player is in the game.
@@ -63,16 +67,18 @@ public:
     // An answer of the game's own server. True when the game has left its waiting screen: it has
     // started, and the caller ends the advert.
     bool serverAnswered(const TQueryReply& reply, Clock::time_point now);
-    // A newcomer asked the lobby which games are open; random01 in [0, 1) places the answer.
-    void whoAsked(const std::string& nick, Clock::time_point now, double random01);
+    // A newcomer asked the lobby which games are open. rank: this host's place among the lobby's
+    // hosts in the order of their nicknames; random01 in [0, 1) places the answer within its slot.
+    void whoAsked(const std::string& nick, Clock::time_point now, double random01, std::size_t rank = 0);
     // A player asked for a seat: none when it is the player's (an invitation goes to them), else why not.
     std::optional<TSeatRefusal> joinAsked(const std::string& nick, const std::string& id, Clock::time_point now);
     // An invited player's answer.
     void answered(const std::string& nick, TGameAnswerKind kind, Clock::time_point now);
     void renamed(const std::string& from, const std::string& to);
     void left(const std::string& nick);
-    // In the lobby again (after a reconnection): it hears the advert anew.
-    void lobbyJoined(Clock::time_point now);
+    // In the lobby again (after a reconnection): it hears the advert anew, in this host's slot, as the
+    // other hosts who came back with it do in theirs.
+    void lobbyJoined(Clock::time_point now, std::size_t rank = 0);
     void disconnected();
     // The server refused a line to this target: 404 (cannot send) or 707 (too many new targets).
     void sendRefused(const std::string& target, Clock::time_point now);
@@ -99,6 +105,7 @@ private:
     void channelSoon(Clock::time_point now);
     std::optional<Clock::time_point> channelDue() const;
     std::optional<HostLine> advertTo(const std::string& to, std::size_t prefixLength) const;
+    Clock::duration slotDelay(std::size_t rank, double random01) const;
 
     TGameAdvert base_;
     std::string host_;

@@ -70,7 +70,7 @@ TOpenGameHosting::TOpenGameHosting(TLobbySession& session, LobbyRoster& roster, 
          });
     g.on(&session_, &TLobbySession::AfterJoined, this, [this](const std::string& channel) {
         if (!hosting() || !SameText(channel, LobbyChannel)) return;
-        game_->lobbyJoined(Now());
+        game_->lobbyJoined(Now(), rank());
         pump();
     });
     g.on(&session_, &TLobbySession::SocketDisconnect, this, [this] {
@@ -141,7 +141,7 @@ void TOpenGameHosting::channelNotice(const std::string& nick, const std::string&
 {
     if (!hosting() || !IsGameWho(text) || IsIgnored(session_.state().IgnoreList, nick)) return;
     if (!IsReplyTarget(nick)) return;
-    game_->whoAsked(nick, Now(), Random());
+    game_->whoAsked(nick, Now(), Random(), rank());
     pump();
 }
 
@@ -168,6 +168,15 @@ void TOpenGameHosting::privateNotice(const std::string& nick, const std::string&
     session_.sendAutomated(nick, EncodeGameRequest(invitation, seat_), tag());
     emit seatGiven(nick);
     pump();
+}
+
+std::size_t TOpenGameHosting::rank() const
+{
+    const std::string own = NickKey(session_.irc().IrcOptions.MyNick);
+    std::size_t before = 0;
+    for (const std::string& other : OtherHosts ? OtherHosts() : std::vector<std::string>{})
+        if (NickKey(other) < own) ++before;
+    return before;
 }
 
 std::size_t TOpenGameHosting::ownPrefixLength() const

@@ -45,8 +45,11 @@ public:
     std::chrono::milliseconds serverQueryInterval{3000};
     OpenGameHostTimes times;
     std::uint16_t serverPort = kGamePortDefault;
-    // Places a newcomer's answer within its window: a number in [0, 1).
+    // Places a newcomer's answer within its slot: a number in [0, 1).
     std::function<double()> Random;
+    // The hosts of the other open games in the lobby, whose answers to a newcomer ours keeps apart
+    // from; the window gives the list of open games'.
+    std::function<std::vector<std::string>()> OtherHosts;
 
 signals:
     // A player who asked for a seat got the invitation: the host hears their answer like any invited
@@ -60,6 +63,7 @@ private:
     void withdraw(TGameEndWhy why, bool now = false);
     void pump();
     std::size_t ownPrefixLength() const;
+    std::size_t rank() const;
     std::string tag() const;
 
     TLobbySession& session_;

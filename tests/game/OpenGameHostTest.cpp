@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -104,7 +107,7 @@ TEST(OpenGameHost, TheLobbyHearsOnStartOnSeatChangesAndEveryFiveMinutes)
     EXPECT_TRUE(Advance(host, now, now + 1h).empty());
 }
 
-TEST(OpenGameHost, NewcomersAreAnsweredPrivatelyAfterARandomDelay)
+TEST(OpenGameHost, NewcomersAreAnsweredPrivatelyInTheSlotOfTheHostsRank)
 {
     OpenGameHost host(Game(4), "hoster", true, {}, t0);
     Clock::time_point now = t0;
@@ -114,12 +117,14 @@ TEST(OpenGameHost, NewcomersAreAnsweredPrivatelyAfterARandomDelay)
     struct Ask {
         const char* nick;
         double random;
+        std::size_t rank;
         std::chrono::milliseconds at; // when the answer is due after the question
     };
-    const Ask asks[] = {{"early", 0.0, 500ms}, {"middle", 0.5, 2750ms}, {"late", 0.75, 3875ms}};
+    // Half a second, a quarter second for each host before this one, and a place within the quarter.
+    const Ask asks[] = {{"early", 0.0, 0, 500ms}, {"middle", 0.5, 4, 1625ms}, {"late", 0.5, 17, 4875ms}};
     const Clock::time_point asked = now;
     for (const Ask& a : asks)
-        host.whoAsked(a.nick, asked, a.random);
+        host.whoAsked(a.nick, asked, a.random, a.rank);
     // The same newcomer asking again, or within the minute, gets one answer.
     host.whoAsked("EARLY", asked, 0.9);
     for (const Ask& a : asks) {
@@ -141,6 +146,38 @@ TEST(OpenGameHost, NewcomersAreAnsweredPrivatelyAfterARandomDelay)
     const auto sent = Advance(host, now, now + 10s);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].to, "#Kestrune");
+}
+
+// Some servers drop a ninth line to one target within a second, counted over every sender: however
+// the random places fall, twenty hosts answering one newcomer never come near that.
+TEST(OpenGameHost, TwentyHostsNeverBunchTheirAnswersAtOneAsker)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(0.0, 1.0);
+    std::size_t most = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<Clock::time_point> arrivals;
+        for (std::size_t rank = 0; rank < 20; ++rank) {
+            OpenGameHost host(Game(4), "host" + std::to_string(rank), true, {}, t0);
+            host.serverAnswered(Waiting(1), t0);
+            ASSERT_EQ(host.take(t0, kPrefix).size(), 1u); // its advert to the lobby
+            host.whoAsked("newcomer", t0 + 1s, place(random), rank);
+            const auto due = host.nextDue();
+            ASSERT_TRUE(due);
+            const auto lines = host.take(*due, kPrefix);
+            ASSERT_EQ(lines.size(), 1u);
+            ASSERT_EQ(lines[0].to, "newcomer");
+            arrivals.push_back(*due);
+        }
+        std::sort(arrivals.begin(), arrivals.end());
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            std::size_t within = 0;
+            for (std::size_t j = i; j < arrivals.size() && arrivals[j] - arrivals[i] < 1s; ++j)
+                ++within;
+            most = std::max(most, within);
+        }
+    }
+    EXPECT_LE(most, 5u);
 }
 
 TEST(OpenGameHost, SeatsArePromisedUntilThePlayersAreIn)

@@ -247,7 +247,6 @@ TEST(OpenGamesWindow, TheHostAdvertisesAnswersAndWithdraws)
     THostTab& host = w.t.window->host();
     host.NewGameId = [] { return std::string("c0ffee"); };
     host.hosting().serverPort = server.socket.localPort();
-    host.hosting().times.answerLatest = std::chrono::milliseconds(600);
     Ui::TfrmMain& ui = w.t.ui();
     SetItemIndex(*ui.grpGameModeGroup, 1);
     SetItemIndex(*ui.grpGameGroup, 1);
