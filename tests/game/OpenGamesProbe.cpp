@@ -55,24 +55,36 @@ void StartToRow(int rounds)
         host.stopGames();
         host.pids.clear();
         WaitFor([&] { return watcher.window->openGames().list().find("hoster") == nullptr; }, 20000);
-        WaitFor([] { return false; }, 500);
+        // Long enough for the pace of automatic lines to allow a burst again, as for a host who
+        // starts a game now and then.
+        WaitFor([] { return false; }, 8000);
     }
     std::printf("start-to-row: %s\n", Summary(ms, "ms").c_str());
 }
 
+// Twenty hosts arrive one after the other and open a game each.
+struct TwentyGames {
+    std::vector<std::unique_ptr<Player>> hosts;
+    std::vector<std::unique_ptr<WaitingServer>> servers;
+    explicit TwentyGames(std::uint16_t port)
+    {
+        Arrive(hosts, port, "host", 20);
+        WaitFor([&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->inLobby(); }); },
+                30000);
+        for (int i = 0; i < 20; ++i) {
+            servers.push_back(std::make_unique<WaitingServer>(Id(i)));
+            OpenFakeGame(*hosts[static_cast<std::size_t>(i)], i, *servers.back());
+            WaitFor([] { return false; }, kArrivalMs);
+        }
+        WaitFor([&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->games() == 19; }); },
+                30000);
+    }
+};
+
 void LobbyToFullList(int count)
 {
     TestIrcServer server;
-    std::vector<std::unique_ptr<Player>> hosts;
-    Arrive(hosts, server.port(), "host", 20);
-    WaitFor([&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->inLobby(); }); }, 30000);
-    std::vector<std::unique_ptr<WaitingServer>> servers;
-    for (int i = 0; i < 20; ++i) {
-        servers.push_back(std::make_unique<WaitingServer>(Id(i)));
-        OpenFakeGame(*hosts[static_cast<std::size_t>(i)], i, *servers.back());
-        WaitFor([] { return false; }, kArrivalMs);
-    }
-    WaitFor([&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->games() == 19; }); }, 30000);
+    const TwentyGames games(server.port());
     std::vector<double> ms;
     for (int n = 0; n < count; ++n) {
         // A newcomer a minute apart from the last, as they come.
@@ -124,15 +136,7 @@ void ChannelLines(int minutes)
     watcher.registerAs(QStringLiteral("watcher"), 20000);
     watcher.send("JOIN #Kestrune");
     watcher.waitFor(QStringLiteral(" 366 watcher #Kestrune "), 15000);
-    std::vector<std::unique_ptr<Player>> hosts;
-    Arrive(hosts, server.port(), "host", 20);
-    WaitFor([&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->inLobby(); }); }, 30000);
-    std::vector<std::unique_ptr<WaitingServer>> servers;
-    for (int i = 0; i < 20; ++i) {
-        servers.push_back(std::make_unique<WaitingServer>(Id(i)));
-        OpenFakeGame(*hosts[static_cast<std::size_t>(i)], i, *servers.back());
-        WaitFor([] { return false; }, kArrivalMs);
-    }
+    const TwentyGames games(server.port());
     const int atStart = watcher.count(QStringLiteral("NOTICE #Kestrune :"));
     std::printf("lines: %d channel notices while the 20 games opened\n", atStart);
     int before = atStart;

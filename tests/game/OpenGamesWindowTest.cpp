@@ -2,6 +2,7 @@
 // lines make and take rows, what a click on Join Game sends and what it accepts in return, and what
 // the host sends while a game server (here a small one of the test's, answering the game's query on
 // loopback) waits for players. What is decided is the pure parts' (their own tests); here, the wiring.
+#include "OpenGamesLobby.h"
 #include "game/HostTab.h"
 #include "game/OpenGameHosting.h"
 #include "game/OpenGamesModel.h"
@@ -61,6 +62,28 @@ struct LobbyWindow {
         receive(":srv 366 me #Kestrune :End of NAMES list");
     }
     void receive(const std::string& line) { link.receive(line + "\r\n"); }
+    // alice advertises a game this window can play, and its server answers the question before the
+    // launch in that state; returns the invitation alice would send.
+    TGameInfo aliceOpensAGame(std::uint8_t serverState)
+    {
+        TGameAdvert advert = Advert("c0ffee");
+        advert.IWADChecksum = FileChecksum(iwad);
+        advert.ExeChecksum = FileChecksum(exe);
+        receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
+        t.window->join().AskServer = [serverState](const std::string&, std::uint16_t,
+                                                   std::function<void(const std::optional<TQueryReply>&)> done) {
+            done(TQueryReply{"Chocolate Doom 3.0.0", serverState, 1, 4, 2, 1, "Kestrune game c0ffee",
+                             {"CHOCOLATE_DOOM_0"}});
+        };
+        TGameInfo request;
+        request.HostAddr = "192.0.2.9";
+        request.HostPort = "2342";
+        request.IWAD = "doom2.wad";
+        request.IWADChecksum = advert.IWADChecksum;
+        request.ExeChecksum = advert.ExeChecksum;
+        request.Skill = 3;
+        return request;
+    }
     std::vector<std::string> sent() { return std::exchange(link.sent, {}); }
     std::vector<std::string> hosts() const
     {
@@ -120,15 +143,8 @@ TEST(OpenGamesWindow, RowsFollowWhatTheLobbySays)
 TEST(OpenGamesWindow, JoinGameAsksTheHostAndTakesItsInvitationWithoutAsking)
 {
     LobbyWindow w;
-    TGameAdvert advert = Advert("c0ffee");
-    advert.IWADChecksum = FileChecksum(w.iwad);
-    advert.ExeChecksum = FileChecksum(w.exe);
-    w.receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
+    const TGameInfo request = w.aliceOpensAGame(0);
     ASSERT_EQ(w.hosts(), std::vector<std::string>{"alice/c0ffee"});
-    w.t.window->join().AskServer = [](const std::string&, std::uint16_t,
-                                      std::function<void(const std::optional<TQueryReply>&)> done) {
-        done(TQueryReply{"Chocolate Doom 3.0.0", 0, 1, 4, 2, 1, "Kestrune game c0ffee", {"CHOCOLATE_DOOM_0"}});
-    };
     WaitFor([&] { return !w.link.sent.empty(); });
     w.sent();
 
@@ -141,13 +157,6 @@ TEST(OpenGamesWindow, JoinGameAsksTheHostAndTakesItsInvitationWithoutAsking)
     w.receive(":alice!a@h NOTICE me :krGNo: -id beef00 -why full");
     EXPECT_FALSE(w.t.ui().lblOpenGamesNote->text().contains(QStringLiteral("full")));
 
-    TGameInfo request;
-    request.HostAddr = "192.0.2.9";
-    request.HostPort = "2342";
-    request.IWAD = "doom2.wad";
-    request.IWADChecksum = advert.IWADChecksum;
-    request.ExeChecksum = advert.ExeChecksum;
-    request.Skill = 3;
     // An invitation from another user with that id is still an invitation to ask about.
     w.t.dialogs.yesNo = {false};
     w.receive(":bob!b@h NOTICE me :" + EncodeGameRequest(request, TOpenSeat{"c0ffee", 3}));
@@ -173,50 +182,21 @@ TEST(OpenGamesWindow, JoinGameAsksTheHostAndTakesItsInvitationWithoutAsking)
 TEST(OpenGamesWindow, AGameThatStartedMeanwhileIsNotJoined)
 {
     LobbyWindow w;
-    TGameAdvert advert = Advert("c0ffee");
-    advert.IWADChecksum = FileChecksum(w.iwad);
-    advert.ExeChecksum = FileChecksum(w.exe);
-    w.receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
-    w.t.window->join().AskServer = [](const std::string&, std::uint16_t,
-                                      std::function<void(const std::optional<TQueryReply>&)> done) {
-        done(TQueryReply{"Chocolate Doom 3.0.0", 2, 3, 4, 2, 1, "Kestrune game c0ffee", {"CHOCOLATE_DOOM_0"}});
-    };
+    const TGameInfo request = w.aliceOpensAGame(2);
     w.t.ui().tblOpenGames->selectRow(0);
     w.t.ui().btnJoinGame->click();
-    TGameInfo request;
-    request.HostAddr = "192.0.2.9";
-    request.IWAD = "doom2.wad";
-    request.IWADChecksum = advert.IWADChecksum;
-    request.ExeChecksum = advert.ExeChecksum;
     w.receive(":alice!a@h NOTICE me :" + EncodeGameRequest(request, TOpenSeat{"c0ffee", 3}));
     ASSERT_TRUE(WaitFor([&] { return !w.t.dialogs.errors().isEmpty(); }));
     EXPECT_EQ(w.t.dialogs.errors(), QStringList{"alice's game has started already: nobody can join it now."});
     EXPECT_TRUE(w.t.launcher.started.empty());
 }
 
-// The game's own server as far as the query goes: it answers each question with what it is told.
-struct FakeGameServer {
-    QUdpSocket socket;
-    TQueryReply reply{"Chocolate Doom 3.0.0", 0, 1, 4, 2, 1, "Kestrune game c0ffee", {"CHOCOLATE_DOOM_0"}};
-    FakeGameServer()
-    {
-        socket.bind(QHostAddress::LocalHost, 0);
-        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
-            while (socket.hasPendingDatagrams()) {
-                const QNetworkDatagram d = socket.receiveDatagram();
-                const std::string answer = EncodeQueryReply(reply);
-                socket.writeDatagram(answer.data(), qint64(answer.size()), d.senderAddress(), quint16(d.senderPort()));
-            }
-        });
-    }
-};
-
 // "Ping listed games" off: no listed host is asked anything, so none learns this computer's address;
 // on: the rows on screen are asked, and show their ping.
 TEST(OpenGamesWindow, RowsOnScreenArePingedOnlyWhenTheSettingsSaySo)
 {
     LobbyWindow w;
-    FakeGameServer server;
+    WaitingServer server("c0ffee");
     int questions = 0;
     QObject::connect(&server.socket, &QUdpSocket::readyRead, [&] { ++questions; });
     w.t.window->session().changeSettings([](TSettings& s) { s.PingListedGames = false; });
@@ -243,7 +223,7 @@ TEST(OpenGamesWindow, RowsOnScreenArePingedOnlyWhenTheSettingsSaySo)
 TEST(OpenGamesWindow, TheHostAdvertisesAnswersAndWithdraws)
 {
     LobbyWindow w;
-    FakeGameServer server;
+    WaitingServer server("c0ffee");
     THostTab& host = w.t.window->host();
     host.NewGameId = [] { return std::string("c0ffee"); };
     host.hosting().serverPort = server.socket.localPort();
