@@ -251,7 +251,7 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         }
         const auto& command = std::get<GameCommand>(decision);
         if (!asked || !AskServer || !session_.settings().PingListedGames) {
-            launchJoined(NickName, command);
+            launchJoined(NickName, command, asked);
             return false;
         }
         // The list's state may be half a minute old: one more question before the game starts.
@@ -285,10 +285,10 @@ void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const Gam
         dialogs_.error(view_.window, QStringLiteral("%1's game is full.").arg(FromWireLine(host)));
         return;
     }
-    launchJoined(host, command);
+    launchJoined(host, command, true);
 }
 
-void TJoinHandler::launchJoined(const std::string& host, const GameCommand& command)
+void TJoinHandler::launchJoined(const std::string& host, const GameCommand& command, bool asked)
 {
     GameCommand game = command;
     const ArgumentList name = LobbyNameArguments(
@@ -301,6 +301,7 @@ void TJoinHandler::launchJoined(const std::string& host, const GameCommand& comm
     answerHost(host, TGameAnswerKind::Joined);
     // The next game must not overwrite this one's demo.
     session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
+    if (asked) emit seatTaken(host);
 }
 
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)

@@ -74,6 +74,8 @@ public:
 signals:
     // The host we asked for a seat has none for us.
     void seatRefused(const std::string& host, const TGameNo& refusal);
+    // The game of a host we asked for a seat has started here.
+    void seatTaken(const std::string& host);
 
 private:
     void offerInvitation(const std::string& NickName, const std::string& Content);
@@ -81,7 +83,7 @@ private:
     void askNextInvitation();
     // True when the launch waits for the server's answer (a game joined from the list).
     bool JoinGame(const std::string& NickName, const std::string& Content);
-    void launchJoined(const std::string& host, const GameCommand& command);
+    void launchJoined(const std::string& host, const GameCommand& command, bool asked);
     void serverAnsweredBeforeLaunch(const std::string& host, const GameCommand& command,
                                     const std::optional<TQueryReply>& reply);
     void invitationDone();

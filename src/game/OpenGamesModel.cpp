@@ -13,11 +13,16 @@ QString Key(const OpenGame& g)
     return FromBytes(g.key());
 }
 
+// The Game list's name without the file name it may carry, which the tooltip gives: the table has
+// ten columns to show in the window's width.
 QString GameTitle(const std::string& iwad)
 {
     for (std::size_t i = 0; i < IWADFiles.size(); ++i)
-        if (QString::compare(FromBytes(IWADFiles[i]), FromWireLine(iwad), Qt::CaseInsensitive) == 0)
-            return FromBytes(IWADTitles[i]);
+        if (QString::compare(FromBytes(IWADFiles[i]), FromWireLine(iwad), Qt::CaseInsensitive) == 0) {
+            QString title = FromBytes(IWADTitles[i]);
+            const auto open = title.indexOf(QStringLiteral(" ("));
+            return open < 0 ? title : title.left(open);
+        }
     return FromWireLine(iwad);
 }
 
@@ -69,6 +74,13 @@ QString VersionOf(const OpenGame& g)
     return FromWireLine(g.advert.Version);
 }
 
+// "Chocolate Doom 3.0.0" as "3.0.0": the tooltip has the whole name.
+QString ShortVersion(const QString& version)
+{
+    static const QString kName = QStringLiteral("Chocolate Doom ");
+    return version.startsWith(kName) ? version.mid(kName.size()) : version;
+}
+
 } // namespace
 
 int OpenGamesModel::rowCount(const QModelIndex& parent) const
@@ -109,7 +121,7 @@ QVariant OpenGamesModel::data(const QModelIndex& index, int role) const
         case Game: return g.lan() ? (reply ? GameOfServer(*reply, a.iwad) : QString()) : GameTitle(ad.IWAD);
         case Pwads: return g.lan() ? QString() : PwadList(ad, QStringLiteral(", "));
         case Type: return FromWireLine(ad.GameType);
-        case Skill: return sort ? QVariant(ad.Skill) : QVariant(SkillName(ad.Skill));
+        case Skill: return sort ? QVariant(ad.Skill) : QVariant(ad.Skill > 0 ? QString::number(ad.Skill) : QString());
         case Map: return FromWireLine(ad.Warp);
         case Players:
             if (sort) return joined;
@@ -119,13 +131,16 @@ QVariant OpenGamesModel::data(const QModelIndex& index, int role) const
             if (sort) return g.probe && g.probe->ping ? QVariant(qlonglong(g.probe->ping->count())) : QVariant(qlonglong(1) << 62);
             return PingText(g, a);
         case Host: return g.lan() ? QStringLiteral("LAN") : FromWireLine(g.host);
-        case Version: return VersionOf(g);
+        case Version: return ShortVersion(VersionOf(g));
         case Status: return FromBytes(StatusText(a.status));
         default: return {};
         }
     }
     if (role == Qt::ToolTipRole) {
         switch (index.column()) {
+        case Game: return g.lan() ? (a.iwad ? FromWireLine(*a.iwad) : QVariant()) : QVariant(FromWireLine(ad.IWAD));
+        case Skill: return SkillName(ad.Skill);
+        case Version: return VersionOf(g);
         case Pwads: return g.lan() ? QStringLiteral("The server does not tell its PWADs.") : PwadList(ad, QStringLiteral("\n"));
         case Players:
             if (g.lan()) return {};

@@ -140,6 +140,9 @@ void TOpenGamesTab::bind()
         if (list_.lanSearchEnded(keys)) changed();
     });
     g.on(&join_, &TJoinHandler::seatRefused, this, &TOpenGamesTab::seatRefused);
+    g.on(&join_, &TJoinHandler::seatTaken, this, [this](const std::string& host) {
+        note(QStringLiteral("Joined %1's game.").arg(FromWireLine(host)));
+    });
     g.on(&tick_, &QTimer::timeout, this, &TOpenGamesTab::tick);
     // Whether rows are asked changes what an unanswered one means; the game's paths change the rest.
     g.on(&session_, &TLobbySession::settingsChanged, this, &TOpenGamesTab::changed);

@@ -70,7 +70,9 @@ TEST(LanGames, AServerOnTheLocalNetworkIsListedAndJoinedWithAFittingIwad)
     EXPECT_TRUE(table.model()->index(0, OpenGamesModel::Host).data(Qt::ToolTipRole).toString().startsWith(
         QStringLiteral("LAN party on the local network")));
     EXPECT_EQ(table.model()->index(0, OpenGamesModel::Game).data().toString(),
-              QStringLiteral("FreeDoom (freedoom.wad)"));
+              QStringLiteral("FreeDoom"));
+    EXPECT_EQ(table.model()->index(0, OpenGamesModel::Game).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("freedoom.wad"));
 
     table.selectRow(0);
     t.ui().btnJoinGame->click();

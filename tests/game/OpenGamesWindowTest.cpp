@@ -166,6 +166,7 @@ TEST(OpenGamesWindow, JoinGameAsksTheHostAndTakesItsInvitationWithoutAsking)
     ASSERT_TRUE(WaitFor([&] { return !w.t.launcher.started.empty(); }));
     EXPECT_EQ(w.t.dialogs.texts(ShownBox::Question).size(), 1);
     EXPECT_EQ(w.t.launcher.started[0].arguments.mid(0, 2), (QStringList{"-connect", "192.0.2.9"}));
+    EXPECT_EQ(w.t.ui().lblOpenGamesNote->text(), QStringLiteral("Joined alice's game."));
     const auto sent = w.sent();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "NOTICE alice :krGAck: joined\r\n"), sent.end());
     // Taken once: the same invitation again is asked.
