@@ -21,6 +21,18 @@ QHostAddress Plain(const QHostAddress& address)
     return ok ? QHostAddress(v4) : address;
 }
 
+// An address another user named may only ever reach one computer: never a whole network.
+bool IsOneComputer(const QHostAddress& address)
+{
+    if (address.isNull() || address.isMulticast() || address.isBroadcast() ||
+        address == QHostAddress(QHostAddress::AnyIPv4) || address == QHostAddress(QHostAddress::AnyIPv6))
+        return false;
+    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces())
+        for (const QNetworkAddressEntry& entry : nif.addressEntries())
+            if (!entry.broadcast().isNull() && entry.broadcast().isEqual(address)) return false;
+    return true;
+}
+
 std::string KeyOf(const QHostAddress& address, quint16 port)
 {
     return Plain(address).toString().toStdString() + ':' + std::to_string(port);
@@ -81,7 +93,7 @@ void TGameQuerier::startRound(const std::string& key, const QHostAddress& addres
     round.left = probes;
     round.timer = std::make_unique<QTimer>();
     round.timer->setSingleShot(true);
-    if (address.isNull() || port == 0 || !ensureSocket()) {
+    if (!IsOneComputer(round.address) || port == 0 || !ensureSocket()) {
         round.left = 0;
         finish(key);
         return;

@@ -38,7 +38,8 @@ public:
     Settings& settings() { return settings_; }
 
     // Starts a round to the server; `probes` 0 picks 3 to 5. A round to that key under way already
-    // goes on, and this one is not started. The address may be a host name.
+    // goes on, and this one is not started. The address may be a host name; one that names a whole
+    // network (a broadcast or multicast address) gets no probe and no answer.
     void probe(const std::string& key, const QString& address, quint16 port, int probes = 0);
     bool probing(const std::string& key) const { return rounds_.contains(key); }
     // Broadcasts one query to every network this computer is on.

@@ -27,9 +27,14 @@ TEST(GameQuery, TheRealGamesAnswersReadAsItsOwnQuerySaysThem)
     querier.probe("dedicated", "127.0.0.1", dedicated.port());
     querier.probe("host", "127.0.0.1", host.port());
     querier.probe("nobody", "127.0.0.1", 23463);
+    // An address from an advert reaches one computer or none: no probe goes to a whole network.
+    querier.probe("everyone", "255.255.255.255", dedicated.port());
+    querier.probe("a group", "239.255.255.250", dedicated.port());
+    EXPECT_FALSE(querier.probing("everyone") || querier.probing("a group"));
     querier.probe("host", "127.0.0.1", host.port()); // under way: no second round
     EXPECT_TRUE(querier.probing("host"));
-    ASSERT_TRUE(WaitFor([&] { return probes.size() == 3; }, 15000)) << host.log();
+    ASSERT_TRUE(WaitFor([&] { return probes.size() == 5; }, 15000)) << host.log();
+    EXPECT_FALSE(probes["everyone"].reply || probes["a group"].reply);
     EXPECT_FALSE(querier.probing("host"));
 
     const std::string version = ChocolateDoomVersion();
