@@ -43,9 +43,8 @@ std::string KeyOf(const QHostAddress& address, quint16 port)
 TGameQuerier::TGameQuerier(QObject* parent) : QObject(parent)
 {
     searchTimer_.setSingleShot(true);
-    connect(&searchTimer_, &QTimer::timeout, this, [this] {
-        emit lanSearchEnded(std::exchange(searchAnswers_, {}));
-    });
+    connect(&searchTimer_, &QTimer::timeout, this,
+            [this] { emit lanSearchEnded(std::exchange(searchAnswers_, {})); });
 }
 
 TGameQuerier::~TGameQuerier() = default;
@@ -63,7 +62,8 @@ bool TGameQuerier::ensureSocket()
 void TGameQuerier::probe(const std::string& key, const QString& address, quint16 port, int probes)
 {
     if (rounds_.contains(key)) return;
-    if (probes <= 0) probes = std::uniform_int_distribution<int>(settings_.leastProbes, settings_.mostProbes)(random_);
+    if (probes <= 0)
+        probes = std::uniform_int_distribution<int>(settings_.leastProbes, settings_.mostProbes)(random_);
     const QHostAddress literal(address);
     if (!literal.isNull() || address.isEmpty() || port == 0) {
         startRound(key, literal, port, probes);
@@ -170,7 +170,8 @@ void TGameQuerier::readDatagrams()
         const QNetworkDatagram datagram = socket_->receiveDatagram(kLongestDatagram);
         const Clock::time_point at = Clock::now();
         const QByteArray data = datagram.data();
-        const auto reply = DecodeQueryReply(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+        const auto reply =
+            DecodeQueryReply(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
         if (!reply) continue;
         const QHostAddress from = Plain(datagram.senderAddress());
         const auto port = static_cast<quint16>(datagram.senderPort());
@@ -186,7 +187,8 @@ void TGameQuerier::readDatagrams()
         }
         if (searchTimer_.isActive()) {
             const std::string key = KeyOf(from, port);
-            if (std::find(searchAnswers_.begin(), searchAnswers_.end(), key) != searchAnswers_.end()) continue;
+            if (std::find(searchAnswers_.begin(), searchAnswers_.end(), key) != searchAnswers_.end())
+                continue;
             searchAnswers_.push_back(key);
             emit lanAnswered(from.toString(), port, *reply,
                              std::chrono::duration_cast<std::chrono::microseconds>(at - searchSentAt_));

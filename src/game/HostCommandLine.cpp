@@ -51,8 +51,8 @@ ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, 
         Append(args, {"-dup", std::to_string(tab.dupAmount + 1), "-server", "-port", kGamePort});
         // The game starts by itself once the host and every invited player are in, or the players
         // an open game wants; Space in the waiting screen still starts it early.
-        const std::size_t nodes = open ? static_cast<std::size_t>(std::clamp(tab.playersWanted, kLeastPlayersWanted,
-                                                                            kMostPlayersWanted))
+        const std::size_t nodes = open ? static_cast<std::size_t>(std::clamp(
+                                             tab.playersWanted, kLeastPlayersWanted, kMostPlayersWanted))
                                        : std::min(setup.selectedClients.size() + 1, kMaxGamePlayers);
         Append(args, {"-nodes", std::to_string(nodes)});
         if (tab.extraTic) Append(args, {"-extratics", "1"});

@@ -3,6 +3,7 @@
 
 #include "game/CommandLine.h"
 #include "game/GameLaunch.h"
+#include "game/GameLog.h"
 #include "game/HostAddress.h"
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
@@ -91,7 +92,7 @@ std::vector<std::string> InterfaceAddresses()
 
 QString AnswerLine(const QString& nick, const TGameAnswer& answer)
 {
-    const QString file = FromWireLine(answer.File);
+    const QString file = PeerText(answer.File);
     switch (answer.Kind) {
     case TGameAnswerKind::Joined:
         return QStringLiteral("*** %1 accepted the invitation and is joining the game.").arg(nick);
@@ -225,6 +226,7 @@ void THostTab::chkOpenGameClick()
 
 void THostTab::hostedGameEnded()
 {
+    qCDebug(lcGame) << "the hosted game ended";
     hosting_->gameEnded();
     gameRunning_ = false;
     if (portMapper_) portMapper_->unmap();
@@ -317,17 +319,22 @@ void THostTab::btnStartClick()
     if (setup.tab.openGame && setup.tab.gameMode == kMultiplayer) context.openGameId = NewGameId();
     HostPlan plan = PlanHostGame(setup, context);
     if (plan.refusal) {
+        qCDebug(lcGame).noquote() << "not hosting:" << FromBytes(*plan.refusal);
         dialogs_.error(view_.window, FromBytes(*plan.refusal));
         return;
     }
+    qCDebug(lcGame).noquote() << "hosting:" << plan.notices.size() << "invitations,"
+                              << FromBytes(plan.game.program)
+                              << FromBytes(CommandLineText(plan.game.arguments)) << "in"
+                              << FromBytes(plan.game.workingDirectory);
     for (const auto& notice : plan.notices)
         session_.irc().Notice(notice.to, notice.text);
     if (!plan.notices.empty() || plan.advert) awaitAnswers(setup.selectedClients);
     const bool multiplayer = setup.tab.gameMode == kMultiplayer;
     // The waiting screen shows the host's lobby nickname; a dedicated server has no player.
     if (multiplayer && !setup.tab.dedicated) {
-        const ArgumentList name = LobbyNameArguments(session_.settingsFolder(), FromBytes(context.config.ChocDoomPath),
-                                                     context.myNick);
+        const ArgumentList name = LobbyNameArguments(session_.settingsFolder(),
+                                                     FromBytes(context.config.ChocDoomPath), context.myNick);
         plan.game.arguments.insert(plan.game.arguments.end(), name.begin(), name.end());
     }
     // A game that cannot start at all is not reported; one that stops at once is, by the launcher.
@@ -344,7 +351,8 @@ void THostTab::btnStartClick()
         // Set first: a launcher may report the end before start() returns.
         gameRunning_ = true;
         if (plan.advert)
-            hosting_->open(*plan.advert, plan.request, plan.seat, !setup.tab.dedicated, setup.selectedClients);
+            hosting_->open(*plan.advert, plan.request, plan.seat, !setup.tab.dedicated,
+                           setup.selectedClients);
         if (!launcher_.start(launch) && gameNumber_ == number) hostedGameEnded();
     }
     resetHostDemoOptions();
@@ -378,7 +386,7 @@ void THostTab::answersTimedOut()
 {
     // Older programs never answer.
     for (const auto& [key, nick] : awaiting_)
-        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(FromWireLine(nick)));
+        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(nick)));
     awaiting_.clear();
 }
 
@@ -400,10 +408,11 @@ void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::strin
     const auto it = awaiting_.find(NickKey(NickName));
     if (it == awaiting_.end()) return;
     const TGameAnswer answer = DecodeGameAnswer(Content);
+    qCDebug(lcGame).noquote() << "answer from" << PeerText(NickName) << PeerText(Content);
     if (answer.Kind == TGameAnswerKind::Unknown) return;
     awaiting_.erase(it);
     if (awaiting_.empty()) answerTimer_.stop();
-    roster_.AddDisplayLine(AnswerLine(FromWireLine(NickName), answer));
+    roster_.AddDisplayLine(AnswerLine(PeerText(NickName), answer));
 }
 
 void THostTab::resetHostDemoOptions()
@@ -504,7 +513,7 @@ void THostTab::sckIRCServerQuote(const std::string& Command)
             ChooseGameAddress(self.host, players, routerAddress_,
                               LocalAddresses ? LocalAddresses() : std::vector<std::string>{});
         if (advice.address) SetAddressText(*view_.edtIPAddr, FromBytes(*advice.address));
-        if (!advice.note.empty()) roster_.AddDisplayLine(FromWireLine(advice.note));
+        if (!advice.note.empty()) roster_.AddDisplayLine(PeerText(advice.note));
     }
     const std::string prefix = UserhostReplyPrefix(Command, Sender.IrcOptions.MyNick);
     if (!prefix.empty()) {

@@ -65,8 +65,8 @@ struct HostView {
     QCheckBox* chkDedicated;
     QCheckBox* chkExtraTic;
     QCheckBox* chkOldsync;
-    QCheckBox* chkOpenGame;        // "Open to the lobby"
-    QSpinBox* spnPlayersWanted;    // "Players wanted"
+    QCheckBox* chkOpenGame;     // "Open to the lobby"
+    QSpinBox* spnPlayersWanted; // "Players wanted"
     QLineEdit* edtCommandLine;
     QPushButton* btnStart;
 };

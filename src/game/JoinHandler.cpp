@@ -1,9 +1,10 @@
 #include "game/JoinHandler.h"
 
 #include "game/GameLaunch.h"
+#include "game/GameLog.h"
 #include "game/JoinDecision.h"
-#include "game/PlayerLookup.h"
 #include "game/OpenGameList.h"
+#include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
 #include "game/PlayerName.h"
 #include "game/ReplyTarget.h"
@@ -104,7 +105,8 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
         // Only the host we asked, about the game we asked for: nobody else can refuse us a seat.
         const auto no = DecodeGameNo(Content);
         if (!no || !expectsInvitation(NickName, no->Id)) return;
-        std::erase_if(expected_, [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == no->Id; });
+        std::erase_if(expected_,
+                      [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == no->Id; });
         emit seatRefused(NickName, *no);
     } else if (Content.starts_with(TokInfoLookup)) {
         ShowPlayerInfo(NickName, Content);
@@ -115,7 +117,13 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
 
 void TJoinHandler::offerInvitation(const std::string& NickName, const std::string& Content)
 {
-    switch (queue_.offer(NickName, Content, Now())) {
+    const InvitationQueue::Outcome outcome = queue_.offer(NickName, Content, Now());
+    static constexpr const char* kOutcomes[] = {
+        "waits its turn", "replaces the sender's waiting one", "dropped: the queue is full",
+        "dropped: the sender is now on hold", "dropped: the sender is on hold"};
+    qCDebug(lcGame).noquote() << "invitation from" << PeerText(NickName)
+                              << kOutcomes[static_cast<int>(outcome)];
+    switch (outcome) {
     case InvitationQueue::Outcome::Queued:
     case InvitationQueue::Outcome::Replaced:
     case InvitationQueue::Outcome::DroppedOnHold: // told once, when the hold began
@@ -123,12 +131,12 @@ void TJoinHandler::offerInvitation(const std::string& NickName, const std::strin
     case InvitationQueue::Outcome::DroppedFull:
         roster_.AddDisplayLine(QStringLiteral("*** Game invite from %1 was not asked: too many invitations "
                                               "are waiting.")
-                                   .arg(FromWireLine(NickName)));
+                                   .arg(PeerText(NickName)));
         break;
     case InvitationQueue::Outcome::HoldStarted:
         roster_.AddDisplayLine(QStringLiteral("*** Game invites from %1 come faster than anyone could answer "
                                               "them: they are not asked for the next %2 seconds.")
-                                   .arg(FromWireLine(NickName))
+                                   .arg(PeerText(NickName))
                                    .arg(std::chrono::seconds(InvitationQueue::kHoldTime).count()));
         break;
     }
@@ -173,8 +181,9 @@ void TJoinHandler::invitationDone()
 void TJoinHandler::expectInvitation(const std::string& host, const std::string& id)
 {
     const auto now = Now();
-    std::erase_if(expected_,
-                  [&](const Expected& e) { return now - e.at >= kSeatAnswerTime || e.host == NickKey(host); });
+    std::erase_if(expected_, [&](const Expected& e) {
+        return now - e.at >= kSeatAnswerTime || e.host == NickKey(host);
+    });
     expected_.push_back({NickKey(host), id, now});
 }
 
@@ -189,6 +198,8 @@ bool TJoinHandler::expectsInvitation(const std::string& host, const std::string&
 void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
 {
     if (!IsReplyTarget(host) || !session_.irc().IsConnected()) return;
+    qCDebug(lcGame).noquote() << "answering" << PeerText(host)
+                              << PeerText(EncodeGameAnswer(TGameAnswer{kind, file}));
     session_.irc().Notice(host, EncodeGameAnswer(TGameAnswer{kind, file}));
 }
 
@@ -198,7 +209,8 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
     const TOpenSeat seat = DecodeOpenSeat(Content);
     const bool asked = !seat.Id.empty() && expectsInvitation(NickName, seat.Id);
     if (asked)
-        std::erase_if(expected_, [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == seat.Id; });
+        std::erase_if(expected_,
+                      [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == seat.Id; });
 
     if (!asked) {
         if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
@@ -207,6 +219,9 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
+    qCDebug(lcGame).noquote() << (asked ? "taking the asked-for invitation of" : "asking whether to join")
+                              << PeerText(NickName) << "at" << PeerText(request.HostAddr)
+                              << PeerText(request.HostPort);
     if (!asked && !dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
                                      Dialogs::Icon::Information)) {
         answerHost(NickName, TGameAnswerKind::Declined);
@@ -229,6 +244,7 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
     while (true) {
         const JoinDecision decision = DecideJoin(request, setup, fetched);
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
+            qCDebug(lcGame).noquote() << "not joining:" << PeerText(refusal->text);
             answerHost(NickName, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
             return false;
@@ -276,13 +292,14 @@ void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const Gam
     // No answer proves nothing (a datagram may be lost): the game itself tells when it cannot join.
     if (reply && reply->State != static_cast<std::uint8_t>(TServerState::Waiting)) {
         answerHost(host, TGameAnswerKind::Refused);
-        dialogs_.error(view_.window, QStringLiteral("%1's game has started already: nobody can join it now.")
-                                         .arg(FromWireLine(host)));
+        dialogs_.error(
+            view_.window,
+            QStringLiteral("%1's game has started already: nobody can join it now.").arg(PeerText(host)));
         return;
     }
     if (reply && reply->MaxPlayers > 0 && reply->Players >= reply->MaxPlayers) {
         answerHost(host, TGameAnswerKind::Refused);
-        dialogs_.error(view_.window, QStringLiteral("%1's game is full.").arg(FromWireLine(host)));
+        dialogs_.error(view_.window, QStringLiteral("%1's game is full.").arg(PeerText(host)));
         return;
     }
     launchJoined(host, command, true);
@@ -291,9 +308,14 @@ void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const Gam
 void TJoinHandler::launchJoined(const std::string& host, const GameCommand& command, bool asked)
 {
     GameCommand game = command;
-    const ArgumentList name = LobbyNameArguments(
-        session_.settingsFolder(), FromBytes(session_.settings().ProgConfig.ChocDoomPath), session_.irc().IrcOptions.MyNick);
+    const ArgumentList name =
+        LobbyNameArguments(session_.settingsFolder(), FromBytes(session_.settings().ProgConfig.ChocDoomPath),
+                           session_.irc().IrcOptions.MyNick);
     game.arguments.insert(game.arguments.end(), name.begin(), name.end());
+    // The arguments carry the host's file names and options.
+    qCDebug(lcGame).noquote() << "joining:" << FromBytes(game.program)
+                              << PeerText(CommandLineText(game.arguments)) << "in"
+                              << FromBytes(game.workingDirectory);
     if constexpr (DebugMode)
         dialogs_.message(view_.window, FromBytes(CommandLineText(game.arguments)));
     else

@@ -66,8 +66,8 @@ HostTabValues LoadKrc(const PrivateProfile& file)
     v.dupAmount = ClampGroupIndex(file.readInteger(game, "Dup Amount", 0), kDupItems);
     v.commandLine = file.readString(game, "Additional_Commandline_Params", "");
     v.openGame = file.readBool(game, "Open Game", false);
-    v.playersWanted = std::clamp(file.readInteger(game, "Players Wanted", v.playersWanted), kLeastPlayersWanted,
-                                 kMostPlayersWanted);
+    v.playersWanted = std::clamp(file.readInteger(game, "Players Wanted", v.playersWanted),
+                                 kLeastPlayersWanted, kMostPlayersWanted);
 
     // A hand-written file may hold one "PWAD" entry next to any count, even 0; a count beyond the
     // stored entries gives the entries there are (and a huge one costs nothing).

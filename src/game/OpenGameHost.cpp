@@ -1,13 +1,14 @@
 #include "game/OpenGameHost.h"
 
+#include "base/AsciiCase.h"
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
-#include "irc/VortexCommon.h"
 
 #include <algorithm>
 
 OpenGameHost::OpenGameHost(TGameAdvert advert, std::string hostNick, bool hostPlays,
-                           const std::vector<std::string>& invited, Clock::time_point now, OpenGameHostTimes times)
+                           const std::vector<std::string>& invited, Clock::time_point now,
+                           OpenGameHostTimes times)
     : base_(std::move(advert)), host_(std::move(hostNick)), hostPlays_(hostPlays), times_(times),
       joined_(hostPlays ? 1 : 0)
 {
@@ -57,7 +58,8 @@ bool OpenGameHost::serverAnswered(const TQueryReply& reply, Clock::time_point no
     if (!reply.Version.empty()) base_.Version = reply.Version;
     // Players who came in use up seats kept for them, first those who said they are coming.
     for (int in = reply.Players - joined_; in > 0 && !promises_.empty(); --in) {
-        const auto coming = std::find_if(promises_.begin(), promises_.end(), [](const Promise& p) { return p.coming; });
+        const auto coming =
+            std::find_if(promises_.begin(), promises_.end(), [](const Promise& p) { return p.coming; });
         promises_.erase(coming != promises_.end() ? coming : promises_.begin());
     }
     joined_ = reply.Players;
@@ -91,10 +93,10 @@ std::optional<TSeatRefusal> OpenGameHost::joinAsked(const std::string& nick, con
     if (id != base_.Id) return TSeatRefusal::UnknownGame;
     if (ended_) return TSeatRefusal::Closed;
     const std::string key = NickKey(nick);
-    const bool inGame =
-        std::any_of(players_.begin(), players_.end(), [&](const std::string& p) { return NickKey(p) == key; });
-    const auto kept =
-        std::find_if(promises_.begin(), promises_.end(), [&](const Promise& p) { return NickKey(p.nick) == key; });
+    const bool inGame = std::any_of(players_.begin(), players_.end(),
+                                    [&](const std::string& p) { return NickKey(p) == key; });
+    const auto kept = std::find_if(promises_.begin(), promises_.end(),
+                                   [&](const Promise& p) { return NickKey(p.nick) == key; });
     // Asked again (the invitation went astray): the seat is still theirs.
     if (kept != promises_.end()) {
         kept->until = std::max(kept->until, now + times_.joinHold);
@@ -110,13 +112,14 @@ std::optional<TSeatRefusal> OpenGameHost::joinAsked(const std::string& nick, con
 void OpenGameHost::answered(const std::string& nick, TGameAnswerKind kind, Clock::time_point now)
 {
     const std::string key = NickKey(nick);
-    const auto kept =
-        std::find_if(promises_.begin(), promises_.end(), [&](const Promise& p) { return NickKey(p.nick) == key; });
+    const auto kept = std::find_if(promises_.begin(), promises_.end(),
+                                   [&](const Promise& p) { return NickKey(p.nick) == key; });
     if (kept == promises_.end()) return;
     if (kind == TGameAnswerKind::Joined) {
         kept->coming = true;
         kept->until = std::max(kept->until, now + times_.joinHold);
-        if (std::none_of(players_.begin(), players_.end(), [&](const std::string& p) { return NickKey(p) == key; }))
+        if (std::none_of(players_.begin(), players_.end(),
+                         [&](const std::string& p) { return NickKey(p) == key; }))
             players_.push_back(nick);
     } else if (kind != TGameAnswerKind::Unknown) {
         promises_.erase(kept);

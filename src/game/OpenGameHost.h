@@ -51,7 +51,8 @@ public:
     // hostPlays: the host's own game takes a seat (not so a dedicated server). invited: players
     // invited at Start, whose seats are kept for them.
     OpenGameHost(TGameAdvert advert, std::string hostNick, bool hostPlays,
-                 const std::vector<std::string>& invited, Clock::time_point now, OpenGameHostTimes times = {});
+                 const std::vector<std::string>& invited, Clock::time_point now,
+                 OpenGameHostTimes times = {});
 
     const std::string& id() const { return base_.Id; }
     bool open() const { return !ended_; }
@@ -71,7 +72,8 @@ public:
     // hosts in the order of their nicknames; random01 in [0, 1) places the answer within its slot.
     void whoAsked(const std::string& nick, Clock::time_point now, double random01, std::size_t rank = 0);
     // A player asked for a seat: none when it is the player's (an invitation goes to them), else why not.
-    std::optional<TSeatRefusal> joinAsked(const std::string& nick, const std::string& id, Clock::time_point now);
+    std::optional<TSeatRefusal> joinAsked(const std::string& nick, const std::string& id,
+                                          Clock::time_point now);
     // An invited player's answer.
     void answered(const std::string& nick, TGameAnswerKind kind, Clock::time_point now);
     void renamed(const std::string& from, const std::string& to);
@@ -116,9 +118,9 @@ private:
     bool channelClosed_ = false;
     int joined_;
     std::vector<Promise> promises_;
-    std::vector<std::string> players_; // said they are joining, in that order
-    std::map<std::string, Answer> answers_;                  // by nickname in lower case
-    std::map<std::string, Clock::time_point> answeredAt_;    // by nickname in lower case
+    std::vector<std::string> players_;                    // said they are joining, in that order
+    std::map<std::string, Answer> answers_;               // by nickname in lower case
+    std::map<std::string, Clock::time_point> answeredAt_; // by nickname in lower case
     std::optional<Clock::time_point> lastChannel_;
     std::optional<Clock::time_point> channelAt_; // an advert to the lobby sooner than the refresh
     std::pair<int, bool> told_{-1, false};       // seats and fullness the lobby heard last

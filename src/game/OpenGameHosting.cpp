@@ -1,11 +1,13 @@
 #include "game/OpenGameHosting.h"
 
+#include "base/AsciiCase.h"
+#include "game/GameLog.h"
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
 #include "game/ReplyTarget.h"
 #include "irc/IrcLine.h"
-#include "irc/VortexCommon.h"
 #include "platform/HandlerGuard.h"
+#include "platform/TextBytes.h"
 #include "session/IgnoreList.h"
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
@@ -51,12 +53,14 @@ TOpenGameHosting::TOpenGameHosting(TLobbySession& session, LobbyRoster& roster, 
     g.on(&querier_, &TGameQuerier::probed, this, &TOpenGameHosting::serverAnswered);
     g.on(&session_, &TLobbySession::ChannelNotice, this, &TOpenGameHosting::channelNotice);
     g.on(&session_, &TLobbySession::MessageNotice, this, &TOpenGameHosting::privateNotice);
-    g.on(&session_, &TLobbySession::UserNickChange, this, [this](const std::string& from, const std::string& to) {
-        if (game_) game_->renamed(from, to);
-    });
-    g.on(&session_, &TLobbySession::AfterNickChanged, this, [this](const std::string& from, const std::string& to) {
-        if (game_) game_->renamed(from, to);
-    });
+    g.on(&session_, &TLobbySession::UserNickChange, this,
+         [this](const std::string& from, const std::string& to) {
+             if (game_) game_->renamed(from, to);
+         });
+    g.on(&session_, &TLobbySession::AfterNickChanged, this,
+         [this](const std::string& from, const std::string& to) {
+             if (game_) game_->renamed(from, to);
+         });
     g.on(&session_, &TLobbySession::UserQuit, this, [this](const std::string& nick, auto&&...) {
         if (game_) game_->left(nick);
     });
@@ -65,7 +69,8 @@ TOpenGameHosting::TOpenGameHosting(TLobbySession& session, LobbyRoster& roster, 
              if (game_ && SameText(channel, LobbyChannel)) game_->left(nick);
          });
     g.on(&session_, &TLobbySession::UserKick, this,
-         [this](const std::string& kicked, const std::string&, const std::string& channel, const std::string&) {
+         [this](const std::string& kicked, const std::string&, const std::string& channel,
+                const std::string&) {
              if (game_ && SameText(channel, LobbyChannel)) game_->left(kicked);
          });
     g.on(&session_, &TLobbySession::AfterJoined, this, [this](const std::string& channel) {
@@ -98,11 +103,12 @@ void TOpenGameHosting::open(const TGameAdvert& advert, const TGameInfo& request,
 {
     // A game before it that still waits is not open any more: only one game runs at a time.
     if (hosting()) withdraw(TGameEndWhy::Cancelled);
-    game_ = std::make_unique<OpenGameHost>(advert, session_.irc().IrcOptions.MyNick, hostPlays, invited, Now(),
-                                           times);
+    game_ = std::make_unique<OpenGameHost>(advert, session_.irc().IrcOptions.MyNick, hostPlays, invited,
+                                           Now(), times);
     request_ = request;
     seat_ = seat;
-    queryTimer_.start(static_cast<int>(std::min(serverQueryInterval, std::chrono::milliseconds(250)).count()));
+    queryTimer_.start(
+        static_cast<int>(std::min(serverQueryInterval, std::chrono::milliseconds(250)).count()));
 }
 
 void TOpenGameHosting::gameEnded()
@@ -126,6 +132,7 @@ void TOpenGameHosting::serverAnswered(const std::string& key, const OpenGameProb
 void TOpenGameHosting::withdraw(TGameEndWhy why, bool now)
 {
     if (!hosting()) return;
+    qCDebug(lcGame).noquote() << "open game" << FromBytes(game_->id()) << "withdrawn:" << int(why);
     session_.dropAutomated(tag());
     const auto line = game_->end(why);
     queryTimer_.stop();
@@ -159,6 +166,8 @@ void TOpenGameHosting::privateNotice(const std::string& nick, const std::string&
     if (!seatAnswers_.take(nick, Now())) return;
     const std::optional<TSeatRefusal> refusal =
         game_ ? game_->joinAsked(nick, *id, Now()) : std::optional(TSeatRefusal::UnknownGame);
+    qCDebug(lcGame).noquote() << "seat request from" << PeerText(nick) << "for" << FromBytes(*id) << ":"
+                              << (refusal ? "refused" : "invited");
     if (refusal) {
         session_.sendAutomated(nick, EncodeGameNo({*id, *refusal}));
         return;

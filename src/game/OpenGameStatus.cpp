@@ -7,14 +7,22 @@
 std::string StatusText(OpenGameStatus status)
 {
     switch (status) {
-    case OpenGameStatus::Open: return "open";
-    case OpenGameStatus::Full: return "full";
-    case OpenGameStatus::Started: return "started";
-    case OpenGameStatus::Unreachable: return "unreachable";
-    case OpenGameStatus::Incompatible: return "incompatible";
-    case OpenGameStatus::OtherVersion: return "other version";
-    case OpenGameStatus::NeedsDownload: return "needs a download";
-    case OpenGameStatus::IwadMissing: return "cannot play: IWAD missing";
+    case OpenGameStatus::Open:
+        return "open";
+    case OpenGameStatus::Full:
+        return "full";
+    case OpenGameStatus::Started:
+        return "started";
+    case OpenGameStatus::Unreachable:
+        return "unreachable";
+    case OpenGameStatus::Incompatible:
+        return "incompatible";
+    case OpenGameStatus::OtherVersion:
+        return "other version";
+    case OpenGameStatus::NeedsDownload:
+        return "needs a download";
+    case OpenGameStatus::IwadMissing:
+        return "cannot play: IWAD missing";
     }
     return {};
 }
@@ -25,7 +33,8 @@ std::pair<int, int> SeatsOf(const OpenGame& game)
     if (game.lan()) {
         if (reply == nullptr) return {0, 0};
         // A server nobody has joined yet answers with the most any game allows; Doom takes four.
-        const int most = reply->Mode == kModeUnknown ? std::min<int>(reply->MaxPlayers, 4) : reply->MaxPlayers;
+        const int most =
+            reply->Mode == kModeUnknown ? std::min<int>(reply->MaxPlayers, 4) : reply->MaxPlayers;
         return {reply->Players, most};
     }
     return {reply != nullptr ? reply->Players : game.advert.Joined, game.advert.Wanted};
@@ -57,11 +66,12 @@ OpenGameAssessment AssessOpenGame(const OpenGame& game, const LocalGameFiles& lo
         }
     } else if (!game.lan() && pinging && game.probe) {
         a.unreachable = true;
-        a.notes.push_back("The server does not answer from here: a router on its side may not let players in.");
+        a.notes.push_back(
+            "The server does not answer from here: a router on its side may not let players in.");
     }
     // The host counts the seats it has promised as well, which no answer of the server shows yet.
-    a.full = !a.started &&
-             ((wanted > 0 && joined >= wanted) || (!game.lan() && ad.State == TAdvertState::Full));
+    a.full =
+        !a.started && ((wanted > 0 && joined >= wanted) || (!game.lan() && ad.State == TAdvertState::Full));
 
     if (game.lan()) {
         if (reply != nullptr) {

@@ -10,7 +10,16 @@
 #include <string>
 #include <vector>
 
-enum class OpenGameStatus { Open, Full, Started, Unreachable, Incompatible, OtherVersion, NeedsDownload, IwadMissing };
+enum class OpenGameStatus {
+    Open,
+    Full,
+    Started,
+    Unreachable,
+    Incompatible,
+    OtherVersion,
+    NeedsDownload,
+    IwadMissing
+};
 
 // The status as the list shows it.
 std::string StatusText(OpenGameStatus status);
@@ -35,7 +44,7 @@ struct OpenGameAssessment {
     bool iwadMissing = false;
     bool needsDownload = false;
     bool otherVersion = false;
-    bool approximatePing = false; // the host waits in its set-up screen, which answers late
+    bool approximatePing = false;    // the host waits in its set-up screen, which answers late
     std::optional<std::string> iwad; // the IWAD a network row is joined with
     std::vector<std::string> notes;  // why, one line each, for the row's tooltip
     OpenGameStatus status = OpenGameStatus::Open;

@@ -18,12 +18,12 @@ QString Key(const OpenGame& g)
 QString GameTitle(const std::string& iwad)
 {
     for (std::size_t i = 0; i < IWADFiles.size(); ++i)
-        if (QString::compare(FromBytes(IWADFiles[i]), FromWireLine(iwad), Qt::CaseInsensitive) == 0) {
+        if (QString::compare(FromBytes(IWADFiles[i]), PeerText(iwad), Qt::CaseInsensitive) == 0) {
             QString title = FromBytes(IWADTitles[i]);
             const auto open = title.indexOf(QStringLiteral(" ("));
             return open < 0 ? title : title.left(open);
         }
-    return FromWireLine(iwad);
+    return PeerText(iwad);
 }
 
 // What a network row's game is, from the server's mode and mission alone.
@@ -31,14 +31,22 @@ QString GameOfServer(const TQueryReply& reply, const std::optional<std::string>&
 {
     if (iwad) return GameTitle(*iwad);
     switch (reply.Mission) {
-    case kMissionDoom: return QStringLiteral("Doom");
-    case kMissionDoom2: return QStringLiteral("Doom II");
-    case kMissionTnt: return QStringLiteral("Final Doom: TNT");
-    case kMissionPlutonia: return QStringLiteral("Final Doom: Plutonia");
-    case kMissionHeretic: return QStringLiteral("Heretic");
-    case kMissionHexen: return QStringLiteral("Hexen");
-    case kMissionStrife: return QStringLiteral("Strife");
-    default: return QStringLiteral("another game");
+    case kMissionDoom:
+        return QStringLiteral("Doom");
+    case kMissionDoom2:
+        return QStringLiteral("Doom II");
+    case kMissionTnt:
+        return QStringLiteral("Final Doom: TNT");
+    case kMissionPlutonia:
+        return QStringLiteral("Final Doom: Plutonia");
+    case kMissionHeretic:
+        return QStringLiteral("Heretic");
+    case kMissionHexen:
+        return QStringLiteral("Hexen");
+    case kMissionStrife:
+        return QStringLiteral("Strife");
+    default:
+        return QStringLiteral("another game");
     }
 }
 
@@ -54,7 +62,7 @@ QString PwadList(const TGameAdvert& a, const QString& separator)
 {
     QStringList names;
     for (const TPWAD& p : a.PWADs)
-        names << FromWireLine(p.FileName);
+        names << PeerText(p.FileName);
     if (a.PWADCount > a.PWADs.size()) return QStringLiteral("%1 PWADs").arg(a.PWADCount);
     return names.join(separator);
 }
@@ -70,8 +78,8 @@ QString PingText(const OpenGame& g, const OpenGameAssessment& a)
 
 QString VersionOf(const OpenGame& g)
 {
-    if (g.probe && g.probe->reply) return FromWireLine(g.probe->reply->Version);
-    return FromWireLine(g.advert.Version);
+    if (g.probe && g.probe->reply) return PeerText(g.probe->reply->Version);
+    return PeerText(g.advert.Version);
 }
 
 // "Chocolate Doom 3.0.0" as "3.0.0": the tooltip has the whole name.
@@ -96,8 +104,8 @@ int OpenGamesModel::columnCount(const QModelIndex& parent) const
 QVariant OpenGamesModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kNames[ColumnCount] = {"Game", "PWADs", "Type", "Skill", "Map",
-                                                    "Players", "Ping", "Host", "Version", "Status"};
+    static const char* const kNames[ColumnCount] = {"Game",    "PWADs", "Type", "Skill",   "Map",
+                                                    "Players", "Ping",  "Host", "Version", "Status"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(kNames[section]) : QVariant();
 }
 
@@ -118,33 +126,49 @@ QVariant OpenGamesModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == SortRole) {
         const bool sort = role == SortRole;
         switch (index.column()) {
-        case Game: return g.lan() ? (reply ? GameOfServer(*reply, a.iwad) : QString()) : GameTitle(ad.IWAD);
-        case Pwads: return g.lan() ? QString() : PwadList(ad, QStringLiteral(", "));
-        case Type: return FromWireLine(ad.GameType);
-        case Skill: return sort ? QVariant(ad.Skill) : QVariant(ad.Skill > 0 ? QString::number(ad.Skill) : QString());
-        case Map: return FromWireLine(ad.Warp);
+        case Game:
+            return g.lan() ? (reply ? GameOfServer(*reply, a.iwad) : QString()) : GameTitle(ad.IWAD);
+        case Pwads:
+            return g.lan() ? QString() : PwadList(ad, QStringLiteral(", "));
+        case Type:
+            return PeerText(ad.GameType);
+        case Skill:
+            return sort ? QVariant(ad.Skill) : QVariant(ad.Skill > 0 ? QString::number(ad.Skill) : QString());
+        case Map:
+            return PeerText(ad.Warp);
         case Players:
             if (sort) return joined;
             return wanted > 0 ? QStringLiteral("%1/%2").arg(joined).arg(wanted) : QString::number(joined);
         case Ping:
             // Rows without a ping sort after every ping.
-            if (sort) return g.probe && g.probe->ping ? QVariant(qlonglong(g.probe->ping->count())) : QVariant(qlonglong(1) << 62);
+            if (sort)
+                return g.probe && g.probe->ping ? QVariant(qlonglong(g.probe->ping->count()))
+                                                : QVariant(qlonglong(1) << 62);
             return PingText(g, a);
-        case Host: return g.lan() ? QStringLiteral("LAN") : FromWireLine(g.host);
-        case Version: return ShortVersion(VersionOf(g));
-        case Status: return FromBytes(StatusText(a.status));
-        default: return {};
+        case Host:
+            return g.lan() ? QStringLiteral("LAN") : PeerText(g.host);
+        case Version:
+            return ShortVersion(VersionOf(g));
+        case Status:
+            return FromBytes(StatusText(a.status));
+        default:
+            return {};
         }
     }
     if (role == Qt::ToolTipRole) {
         switch (index.column()) {
-        case Game: return g.lan() ? (a.iwad ? FromWireLine(*a.iwad) : QVariant()) : QVariant(FromWireLine(ad.IWAD));
-        case Skill: return SkillName(ad.Skill);
-        case Version: return VersionOf(g);
-        case Pwads: return g.lan() ? QStringLiteral("The server does not tell its PWADs.") : PwadList(ad, QStringLiteral("\n"));
+        case Game:
+            return g.lan() ? (a.iwad ? PeerText(*a.iwad) : QVariant()) : QVariant(PeerText(ad.IWAD));
+        case Skill:
+            return SkillName(ad.Skill);
+        case Version:
+            return VersionOf(g);
+        case Pwads:
+            return g.lan() ? QStringLiteral("The server does not tell its PWADs.")
+                           : PwadList(ad, QStringLiteral("\n"));
         case Players:
             if (g.lan()) return {};
-            return ad.Players.empty() ? QVariant() : QVariant(FromWireLine(ad.Players));
+            return ad.Players.empty() ? QVariant() : QVariant(PeerText(ad.Players));
         case Ping:
             if (a.approximatePing)
                 return QStringLiteral("About: the host waits in its set-up screen, which answers late.");
@@ -152,16 +176,17 @@ QVariant OpenGamesModel::data(const QModelIndex& index, int role) const
         case Host:
             if (g.lan())
                 return QStringLiteral("%1 on the local network, at %2:%3")
-                    .arg(reply ? FromWireLine(reply->Description) : QString(), FromBytes(g.address))
+                    .arg(reply ? PeerText(reply->Description) : QString(), FromBytes(g.address))
                     .arg(g.port);
-            return QStringLiteral("%1:%2").arg(FromWireLine(g.address)).arg(g.port);
+            return QStringLiteral("%1:%2").arg(PeerText(g.address)).arg(g.port);
         case Status: {
             QStringList notes;
             for (const auto& n : a.notes)
-                notes << FromWireLine(n);
+                notes << PeerText(n);
             return notes.isEmpty() ? QVariant() : QVariant(notes.join(QLatin1Char('\n')));
         }
-        default: return {};
+        default:
+            return {};
         }
     }
     return {};
@@ -185,7 +210,8 @@ void OpenGamesModel::setRows(std::vector<Row> rows)
         rows_[i] = std::move(rows[it->second]);
         wanted.erase(it);
     }
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, ColumnCount - 1));
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, ColumnCount - 1));
     // New rows at the end, in the order they came.
     std::vector<std::size_t> added;
     for (const auto& [key, at] : wanted)

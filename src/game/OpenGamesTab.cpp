@@ -1,13 +1,14 @@
 #include "game/OpenGamesTab.h"
 
+#include "base/AsciiCase.h"
 #include "game/GameLaunch.h"
+#include "game/GameLog.h"
 #include "game/HostPlan.h"
 #include "game/JoinDecision.h"
 #include "game/JoinHandler.h"
-#include "game/ReplyTarget.h"
 #include "game/OpenGamesModel.h"
 #include "game/PlayerName.h"
-#include "irc/VortexCommon.h"
+#include "game/ReplyTarget.h"
 #include "lobby/OpenGameMessages.h"
 #include "lobby/TokenList.h"
 #include "platform/Dialogs.h"
@@ -60,21 +61,26 @@ private:
 QString SeatRefusalText(const QString& host, TSeatRefusal why)
 {
     switch (why) {
-    case TSeatRefusal::Full: return QStringLiteral("%1's game is full.").arg(host);
-    case TSeatRefusal::Started: return QStringLiteral("%1's game has started: nobody can join it now.").arg(host);
-    case TSeatRefusal::Closed: return QStringLiteral("%1's game is no longer open.").arg(host);
-    case TSeatRefusal::UnknownGame: return QStringLiteral("%1 hosts no such game any more.").arg(host);
-    case TSeatRefusal::Other: break;
+    case TSeatRefusal::Full:
+        return QStringLiteral("%1's game is full.").arg(host);
+    case TSeatRefusal::Started:
+        return QStringLiteral("%1's game has started: nobody can join it now.").arg(host);
+    case TSeatRefusal::Closed:
+        return QStringLiteral("%1's game is no longer open.").arg(host);
+    case TSeatRefusal::UnknownGame:
+        return QStringLiteral("%1 hosts no such game any more.").arg(host);
+    case TSeatRefusal::Other:
+        break;
     }
     return QStringLiteral("%1 has no seat for you.").arg(host);
 }
 
 } // namespace
 
-TOpenGamesTab::TOpenGamesTab(OpenGamesView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
-                             GameLauncher& launcher, TJoinHandler& join, QObject* parent)
-    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs), launcher_(launcher),
-      join_(join), model_(new OpenGamesModel(this)),
+TOpenGamesTab::TOpenGamesTab(OpenGamesView view, TLobbySession& session, LobbyRoster& roster,
+                             Dialogs& dialogs, GameLauncher& launcher, TJoinHandler& join, QObject* parent)
+    : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs),
+      launcher_(launcher), join_(join), model_(new OpenGamesModel(this)),
       filter_(new OpenGamesFilter(*view.chkHideFullStarted, *view.chkOnlyPlayable, this))
 {
     filter_->setSourceModel(model_);
@@ -115,12 +121,14 @@ void TOpenGamesTab::bind()
              if (SameText(channel, LobbyChannel) && list_.hostLeft(nick)) changed();
          });
     g.on(&session_, &TLobbySession::UserKick, this,
-         [this](const std::string& kicked, const std::string&, const std::string& channel, const std::string&) {
+         [this](const std::string& kicked, const std::string&, const std::string& channel,
+                const std::string&) {
              if (SameText(channel, LobbyChannel) && list_.hostLeft(kicked)) changed();
          });
-    g.on(&session_, &TLobbySession::UserNickChange, this, [this](const std::string& from, const std::string& to) {
-        if (list_.renamed(from, to)) changed();
-    });
+    g.on(&session_, &TLobbySession::UserNickChange, this,
+         [this](const std::string& from, const std::string& to) {
+             if (list_.renamed(from, to)) changed();
+         });
     g.on(&session_, &TLobbySession::SocketDisconnect, this, [this] {
         // What the lobby told is of a lobby we are no longer in; the network's servers stay.
         list_.clearLobby();
@@ -129,7 +137,8 @@ void TOpenGamesTab::bind()
     });
     g.on(&querier_, &TGameQuerier::probed, this, &TOpenGamesTab::probed);
     g.on(&querier_, &TGameQuerier::lanAnswered, this,
-         [this](const QString& address, quint16 port, const TQueryReply& reply, std::chrono::microseconds ping) {
+         [this](const QString& address, quint16 port, const TQueryReply& reply,
+                std::chrono::microseconds ping) {
              // Our own lobby's games answer on the network too: the lobby's row says more.
              if (const auto id = OpenGameIdOf(reply.Description))
                  for (const OpenGame& game : list_.games())
@@ -140,9 +149,8 @@ void TOpenGamesTab::bind()
         if (list_.lanSearchEnded(keys)) changed();
     });
     g.on(&join_, &TJoinHandler::seatRefused, this, &TOpenGamesTab::seatRefused);
-    g.on(&join_, &TJoinHandler::seatTaken, this, [this](const std::string& host) {
-        note(QStringLiteral("Joined %1's game.").arg(FromWireLine(host)));
-    });
+    g.on(&join_, &TJoinHandler::seatTaken, this,
+         [this](const std::string& host) { note(QStringLiteral("Joined %1's game.").arg(PeerText(host))); });
     g.on(&tick_, &QTimer::timeout, this, &TOpenGamesTab::tick);
     // Whether rows are asked changes what an unanswered one means; the game's paths change the rest.
     g.on(&session_, &TLobbySession::settingsChanged, this, &TOpenGamesTab::changed);
@@ -195,7 +203,11 @@ void TOpenGamesTab::advertHeard(const std::string& nick, const std::string& text
     // A game is listed while its host is in the lobby: its leaving then takes the row away.
     if (!inLobby(nick)) return;
     const auto advert = DecodeGameAdvert(text);
-    if (advert && list_.advertised(nick, *advert, Clock::now())) changed();
+    if (!advert) return;
+    qCDebug(lcGame).noquote() << "open game" << FromBytes(advert->Id) << "of" << PeerText(nick) << "at"
+                              << PeerText(advert->HostAddr) << "seats" << advert->Joined << "of"
+                              << advert->Wanted;
+    if (list_.advertised(nick, *advert, Clock::now())) changed();
 }
 
 void TOpenGamesTab::probed(const std::string& key, const OpenGameProbe& probe)
@@ -205,7 +217,7 @@ void TOpenGamesTab::probed(const std::string& key, const OpenGameProbe& probe)
 
 void TOpenGamesTab::seatRefused(const std::string& host, const TGameNo& no)
 {
-    const QString text = SeatRefusalText(FromWireLine(host), no.Why);
+    const QString text = SeatRefusalText(PeerText(host), no.Why);
     note(text);
     roster_.AddDisplayLine(QStringLiteral("*** ") + text);
 }
@@ -219,7 +231,8 @@ void TOpenGamesTab::tick()
 {
     const auto now = Clock::now();
     if (list_.expire(now)) changed();
-    const bool onScreen = view_.pcMain->currentWidget() == view_.tabOpenGames && view_.tabOpenGames->isVisible();
+    const bool onScreen =
+        view_.pcMain->currentWidget() == view_.tabOpenGames && view_.tabOpenGames->isVisible();
     if (!onScreen || !pinging()) return;
     const bool search = !lastSearch_ || now - *lastSearch_ >= probeGap;
     probeVisibleRows(search);
@@ -256,7 +269,8 @@ void TOpenGamesTab::btnRefreshGamesClick()
             askLobby();
             note(QStringLiteral("Asked the lobby for its open games."));
         } else {
-            note(QStringLiteral("The lobby was asked less than a minute ago; its adverts keep the list up to date."));
+            note(QStringLiteral(
+                "The lobby was asked less than a minute ago; its adverts keep the list up to date."));
         }
     }
     if (pinging()) probeVisibleRows(!querier_.searching());
@@ -294,8 +308,9 @@ void TOpenGamesTab::btnJoinGameClick()
     if (!a.playable()) {
         QStringList why;
         for (const auto& n : a.notes)
-            why << FromWireLine(n);
-        dialogs_.error(view_.window, QStringLiteral("You cannot join that game from here:\n") + why.join('\n'));
+            why << PeerText(n);
+        dialogs_.error(view_.window,
+                       QStringLiteral("You cannot join that game from here:\n") + why.join('\n'));
         return;
     }
     if (game.lan()) {
@@ -303,18 +318,18 @@ void TOpenGamesTab::btnJoinGameClick()
         return;
     }
     if (!session_.irc().IsConnected() || !IsReplyTarget(game.host) || !inLobby(game.host)) {
-        note(QStringLiteral("%1 is not in the lobby.").arg(FromWireLine(game.host)));
+        note(QStringLiteral("%1 is not in the lobby.").arg(PeerText(game.host)));
         return;
     }
     join_.expectInvitation(game.host, game.advert.Id);
     session_.irc().Notice(game.host, EncodeGameJoin(game.advert.Id));
-    const QString host = FromWireLine(game.host);
+    const QString host = PeerText(game.host);
     note(QStringLiteral("Asked %1 for a seat: the game starts as soon as the invitation is here.").arg(host));
     // An older Kestrune never answers a seat request.
     const std::string hostNick = game.host, id = game.advert.Id;
     QPointer<TOpenGamesTab> self(this);
-    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(TJoinHandler::kSeatAnswerTime), this,
-                       [self, hostNick, id, host] {
+    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(TJoinHandler::kSeatAnswerTime),
+                       this, [self, hostNick, id, host] {
                            if (self && self->join_.expectsInvitation(hostNick, id))
                                self->note(QStringLiteral("%1 did not answer the seat request.").arg(host));
                        });
@@ -330,28 +345,29 @@ void TOpenGamesTab::joinLan(const OpenGame& game, const OpenGameAssessment& asse
     }
     ArgumentList args{"-connect", game.address + ':' + std::to_string(game.port), "-iwad",
                       JoinPath(config.IWADPath, assessment.iwad.value_or(std::string()))};
-    const ArgumentList name = LobbyNameArguments(session_.settingsFolder(), FromBytes(config.ChocDoomPath),
-                                                 session_.irc().IrcOptions.MyNick.empty() ? config.Nickname
-                                                                                          : session_.irc().IrcOptions.MyNick);
+    const ArgumentList name = LobbyNameArguments(
+        session_.settingsFolder(), FromBytes(config.ChocDoomPath),
+        session_.irc().IrcOptions.MyNick.empty() ? config.Nickname : session_.irc().IrcOptions.MyNick);
     args.insert(args.end(), name.begin(), name.end());
     const GameCommand command = ChocDoomCommand(config, std::move(args));
     // The row may be half a minute old: one more question before the game starts.
     const std::string key = "LAN join " + std::to_string(++lanJoins_);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&querier_, &TGameQuerier::probed, this,
-                          [this, key, command, connection](const std::string& k, const OpenGameProbe& probe) {
-                              if (k != key) return;
-                              QObject::disconnect(*connection);
-                              session_.guard().run([&] {
-                                  if (probe.reply && probe.reply->State != 0) {
-                                      dialogs_.error(view_.window,
-                                                     QStringLiteral("That game has started: nobody can join it now."));
-                                      return;
-                                  }
-                                  launcher_.start(ToGameLaunch(command));
-                                  note(QStringLiteral("Joining the game on the local network."));
-                              });
-                          });
+    *connection =
+        connect(&querier_, &TGameQuerier::probed, this,
+                [this, key, command, connection](const std::string& k, const OpenGameProbe& probe) {
+                    if (k != key) return;
+                    QObject::disconnect(*connection);
+                    session_.guard().run([&] {
+                        if (probe.reply && probe.reply->State != 0) {
+                            dialogs_.error(view_.window,
+                                           QStringLiteral("That game has started: nobody can join it now."));
+                            return;
+                        }
+                        launcher_.start(ToGameLaunch(command));
+                        note(QStringLiteral("Joining the game on the local network."));
+                    });
+                });
     querier_.probe(key, FromBytes(game.address), game.port, 2);
 }
 
@@ -362,7 +378,8 @@ std::optional<std::string> TOpenGamesTab::cachedChecksum(const std::string& path
     const qint64 size = info.size();
     const qint64 modified = info.lastModified().toMSecsSinceEpoch();
     const auto it = sums_.find(path);
-    if (it != sums_.end() && it->second.size == size && it->second.modified == modified) return it->second.checksum;
+    if (it != sums_.end() && it->second.size == size && it->second.modified == modified)
+        return it->second.checksum;
     std::string sum;
     try {
         sum = FileChecksum(path);
@@ -386,7 +403,8 @@ void TOpenGamesTab::learnOwnVersion()
     connect(process, &QProcess::finished, this, [this, process, exe](int code, QProcess::ExitStatus status) {
         process->deleteLater();
         if (exe != versionOf_ || status != QProcess::NormalExit || code != 0) return;
-        const QString text = QString::fromLocal8Bit(process->readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        const QString text =
+            QString::fromLocal8Bit(process->readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
         ownVersion_ = ToBytes(text.trimmed());
         session_.guard().run([this] { changed(); });
     });
@@ -403,14 +421,16 @@ LocalGameFiles TOpenGamesTab::localFiles()
     local.iwadChecksum = [this, folder = config.IWADPath](const std::string& iwad) {
         return cachedChecksum(JoinPath(folder, iwad));
     };
-    local.pwadChecksum = [this, list = ListToText(dirs, ';')](const std::string& pwad) -> std::optional<std::string> {
+    local.pwadChecksum =
+        [this, list = ListToText(dirs, ';')](const std::string& pwad) -> std::optional<std::string> {
         const std::string path = FindPWAD(pwad, list);
         if (path.empty()) return std::nullopt;
         return cachedChecksum(path);
     };
     local.iwadFor = [folder = config.IWADPath](const TQueryReply& reply) -> std::optional<std::string> {
         for (const std::string_view iwad : IWADFiles)
-            if (IwadGameOf(iwad) && ReplyFitsIwad(reply, iwad) && IsExistingFile(JoinPath(folder, std::string(iwad))))
+            if (IwadGameOf(iwad) && ReplyFitsIwad(reply, iwad) &&
+                IsExistingFile(JoinPath(folder, std::string(iwad))))
                 return std::string(iwad);
         return std::nullopt;
     };

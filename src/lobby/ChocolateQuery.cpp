@@ -1,5 +1,7 @@
 #include "lobby/ChocolateQuery.h"
 
+#include "base/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 
@@ -52,17 +54,6 @@ private:
     std::string_view bytes_;
     std::size_t at_ = 0;
 };
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 struct IwadRow {
     std::string_view file;
@@ -149,7 +140,7 @@ bool SpeaksChocolateProtocol(const TQueryReply& reply)
 std::optional<TIwadGame> IwadGameOf(std::string_view iwadFileName)
 {
     for (const IwadRow& row : kIwads) {
-        if (!SameName(row.file, iwadFileName)) continue;
+        if (!SameText(row.file, iwadFileName)) continue;
         TIwadGame game{{row.modes[0]}, row.mission};
         if (row.modes[1] != row.modes[0]) game.modes.push_back(row.modes[1]);
         return game;

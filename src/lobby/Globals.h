@@ -103,9 +103,14 @@ inline constexpr std::array<std::string_view, 8> IWADFiles = {
 };
 // The games of IWADFiles as the Game list names them, in its order.
 inline constexpr std::array<std::string_view, 8> IWADTitles = {
-    "Ultimate DooM",           "DooM II: Hell on Earth",           "Final DooM: Plutonia",
-    "Final DooM: TNT",         "FreeDoom (freedoom.wad)",          "FreeDoom: Phase 1 (freedoom1.wad)",
-    "FreeDoom: Phase 2 (freedoom2.wad)", "FreeDM (freedm.wad)",
+    "Ultimate DooM",
+    "DooM II: Hell on Earth",
+    "Final DooM: Plutonia",
+    "Final DooM: TNT",
+    "FreeDoom (freedoom.wad)",
+    "FreeDoom: Phase 1 (freedoom1.wad)",
+    "FreeDoom: Phase 2 (freedoom2.wad)",
+    "FreeDM (freedm.wad)",
 };
 
 #ifdef _WIN32

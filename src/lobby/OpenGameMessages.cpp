@@ -1,5 +1,6 @@
 #include "lobby/OpenGameMessages.h"
 
+#include "base/AsciiCase.h"
 #include "lobby/PeerMessages.h"
 #include "lobby/TokenList.h"
 
@@ -16,13 +17,6 @@ bool BeginsWithDash(const std::string& token)
 bool IsHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 // Decimal digits only, at most four of them; anything else is 0.
@@ -78,7 +72,7 @@ std::optional<std::string> IdOf(const TStringList& t)
 {
     const std::string id = ValueOf(t, TokGameId);
     if (!IsGameId(id)) return std::nullopt;
-    return Lower(id);
+    return LowerCase(id);
 }
 
 enum class PwadForm { WithChecksums, NamesOnly, CountOnly };
@@ -134,7 +128,7 @@ std::optional<std::string> OpenGameIdOf(std::string_view description)
     if (!description.starts_with(kServerNameStart)) return std::nullopt;
     const std::string_view id = description.substr(kServerNameStart.size());
     if (!IsGameId(id)) return std::nullopt;
-    return Lower(std::string(id));
+    return LowerCase(std::string(id));
 }
 
 std::optional<std::string> EncodeGameAdvert(const TGameAdvert& advert, std::size_t room)
@@ -162,7 +156,7 @@ std::optional<TGameAdvert> DecodeGameAdvert(const std::string& text)
         const std::string& key = t[i];
         if (key == TokGameId && has(1)) {
             haveId = IsGameId(t[i + 1]);
-            if (haveId) a.Id = Lower(t[i + 1]);
+            if (haveId) a.Id = LowerCase(t[i + 1]);
             i += 2;
         } else if (key == TokState && has(1)) {
             a.State = t[i + 1] == "full" ? TAdvertState::Full : TAdvertState::Open;
@@ -325,7 +319,7 @@ TOpenSeat DecodeOpenSeat(const std::string& text)
     TOpenSeat seat;
     for (std::size_t i = t.size(); i-- > 1;) {
         if (i + 1 >= t.size()) continue;
-        if (seat.Id.empty() && t[i] == TokGameId && IsGameId(t[i + 1])) seat.Id = Lower(t[i + 1]);
+        if (seat.Id.empty() && t[i] == TokGameId && IsGameId(t[i + 1])) seat.Id = LowerCase(t[i + 1]);
         if (seat.Nodes == 0 && t[i] == TokNodes) seat.Nodes = SmallNumber(t[i + 1]);
     }
     if (seat.Id.empty()) return {};

@@ -39,18 +39,18 @@ QString FromWire(std::string_view bytes)
     return FromCp1252(bytes);
 }
 
-QString FromWireLine(std::string_view bytes)
-{
-    QString text = FromWire(bytes);
-    for (QChar& c : text)
-        if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
-    return text;
-}
-
 void AppendFromWire(QString& out, std::string_view bytes)
 {
     if (IsAscii(bytes))
         out.append(QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     else
         out.append(FromWire(bytes));
+}
+
+QString PeerText(std::string_view bytes)
+{
+    QString out = FromWire(bytes);
+    for (QChar& c : out)
+        if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
+    return out;
 }

@@ -150,7 +150,8 @@ signals:
     // user must not act on everybody who got it.
     void MessageNotice(const std::string& NickName, const std::string& Content);
     // A notice to the lobby channel.
-    void ChannelNotice(const std::string& NickName, const std::string& ChannelName, const std::string& Content);
+    void ChannelNotice(const std::string& NickName, const std::string& ChannelName,
+                       const std::string& Content);
     void BeforePrivateMessage(const std::string& Destination, const std::string& Content);
     void UserJoin(const std::string& Nickname, const std::string& Hostname, const std::string& ChannelName);
     void UserPart(const std::string& Nickname, const std::string& Hostname, const std::string& Channelname,

@@ -17,8 +17,10 @@ TEST(GameQuery, TheRealGamesAnswersReadAsItsOwnQuerySaysThem)
 {
     std::string why;
     ASSERT_TRUE(OnlyLoopback(why)) << "this test starts game servers: " << why;
-    TestGameServer dedicated(23461, {"-dedicated", "-privateserver", "-servername", OpenGameServerName("abc123")});
-    TestGameServer host(23462, {"-iwad", kFreedoom2, "-server", "-privateserver", "-servername", "LAN party"});
+    TestGameServer dedicated(23461,
+                             {"-dedicated", "-privateserver", "-servername", OpenGameServerName("abc123")});
+    TestGameServer host(23462,
+                        {"-iwad", kFreedoom2, "-server", "-privateserver", "-servername", "LAN party"});
 
     TGameQuerier querier;
     std::map<std::string, OpenGameProbe> probes;

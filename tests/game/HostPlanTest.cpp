@@ -287,8 +287,8 @@ TEST(PlanHostGame, AnOpenGameNeedsNobodyInvitedAndIsAdvertised)
     setup.tab.dedicated = true;
     plan = PlanHostGame(setup, context);
     ASSERT_FALSE(plan.refusal) << *plan.refusal;
-    EXPECT_EQ(plan.game.arguments, (ArgumentList{"-dedicated", "-port", "2342", "-privateserver", "-servername",
-                                                 "Kestrune game c0ffee"}));
+    EXPECT_EQ(plan.game.arguments, (ArgumentList{"-dedicated", "-port", "2342", "-privateserver",
+                                                 "-servername", "Kestrune game c0ffee"}));
 }
 
 TEST(PlanHostGame, LimitsOfZeroStayOutButWarpTravelsAsTyped)

@@ -3,9 +3,9 @@
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
 #include "game/PlayerLookupDialog.h"
-#include "session/AnswerWait.h"
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
+#include "session/AnswerWait.h"
 #include "support/TestSession.h"
 #include "support/TestWindow.h"
 
@@ -91,7 +91,8 @@ TEST(JoinHandler, TextsForOneUserSentToAChannelAreIgnored)
     j.t.takeSent();
     for (const char* target : {"#Kestrune", "@#Kestrune", "#other", "$*"}) {
         j.t.receive(":hoster!h@198.51.100.2 NOTICE " + std::string(target) + " :" + j.invitation());
-        j.t.receive(":hoster!h@198.51.100.2 NOTICE " + std::string(target) + " :" + std::string(TokInfoRequest));
+        j.t.receive(":hoster!h@198.51.100.2 NOTICE " + std::string(target) + " :" +
+                    std::string(TokInfoRequest));
     }
     WaitFor([] { return false; }, 50);
     EXPECT_TRUE(j.t.dialogs.shown.empty());

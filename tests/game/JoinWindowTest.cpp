@@ -46,9 +46,7 @@ struct Side : TestWindow {
         irc.IrcOptions.ServerHost = server.host();
         irc.IrcOptions.ServerPort = server.portText();
         irc.IrcOptions.MyNick = nick;
-        window->session().changeSettings([&](TSettings& s) {
-            s.ProgConfig.Nickname = nick;
-        });
+        window->session().changeSettings([&](TSettings& s) { s.ProgConfig.Nickname = nick; });
         auto previous = irc.OnServerQuote;
         irc.OnServerQuote = [this, previous](TVortex& sender, const std::string& line) {
             received.push_back(line);
@@ -453,7 +451,8 @@ TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedOneAtATimeEachWithItsOwnReque
     EXPECT_TRUE(questions[2].text.contains(QStringLiteral("IWAD: tnt.wad\n")));
     EXPECT_EQ(errors(), (std::vector<std::string>{"You cannot play without tnt.wad aborting."}));
     ASSERT_EQ(client->launcher.started.size(), 2u);
-    const std::string names = " -extraconfig " + client->folder().toStdString() + "chocolate-doom-lobby-name.cfg";
+    const std::string names =
+        " -extraconfig " + client->folder().toStdString() + "chocolate-doom-lobby-name.cfg";
     EXPECT_EQ(client->launcher.started[0].arguments.join(u' ').toStdString(),
               "-connect 127.0.0.1 -iwad " + iwad + names);
     EXPECT_EQ(client->launcher.started[1].arguments.join(u' ').toStdString(),

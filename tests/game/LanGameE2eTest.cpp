@@ -22,14 +22,18 @@ TEST(LanGames, AServerOnTheLocalNetworkIsListedAndJoinedWithAFittingIwad)
     ASSERT_TRUE(fs::exists(kFreedoom)) << kFreedoom << " is missing: install the Debian package freedoom";
     LanBridge lan;
     fs::create_directories(lan.dir() + "/server-home");
-    BackgroundProcess server = lan.startIn(
-        lan.neighbour(),
-        {"/usr/bin/env", "HOME=" + lan.dir() + "/server-home", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-         std::string("LD_PRELOAD=") + kStdbuf, "_STDBUF_O=L", kGame, "-iwad", kFreedoom, "-server", "-nodes", "2",
-         "-privateserver", "-servername", "LAN party", "-port", "2342", "-nogui"},
-        "server.log");
-    ASSERT_TRUE(WaitFor([&] { return !lan.runIn(lan.neighbour(), {"ss", "-Hul", "sport = :2342"}).output.empty(); },
-                        20000))
+    BackgroundProcess server =
+        lan.startIn(lan.neighbour(),
+                    {"/usr/bin/env", "HOME=" + lan.dir() + "/server-home", "SDL_VIDEODRIVER=dummy",
+                     "SDL_AUDIODRIVER=dummy", std::string("LD_PRELOAD=") + kStdbuf, "_STDBUF_O=L", kGame,
+                     "-iwad", kFreedoom, "-server", "-nodes", "2", "-privateserver", "-servername",
+                     "LAN party", "-port", "2342", "-nogui"},
+                    "server.log");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !lan.runIn(lan.neighbour(), {"ss", "-Hul", "sport = :2342"}).output.empty();
+        },
+        20000))
         << server.log();
 
     // This side of the network: the window and every socket and game it makes.
@@ -67,10 +71,12 @@ TEST(LanGames, AServerOnTheLocalNetworkIsListedAndJoinedWithAFittingIwad)
     QTableView& table = *t.ui().tblOpenGames;
     ASSERT_EQ(table.model()->rowCount(), 1);
     EXPECT_EQ(table.model()->index(0, OpenGamesModel::Host).data().toString(), QStringLiteral("LAN"));
-    EXPECT_TRUE(table.model()->index(0, OpenGamesModel::Host).data(Qt::ToolTipRole).toString().startsWith(
-        QStringLiteral("LAN party on the local network")));
-    EXPECT_EQ(table.model()->index(0, OpenGamesModel::Game).data().toString(),
-              QStringLiteral("FreeDoom"));
+    EXPECT_TRUE(table.model()
+                    ->index(0, OpenGamesModel::Host)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("LAN party on the local network")));
+    EXPECT_EQ(table.model()->index(0, OpenGamesModel::Game).data().toString(), QStringLiteral("FreeDoom"));
     EXPECT_EQ(table.model()->index(0, OpenGamesModel::Game).data(Qt::ToolTipRole).toString(),
               QStringLiteral("freedoom.wad"));
 

@@ -1,7 +1,7 @@
 // The host's side of an open game on its own: when the lobby hears what, who gets a seat, who an
 // answer, and how a refused line is stood in for.
-#include "game/HostPlan.h"
 #include "game/OpenGameHost.h"
+#include "game/HostPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -194,10 +194,10 @@ TEST(OpenGameHost, SeatsArePromisedUntilThePlayersAreIn)
         std::optional<TSeatRefusal> answer;
     };
     const Step steps[] = {
-        {"alice", "c0ffee", std::nullopt},              // the free seat
-        {"bob", "c0ffee", TSeatRefusal::Full},          // none left
-        {"ALICE", "c0ffee", std::nullopt},              // asked again: still hers
-        {"bob", "beef00", TSeatRefusal::UnknownGame},   // another game
+        {"alice", "c0ffee", std::nullopt},            // the free seat
+        {"bob", "c0ffee", TSeatRefusal::Full},        // none left
+        {"ALICE", "c0ffee", std::nullopt},            // asked again: still hers
+        {"bob", "beef00", TSeatRefusal::UnknownGame}, // another game
     };
     for (const Step& s : steps)
         EXPECT_EQ(host.joinAsked(s.nick, s.id, now), s.answer) << s.nick;

@@ -51,9 +51,11 @@ TEST(OpenGameList, RowsFollowTheLobby)
     };
     const Step steps[] = {
         // Another id from the same host replaces its game; a withdrawal of an old id does nothing.
-        {[](OpenGameList& l) { return l.advertised("ALICE", Advert("0000aa"), t0 + 1s); }, true,
+        {[](OpenGameList& l) { return l.advertised("ALICE", Advert("0000aa"), t0 + 1s); },
+         true,
          {"ALICE/0000aa", "bob/00000b", "carol/00000c"}},
-        {[](OpenGameList& l) { return l.ended("alice", "00000a"); }, false,
+        {[](OpenGameList& l) { return l.ended("alice", "00000a"); },
+         false,
          {"ALICE/0000aa", "bob/00000b", "carol/00000c"}},
         {[](OpenGameList& l) { return l.ended("Alice", "0000aa"); }, true, {"bob/00000b", "carol/00000c"}},
         // A nickname change moves the row; one onto a nickname that advertised takes that one's place.
@@ -131,8 +133,9 @@ struct Local {
 
 TEST(OpenGameStatus, EachRowSaysWhetherItCanBeJoinedFromHere)
 {
-    const TQueryReply waiting{"Chocolate Doom 3.0.0", 0, 2, 4, kModeCommercial, kMissionDoom2,
-                              "Kestrune game 00000a", {"CHOCOLATE_DOOM_0"}};
+    const TQueryReply waiting{
+        "Chocolate Doom 3.0.0", 0, 2, 4, kModeCommercial, kMissionDoom2, "Kestrune game 00000a",
+        {"CHOCOLATE_DOOM_0"}};
     const auto lobby = [&](std::function<void(OpenGame&)> change) {
         OpenGame g;
         g.host = "alice";
@@ -173,40 +176,94 @@ TEST(OpenGameStatus, EachRowSaysWhetherItCanBeJoinedFromHere)
     const Case cases[] = {
         {"advert only", lobby(none), {}, false, OpenGameStatus::Open, true},
         {"answering", lobby(answered(none)), {}, true, OpenGameStatus::Open, true},
-        {"advert says full", lobby([](OpenGame& g) { g.advert.State = TAdvertState::Full; }), {}, false,
-         OpenGameStatus::Full, true},
+        {"advert says full",
+         lobby([](OpenGame& g) { g.advert.State = TAdvertState::Full; }),
+         {},
+         false,
+         OpenGameStatus::Full,
+         true},
         {"server counts the seats taken",
-         lobby(answered([](TQueryReply& r) { r.Players = 3; })), {}, true, OpenGameStatus::Full, true},
-        {"launched", lobby(answered([](TQueryReply& r) { r.State = 1; })), {}, true, OpenGameStatus::Started, true},
-        {"no answer", lobby([](OpenGame& g) { g.probe = OpenGameProbe{std::nullopt, std::nullopt, t0}; }), {},
-         true, OpenGameStatus::Unreachable, false},
+         lobby(answered([](TQueryReply& r) { r.Players = 3; })),
+         {},
+         true,
+         OpenGameStatus::Full,
+         true},
+        {"launched",
+         lobby(answered([](TQueryReply& r) { r.State = 1; })),
+         {},
+         true,
+         OpenGameStatus::Started,
+         true},
+        {"no answer",
+         lobby([](OpenGame& g) {
+             g.probe = OpenGameProbe{std::nullopt, std::nullopt, t0};
+         }),
+         {},
+         true,
+         OpenGameStatus::Unreachable,
+         false},
         {"no answer, not pinging",
-         lobby([](OpenGame& g) { g.probe = OpenGameProbe{std::nullopt, std::nullopt, t0}; }), {}, false,
-         OpenGameStatus::Open, true},
+         lobby([](OpenGame& g) {
+             g.probe = OpenGameProbe{std::nullopt, std::nullopt, t0};
+         }),
+         {},
+         false,
+         OpenGameStatus::Open,
+         true},
         {"another game at the address",
-         lobby(answered([](TQueryReply& r) { r.Description = "Unnamed server"; })), {}, true,
-         OpenGameStatus::Unreachable, false},
-        {"old protocol", lobby(answered([](TQueryReply& r) { r.Protocols.clear(); })), {}, true,
-         OpenGameStatus::Incompatible, false},
-        {"plays another IWAD", lobby(answered([](TQueryReply& r) { r.Mode = kModeRetail; r.Mission = 0; })),
-         {}, true, OpenGameStatus::Incompatible, false},
-        {"another executable", lobby([](OpenGame& g) { g.advert.ExeChecksum = "OTHER"; }), {}, false,
-         OpenGameStatus::Incompatible, false},
+         lobby(answered([](TQueryReply& r) { r.Description = "Unnamed server"; })),
+         {},
+         true,
+         OpenGameStatus::Unreachable,
+         false},
+        {"old protocol",
+         lobby(answered([](TQueryReply& r) { r.Protocols.clear(); })),
+         {},
+         true,
+         OpenGameStatus::Incompatible,
+         false},
+        {"plays another IWAD",
+         lobby(answered([](TQueryReply& r) {
+             r.Mode = kModeRetail;
+             r.Mission = 0;
+         })),
+         {},
+         true,
+         OpenGameStatus::Incompatible,
+         false},
+        {"another executable",
+         lobby([](OpenGame& g) { g.advert.ExeChecksum = "OTHER"; }),
+         {},
+         false,
+         OpenGameStatus::Incompatible,
+         false},
         {"IWAD differs", lobby(none), otherIwad, false, OpenGameStatus::Incompatible, false},
         {"IWAD missing", lobby(none), noIwad, false, OpenGameStatus::IwadMissing, false},
-        {"a path for an IWAD", lobby([](OpenGame& g) { g.advert.IWAD = "../../etc/passwd"; }), {}, false,
-         OpenGameStatus::Incompatible, false},
+        {"a path for an IWAD",
+         lobby([](OpenGame& g) { g.advert.IWAD = "../../etc/passwd"; }),
+         {},
+         false,
+         OpenGameStatus::Incompatible,
+         false},
         {"PWAD missing", lobby(withAv("PSUM")), {}, false, OpenGameStatus::NeedsDownload, true},
         {"PWAD here", lobby(withAv("PSUM")), withPwad, false, OpenGameStatus::Open, true},
         {"PWAD differs", lobby(withAv("XSUM")), withPwad, false, OpenGameStatus::Incompatible, false},
         {"PWAD named without checksum", lobby(withAv("")), withPwad, false, OpenGameStatus::Open, true},
-        {"other version", lobby(answered([](TQueryReply& r) { r.Version = "Chocolate Doom 3.1.1"; })), {},
-         true, OpenGameStatus::OtherVersion, true},
-        {"full and incompatible", lobby([](OpenGame& g) {
+        {"other version",
+         lobby(answered([](TQueryReply& r) { r.Version = "Chocolate Doom 3.1.1"; })),
+         {},
+         true,
+         OpenGameStatus::OtherVersion,
+         true},
+        {"full and incompatible",
+         lobby([](OpenGame& g) {
              g.advert.State = TAdvertState::Full;
              g.advert.ExeChecksum = "OTHER";
          }),
-         {}, false, OpenGameStatus::Full, false},
+         {},
+         false,
+         OpenGameStatus::Full,
+         false},
     };
     for (const Case& c : cases) {
         const OpenGameAssessment a = AssessOpenGame(c.game, c.local.files(), c.pinging);
@@ -224,8 +281,9 @@ TEST(OpenGameStatus, EachRowSaysWhetherItCanBeJoinedFromHere)
 TEST(OpenGameStatus, TheNewerOfAdvertAndAnswerTellsTheSeats)
 {
     OpenGameList list;
-    const TQueryReply two{"Chocolate Doom 3.0.0", 0, 2, 4, kModeCommercial, kMissionDoom2,
-                          "Kestrune game 00000a", {"CHOCOLATE_DOOM_0"}};
+    const TQueryReply two{
+        "Chocolate Doom 3.0.0", 0, 2, 4, kModeCommercial, kMissionDoom2, "Kestrune game 00000a",
+        {"CHOCOLATE_DOOM_0"}};
     TGameAdvert advert = Advert("00000a");
     list.advertised("alice", advert, t0);
     list.probed("alice", OpenGameProbe{two, 1ms, t0 + 1s});
@@ -242,7 +300,8 @@ TEST(OpenGameStatus, TheNewerOfAdvertAndAnswerTellsTheSeats)
 TEST(OpenGameStatus, NetworkRowsAreJoinedWithAnIwadThatFitsTheirGame)
 {
     OpenGameList list;
-    TQueryReply reply{"Chocolate Doom 3.0.0", 0, 1, 4, kModeCommercial, kMissionDoom2, "LAN", {"CHOCOLATE_DOOM_0"}};
+    TQueryReply reply{"Chocolate Doom 3.0.0", 0, 1, 4, kModeCommercial, kMissionDoom2, "LAN",
+                      {"CHOCOLATE_DOOM_0"}};
     list.lanAnswered("10.0.0.2", 2342, reply, 500us, t0);
     OpenGameAssessment a = AssessOpenGame(list.games()[0], Local{}.files(), true);
     EXPECT_EQ(a.status, OpenGameStatus::Open);

@@ -44,9 +44,8 @@ protected:
 
     bool allInLobby(std::initializer_list<Side*> sides)
     {
-        return WaitFor([&] {
-            return std::all_of(sides.begin(), sides.end(), [](Side* s) { return s->inLobby(); });
-        });
+        return WaitFor(
+            [&] { return std::all_of(sides.begin(), sides.end(), [](Side* s) { return s->inLobby(); }); });
     }
 
     // The host's Start of an open game on freedoom.wad with the tiny PWAD every side has.
@@ -83,7 +82,8 @@ protected:
     {
         QTableView& table = *s.ui().tblOpenGames;
         for (int r = 0; r < table.model()->rowCount(); ++r)
-            if (table.model()->index(r, 0).data(OpenGamesModel::KeyRole).toString() == QString::fromStdString(host)) {
+            if (table.model()->index(r, 0).data(OpenGamesModel::KeyRole).toString() ==
+                QString::fromStdString(host)) {
                 table.selectRow(r);
                 break;
             }
@@ -112,7 +112,8 @@ TEST_F(OpenGamesE2e, TwoPlayersNobodyInvitedJoinFromTheListAndTheGameStartsByIts
     EXPECT_TRUE(args.contains(QStringLiteral("-extraconfig "))) << args.toStdString();
 
     ASSERT_TRUE(WaitFor([&] { return RowOf(*p1, "hoster") && RowOf(*p2, "hoster"); }, 20000)) << server.log();
-    std::printf("open games: start to row on another client %lld ms\n", static_cast<long long>(sinceStart.elapsed()));
+    std::printf("open games: start to row on another client %lld ms\n",
+                static_cast<long long>(sinceStart.elapsed()));
     // Both see the game as it is: open, one of three seats taken, the PWAD there, the server answering.
     for (Side* s : {p1.get(), p2.get()}) {
         ASSERT_TRUE(WaitFor([&] {
@@ -131,12 +132,16 @@ TEST_F(OpenGamesE2e, TwoPlayersNobodyInvitedJoinFromTheListAndTheGameStartsByIts
     // Asked for, so not asked again.
     EXPECT_TRUE(p1->dialogs.ofKind(ShownBox::Question).empty()) << p1->boxes();
     // The seats follow on the other player's row.
-    EXPECT_TRUE(WaitFor([&] {
-        const OpenGame* row = RowOf(*p2, "hoster");
-        return row && SeatsOf(*row).first == 2;
-    }, 20000)) << server.log();
-    EXPECT_TRUE(WaitFor([&] { return RowOf(*p2, "hoster") && RowOf(*p2, "hoster")->advert.Players == "hoster player1"; },
-                        10000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const OpenGame* row = RowOf(*p2, "hoster");
+            return row && SeatsOf(*row).first == 2;
+        },
+        20000))
+        << server.log();
+    EXPECT_TRUE(WaitFor(
+        [&] { return RowOf(*p2, "hoster") && RowOf(*p2, "hoster")->advert.Players == "hoster player1"; },
+        10000));
 
     joinFromList(*p2, "hoster");
     ASSERT_TRUE(WaitFor([&] { return p2->pids.size() == 1; }, 20000)) << p2->boxes() << server.log();
@@ -179,7 +184,8 @@ TEST_F(OpenGamesE2e, ALateArrivalGetsTheWholeListAndAHostWhoQuitsVanishes)
     EXPECT_EQ(RowOf(*late, "hoster")->advert.Wanted, 4);
 
     host->window->close();
-    EXPECT_TRUE(WaitFor([&] { return !RowOf(*p1, "hoster") && !RowOf(*late, "hoster"); }, 10000)) << server.log();
+    EXPECT_TRUE(WaitFor([&] { return !RowOf(*p1, "hoster") && !RowOf(*late, "hoster"); }, 10000))
+        << server.log();
 }
 
 } // namespace

@@ -24,8 +24,8 @@ void RunOpenGamesFlood(const std::string& family, std::uint16_t port, const std:
 {
     std::vector<std::unique_ptr<Player>> hosts, newcomers;
     Arrive(hosts, port, "host", kHosts);
-    ASSERT_TRUE(WaitFor([&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->inLobby(); }); },
-                        30000))
+    ASSERT_TRUE(WaitFor(
+        [&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->inLobby(); }); }, 30000))
         << family << " " << log();
 
     std::vector<std::unique_ptr<WaitingServer>> servers;
@@ -38,32 +38,40 @@ void RunOpenGamesFlood(const std::string& family, std::uint16_t port, const std:
         WaitFor([] { return false; }, kArrivalMs);
     }
     // Every host hears the others' adverts: that list is what it keeps its answers apart by.
-    ASSERT_TRUE(WaitFor([&] {
-        return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->games() == kHosts - 1; });
-    }, 30000)) << family;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->games() == kHosts - 1; });
+        },
+        30000))
+        << family;
 
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> joinedAt(kNewcomers, -1), fullAt(kNewcomers, -1);
     for (int i = 0; i < kNewcomers; ++i) {
         newcomers.push_back(std::make_unique<Player>(port, "newcomer" + std::to_string(i)));
-        WaitFor([&] {
+        WaitFor(
+            [&] {
+                for (std::size_t n = 0; n < newcomers.size(); ++n) {
+                    if (joinedAt[n] < 0 && newcomers[n]->inLobby()) joinedAt[n] = clock.elapsed();
+                    if (fullAt[n] < 0 && newcomers[n]->games() == kHosts) fullAt[n] = clock.elapsed();
+                }
+                return false;
+            },
+            kArrivalMs);
+    }
+    const bool complete = WaitFor(
+        [&] {
             for (std::size_t n = 0; n < newcomers.size(); ++n) {
                 if (joinedAt[n] < 0 && newcomers[n]->inLobby()) joinedAt[n] = clock.elapsed();
                 if (fullAt[n] < 0 && newcomers[n]->games() == kHosts) fullAt[n] = clock.elapsed();
             }
-            return false;
-        }, kArrivalMs);
-    }
-    const bool complete = WaitFor([&] {
-        for (std::size_t n = 0; n < newcomers.size(); ++n) {
-            if (joinedAt[n] < 0 && newcomers[n]->inLobby()) joinedAt[n] = clock.elapsed();
-            if (fullAt[n] < 0 && newcomers[n]->games() == kHosts) fullAt[n] = clock.elapsed();
-        }
-        return std::all_of(fullAt.begin(), fullAt.end(), [](qint64 t) { return t >= 0; });
-    }, 60000);
+            return std::all_of(fullAt.begin(), fullAt.end(), [](qint64 t) { return t >= 0; });
+        },
+        60000);
     for (int n = 0; n < kNewcomers; ++n)
-        EXPECT_EQ(newcomers[static_cast<std::size_t>(n)]->games(), std::size_t(kHosts)) << family << " newcomer" << n;
+        EXPECT_EQ(newcomers[static_cast<std::size_t>(n)]->games(), std::size_t(kHosts))
+            << family << " newcomer" << n;
     EXPECT_TRUE(complete) << family;
     // A little later everybody is still there.
     WaitFor([] { return false; }, 3000);

@@ -39,7 +39,8 @@ struct WaitingServer {
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket.receiveDatagram();
                 const std::string answer = EncodeQueryReply(reply);
-                socket.writeDatagram(answer.data(), qint64(answer.size()), d.senderAddress(), quint16(d.senderPort()));
+                socket.writeDatagram(answer.data(), qint64(answer.size()), d.senderAddress(),
+                                     quint16(d.senderPort()));
             }
         });
     }
@@ -72,14 +73,14 @@ struct Player : TestWindow {
     std::size_t games() const { return window->openGames().list().games().size(); }
 };
 
-inline void Arrive(std::vector<std::unique_ptr<Player>>& players, std::uint16_t port, const std::string& stem, int count)
+inline void Arrive(std::vector<std::unique_ptr<Player>>& players, std::uint16_t port, const std::string& stem,
+                   int count)
 {
     for (int i = 0; i < count; ++i) {
         players.push_back(std::make_unique<Player>(port, stem + std::to_string(i)));
         WaitFor([] { return false; }, kArrivalMs);
     }
 }
-
 
 // Starts an open game of four on the host's tab, its server the given one.
 inline void OpenFakeGame(Player& h, int number, const WaitingServer& server)

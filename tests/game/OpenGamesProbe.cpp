@@ -26,8 +26,8 @@ std::string Summary(std::vector<double> v, const char* unit)
     if (v.empty()) return "none";
     std::sort(v.begin(), v.end());
     char text[160];
-    std::snprintf(text, sizeof text, "median %.1f %s, least %.1f, most %.1f (%zu)", v[v.size() / 2], unit, v.front(),
-                  v.back(), v.size());
+    std::snprintf(text, sizeof text, "median %.1f %s, least %.1f, most %.1f (%zu)", v[v.size() / 2], unit,
+                  v.front(), v.back(), v.size());
     return text;
 }
 
@@ -76,8 +76,9 @@ struct TwentyGames {
             OpenFakeGame(*hosts[static_cast<std::size_t>(i)], i, *servers.back());
             WaitFor([] { return false; }, kArrivalMs);
         }
-        WaitFor([&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->games() == 19; }); },
-                30000);
+        WaitFor(
+            [&] { return std::all_of(hosts.begin(), hosts.end(), [](auto& h) { return h->games() == 19; }); },
+            30000);
     }
 };
 
@@ -92,7 +93,8 @@ void LobbyToFullList(int count)
         WaitFor([&] { return newcomer->inLobby(); }, 20000);
         QElapsedTimer clock;
         clock.start();
-        if (WaitFor([&] { return newcomer->games() == 20; }, 30000)) ms.push_back(static_cast<double>(clock.elapsed()));
+        if (WaitFor([&] { return newcomer->games() == 20; }, 30000))
+            ms.push_back(static_cast<double>(clock.elapsed()));
         newcomer.reset();
         WaitFor([] { return false; }, 2000);
     }
@@ -115,7 +117,8 @@ void PingAgainstQuery(int rounds)
             QObject::disconnect(c);
             if (got && got->ping) ours.push_back(static_cast<double>(got->ping->count()) / 1000.0);
             std::string out;
-            testsupport::runToEnd({kChocolateDoom, "-query", "127.0.0.1:" + std::to_string(server->port())}, out);
+            testsupport::runToEnd({kChocolateDoom, "-query", "127.0.0.1:" + std::to_string(server->port())},
+                                  out);
             // "   4 127.0.0.1:23472       1/4 (doom2) ..." after the header's line of '='.
             static const QRegularExpression line(QStringLiteral("^\\s*(\\d+) 127\\.0\\.0\\.1:"),
                                                  QRegularExpression::MultilineOption);
@@ -146,7 +149,8 @@ void ChannelLines(int minutes)
         WaitFor([] { return false; }, 60000);
         const int now = watcher.count(QStringLiteral("NOTICE #Kestrune :"));
         std::printf("lines: minute %d: %d to the channel (%d adverts, %d questions)\n", m + 1, now - before,
-                    watcher.count(QStringLiteral("NOTICE #Kestrune :krGAd:")), watcher.count(QStringLiteral("NOTICE #Kestrune :krGWho:")));
+                    watcher.count(QStringLiteral("NOTICE #Kestrune :krGAd:")),
+                    watcher.count(QStringLiteral("NOTICE #Kestrune :krGWho:")));
         before = now;
     }
 }
@@ -159,10 +163,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string what = argc > 1 ? argv[1] : "";
     const int n = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (what == "start") StartToRow(n > 0 ? n : 5);
-    else if (what == "list") LobbyToFullList(n > 0 ? n : 10);
-    else if (what == "ping") PingAgainstQuery(n > 0 ? n : 20);
-    else if (what == "lines") ChannelLines(n > 0 ? n : 11);
+    if (what == "start")
+        StartToRow(n > 0 ? n : 5);
+    else if (what == "list")
+        LobbyToFullList(n > 0 ? n : 10);
+    else if (what == "ping")
+        PingAgainstQuery(n > 0 ? n : 20);
+    else if (what == "lines")
+        ChannelLines(n > 0 ? n : 11);
     else {
         std::fprintf(stderr, "usage: %s start|list|ping|lines [count]\n", argv[0]);
         return 2;

@@ -70,11 +70,18 @@ struct LobbyWindow {
         advert.IWADChecksum = FileChecksum(iwad);
         advert.ExeChecksum = FileChecksum(exe);
         receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
-        t.window->join().AskServer = [serverState](const std::string&, std::uint16_t,
-                                                   std::function<void(const std::optional<TQueryReply>&)> done) {
-            done(TQueryReply{"Chocolate Doom 3.0.0", serverState, 1, 4, 2, 1, "Kestrune game c0ffee",
-                             {"CHOCOLATE_DOOM_0"}});
-        };
+        t.window->join().AskServer =
+            [serverState](const std::string&, std::uint16_t,
+                          std::function<void(const std::optional<TQueryReply>&)> done) {
+                done(TQueryReply{"Chocolate Doom 3.0.0",
+                                 serverState,
+                                 1,
+                                 4,
+                                 2,
+                                 1,
+                                 "Kestrune game c0ffee",
+                                 {"CHOCOLATE_DOOM_0"}});
+            };
         TGameInfo request;
         request.HostAddr = "192.0.2.9";
         request.HostPort = "2342";
@@ -111,7 +118,8 @@ TEST(OpenGamesWindow, RowsFollowWhatTheLobbySays)
         // Only members of the lobby list games: a stranger's row would never see its host leave.
         {":stranger!s@h NOTICE #Kestrune :" + AdvertText("00000e"), {"alice/00000a"}},
         {":bob!b@h NOTICE me :" + AdvertText("00000b"), {"alice/00000a", "bob/00000b"}},
-        {":carol!c@h NOTICE #Kestrune :" + AdvertText("00000c"), {"alice/00000a", "bob/00000b", "carol/00000c"}},
+        {":carol!c@h NOTICE #Kestrune :" + AdvertText("00000c"),
+         {"alice/00000a", "bob/00000b", "carol/00000c"}},
         {":bob!b@h NOTICE #Kestrune :krGEnd: -id 00000b -why started", {"alice/00000a", "carol/00000c"}},
         {":alice!a@h NICK :alicia", {"alicia/00000a", "carol/00000c"}},
         {":carol!c@h PART #Kestrune :bye", {"alicia/00000a"}},
@@ -218,7 +226,8 @@ TEST(OpenGamesWindow, RowsOnScreenArePingedOnlyWhenTheSettingsSaySo)
         return row && row->game.probe && row->game.probe->ping;
     }));
     EXPECT_GE(questions, 3); // a round is three to five probes
-    EXPECT_TRUE(w.t.ui().tblOpenGames->model()->index(0, OpenGamesModel::Ping).data().toString().startsWith(u'~'));
+    EXPECT_TRUE(
+        w.t.ui().tblOpenGames->model()->index(0, OpenGamesModel::Ping).data().toString().startsWith(u'~'));
 }
 
 TEST(OpenGamesWindow, TheHostAdvertisesAnswersAndWithdraws)
@@ -242,11 +251,13 @@ TEST(OpenGamesWindow, TheHostAdvertisesAnswersAndWithdraws)
 
     const auto waitLine = [&](const std::string& start) {
         std::string found;
-        WaitFor([&] {
-            for (const std::string& l : w.sent())
-                if (l.starts_with(start) && found.empty()) found = l;
-            return !found.empty();
-        }, 8000);
+        WaitFor(
+            [&] {
+                for (const std::string& l : w.sent())
+                    if (l.starts_with(start) && found.empty()) found = l;
+                return !found.empty();
+            },
+            8000);
         return found;
     };
     const std::string advert = waitLine("NOTICE #Kestrune :krGAd:");
@@ -277,7 +288,8 @@ TEST(OpenGamesWindow, TheHostAdvertisesAnswersAndWithdraws)
     EXPECT_FALSE(waitLine("NOTICE #Kestrune :krGEnd: -id c0ffee -why started").empty());
     EXPECT_FALSE(host.hosting().hosting());
     const auto rest = w.sent();
-    EXPECT_EQ(std::count_if(rest.begin(), rest.end(), [](const std::string& l) { return l.find("carol") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(rest.begin(), rest.end(),
+                            [](const std::string& l) { return l.find("carol") != std::string::npos; }),
               0);
 }
 

@@ -14,14 +14,15 @@ std::string Bytes(std::initializer_list<int> values)
 
 // The answer of Debian 12's chocolate-doom in its waiting screen with one player on freedoom2.wad,
 // given -servername "Kestrune test game", byte for byte as it came off the wire.
-const std::string kSeen = Bytes({0x00, 0x0e, 'C',  'h', 'o', 'c', 'o',  'l', 'a', 't', 'e', ' ', 'D', 'o',
-                                 'o',  'm',  ' ',  '3', '.', '0', '.',  '0', 0,   0,   1,   4,   2,   1,
-                                 'K',  'e',  's',  't', 'r', 'u', 'n',  'e', ' ', 't', 'e', 's', 't', ' ',
-                                 'g',  'a',  'm',  'e', 0,   1,   'C',  'H', 'O', 'C', 'O', 'L', 'A', 'T',
-                                 'E',  '_',  'D',  'O', 'O', 'M', '_',  '0', 0});
+const std::string kSeen =
+    Bytes({0x00, 0x0e, 'C', 'h', 'o', 'c', 'o', 'l', 'a', 't', 'e', ' ', 'D', 'o', 'o', 'm', ' ',
+           '3',  '.',  '0', '.', '0', 0,   0,   1,   4,   2,   1,   'K', 'e', 's', 't', 'r', 'u',
+           'n',  'e',  ' ', 't', 'e', 's', 't', ' ', 'g', 'a', 'm', 'e', 0,   1,   'C', 'H', 'O',
+           'C',  'O',  'L', 'A', 'T', 'E', '_', 'D', 'O', 'O', 'M', '_', '0', 0});
 
-const TQueryReply kSeenReply{"Chocolate Doom 3.0.0", 0, 1, 4, kModeCommercial, kMissionDoom2,
-                             "Kestrune test game",   {"CHOCOLATE_DOOM_0"}};
+const TQueryReply kSeenReply{
+    "Chocolate Doom 3.0.0", 0, 1, 4, kModeCommercial, kMissionDoom2, "Kestrune test game",
+    {"CHOCOLATE_DOOM_0"}};
 
 TEST(ChocolateQuery, TheQuestionIsTwoBytes)
 {
@@ -42,13 +43,13 @@ TEST(ChocolateQuery, IncompleteOrForeignDatagramsAreNoAnswer)
     const std::string cases[] = {
         "",
         Bytes({0x00}),
-        Bytes({0x00, 0x0d}),                                  // a question, not an answer
-        Bytes({0x80, 0x0e}) + kSeen.substr(2),                // reliable bit set: another packet
-        kSeen.substr(0, 21),                                  // the version without its NUL
-        kSeen.substr(0, 27),                                  // the numbers cut short
-        kSeen.substr(0, 46),                                  // the description without its NUL
+        Bytes({0x00, 0x0d}),                                             // a question, not an answer
+        Bytes({0x80, 0x0e}) + kSeen.substr(2),                           // reliable bit set: another packet
+        kSeen.substr(0, 21),                                             // the version without its NUL
+        kSeen.substr(0, 27),                                             // the numbers cut short
+        kSeen.substr(0, 46),                                             // the description without its NUL
         withoutProtocols + Bytes({2}) + "CHOCOLATE_DOOM_0" + Bytes({0}), // a second protocol missing
-        kSeen.substr(0, kSeen.size() - 1),                    // the last protocol without its NUL
+        kSeen.substr(0, kSeen.size() - 1),                               // the last protocol without its NUL
     };
     for (const std::string& c : cases)
         EXPECT_FALSE(DecodeQueryReply(c)) << c.size();

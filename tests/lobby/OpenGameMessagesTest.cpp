@@ -151,8 +151,8 @@ TEST(OpenGameTexts, EachIsWrittenAndReadBack)
     EXPECT_EQ(DecodeGameNo("krGNo: -id abcdef")->Why, TSeatRefusal::Other);
     EXPECT_TRUE(IsGameWho("krGWho: -v 2 -more"));
     // Without a usable id there is nothing to act on.
-    for (const char* text : {"krGEnd: -why started", "krGEnd: -id abc -why quit", "krGNo: -id", "krGJoin:",
-                             "krGJoin: -id xyz123", "krGJoin:-id abcdef"}) {
+    for (const char* text : {"krGEnd: -why started", "krGEnd: -id abc -why quit", "krGNo: -id",
+                             "krGJoin:", "krGJoin: -id xyz123", "krGJoin:-id abcdef"}) {
         EXPECT_FALSE(DecodeGameEnd(text)) << text;
         EXPECT_FALSE(DecodeGameNo(text)) << text;
         EXPECT_FALSE(DecodeGameJoin(text)) << text;

@@ -12,8 +12,9 @@ using namespace std::chrono_literals;
 LanBridge::LanBridge()
 {
     if (::geteuid() != 0)
-        throw std::runtime_error("the LAN bridge builds network namespaces (ip netns add) and needs root; run "
-                                 "the tests as root, e.g. through ./test.sh");
+        throw std::runtime_error(
+            "the LAN bridge builds network namespaces (ip netns add) and needs root; run "
+            "the tests as root, e.g. through ./test.sh");
     const std::string ip = NatLab::Ip();
     NatLab::RemoveStale();
     const std::string base = NatLab::NewBase();
@@ -30,13 +31,14 @@ LanBridge::LanBridge()
             RunChecked({ip, "-n", *ns, "link", "set", "lo", "up"});
         }
         RunChecked({ip, "-n", player_, "link", "add", "br0", "type", "bridge"});
-        RunChecked({ip, "link", "add", "port0", "netns", player_, "type", "veth", "peer", "name", "eth0", "netns",
-                    neighbour_});
+        RunChecked({ip, "link", "add", "port0", "netns", player_, "type", "veth", "peer", "name", "eth0",
+                    "netns", neighbour_});
         RunChecked({ip, "-n", player_, "link", "set", "port0", "master", "br0"});
         RunChecked({ip, "-n", player_, "link", "set", "port0", "up"});
         RunChecked({ip, "-n", player_, "addr", "add", std::string(kPlayerAddress) + "/24", "dev", "br0"});
         RunChecked({ip, "-n", player_, "link", "set", "br0", "up"});
-        RunChecked({ip, "-n", neighbour_, "addr", "add", std::string(kNeighbourAddress) + "/24", "dev", "eth0"});
+        RunChecked(
+            {ip, "-n", neighbour_, "addr", "add", std::string(kNeighbourAddress) + "/24", "dev", "eth0"});
         RunChecked({ip, "-n", neighbour_, "link", "set", "eth0", "up"});
     } catch (...) {
         teardown();

@@ -26,7 +26,8 @@ public:
     const std::string& dir() const { return dir_; }
 
     CommandResult runIn(const std::string& ns, std::vector<std::string> argv) const;
-    BackgroundProcess startIn(const std::string& ns, std::vector<std::string> argv, const std::string& logName) const;
+    BackgroundProcess startIn(const std::string& ns, std::vector<std::string> argv,
+                              const std::string& logName) const;
 
 private:
     void teardown() noexcept;

@@ -9,7 +9,8 @@ TestGameServer::TestGameServer(std::uint16_t port, std::vector<std::string> args
 {
     testsupport::requireProgram(kChocolateDoom, "chocolate-doom");
     if (!std::filesystem::exists(kFreedoom2))
-        throw std::runtime_error(std::string(kFreedoom2) + " is missing: install the Debian package freedoom");
+        throw std::runtime_error(std::string(kFreedoom2) +
+                                 " is missing: install the Debian package freedoom");
     dir_ = testsupport::makeTempDir("game");
     std::filesystem::create_directories(dir_ + "/home");
     args.insert(args.end(), {"-port", std::to_string(port), "-nogui"});
@@ -27,8 +28,8 @@ TestGameServer::TestGameServer(std::uint16_t port, std::vector<std::string> args
     if (!testsupport::pollUntil([&] { return UdpPortBound(port) || !process_.running(); },
                                 std::chrono::seconds(20)) ||
         !process_.running())
-        throw std::runtime_error("chocolate-doom is not listening on UDP port " + std::to_string(port) + ": " +
-                                 log());
+        throw std::runtime_error("chocolate-doom is not listening on UDP port " + std::to_string(port) +
+                                 ": " + log());
 }
 
 TestGameServer::~TestGameServer()
