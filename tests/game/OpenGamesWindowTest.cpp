@@ -293,4 +293,40 @@ TEST(OpenGamesWindow, TheHostAdvertisesAnswersAndWithdraws)
               0);
 }
 
+// A server that refuses a private answer (707, too many new targets) gets one advert to the lobby in
+// its place; one that refuses the lobby (404) hears nothing more there, not even the withdrawal.
+TEST(OpenGamesWindow, ARefusedLineIsStoodInForOrLeftOut)
+{
+    LobbyWindow w;
+    WaitingServer server("c0ffee");
+    THostTab& host = w.t.window->host();
+    host.NewGameId = [] { return std::string("c0ffee"); };
+    host.hosting().serverPort = server.socket.localPort();
+    host.hosting().times.seatChangeGap = std::chrono::milliseconds(0);
+    Ui::TfrmMain& ui = w.t.ui();
+    SetItemIndex(*ui.grpGameModeGroup, 1);
+    SetItemIndex(*ui.grpGameGroup, 1);
+    ui.edtIPAddr->setText(QStringLiteral("192.0.2.7"));
+    ui.chkOpenGame->setChecked(true);
+    w.t.launcher.keepRunning = true;
+    ui.btnStart->click();
+    const auto adverts = [&] {
+        int n = 0;
+        for (const std::string& l : w.sent())
+            n += l.starts_with("NOTICE #Kestrune :krGAd:") ? 1 : 0;
+        return n;
+    };
+    int seen = 0;
+    ASSERT_TRUE(WaitFor([&] { return (seen += adverts()) == 1; }));
+    w.receive(":srv 707 me bob :Targets changing too fast, message dropped");
+    EXPECT_TRUE(WaitFor([&] { return (seen += adverts()) == 2; }, 8000));
+
+    w.receive(":srv 404 me #Kestrune :Cannot send to channel");
+    server.reply.State = 2;
+    ASSERT_TRUE(WaitFor([&] { return !host.hosting().hosting(); }));
+    WaitFor([] { return false; }, 2500); // the pace of automatic lines has a line go every 2 s
+    for (const std::string& l : w.sent())
+        EXPECT_FALSE(l.starts_with("NOTICE #Kestrune :")) << l;
+}
+
 } // namespace
