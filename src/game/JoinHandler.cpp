@@ -2,6 +2,7 @@
 
 #include "game/GameLaunch.h"
 #include "game/GameLog.h"
+#include "game/HostPlan.h"
 #include "game/JoinDecision.h"
 #include "game/OpenGameList.h"
 #include "game/PlayerLookup.h"
@@ -9,6 +10,7 @@
 #include "game/PlayerName.h"
 #include "game/ReplyTarget.h"
 #include "getwad/GetWadBinding.h"
+#include "lobby/Games.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -92,7 +94,7 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& r
     THandlerGuard& g = session_.guard();
     g.on(&session_, &TLobbySession::MessageNotice, this, &TJoinHandler::sckIRCMessageNotice);
     g.on(view_.Lookup1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
-    g.on(view_.LookupPlayer1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
+    g.on(view_.LookupPlayer1, &QAction::triggered, this, &TJoinHandler::LookupPlayer1Click);
 }
 
 void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)
@@ -164,6 +166,7 @@ void TJoinHandler::askNextInvitation()
         next = queue_.take();
     if (!next) return;
     asking_ = true;
+    current_ = next;
     inJoinGame_ = true;
     const AtExit done{[this] {
         inJoinGame_ = false;
@@ -175,6 +178,8 @@ void TJoinHandler::askNextInvitation()
 void TJoinHandler::invitationDone()
 {
     asking_ = false;
+    if (current_) queue_.answered(*current_);
+    current_.reset();
     scheduleNextInvitation();
 }
 
@@ -195,8 +200,48 @@ bool TJoinHandler::expectsInvitation(const std::string& host, const std::string&
     });
 }
 
-void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
+namespace {
+
+// What was answered, in the chat as well: the boxes are gone once answered, and the user may want to
+// know later who asked for which game.
+QString InvitationRecord(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                         const std::string& file)
 {
+    const TGame* game = GameOfIwad(request.IWAD);
+    QString what = game != nullptr ? FromBytes(std::string(game->Name)) : PeerText(request.IWAD);
+    if (!request.GameType.empty()) what += QStringLiteral(", ") + PeerText(request.GameType);
+    const QString f = PeerText(file);
+    QString answer;
+    switch (kind) {
+    case TGameAnswerKind::Joined:
+        answer = QStringLiteral("you accepted, and the game starts");
+        break;
+    case TGameAnswerKind::Declined:
+        answer = QStringLiteral("you declined");
+        break;
+    case TGameAnswerKind::Missing:
+        answer = QStringLiteral("you could not join: %1 is missing").arg(f);
+        break;
+    case TGameAnswerKind::Checksum:
+        answer = QStringLiteral("you could not join: your %1 differs from the host's").arg(f);
+        break;
+    case TGameAnswerKind::FetchFailed:
+        answer = QStringLiteral("you could not join: %1 could not be downloaded").arg(f);
+        break;
+    case TGameAnswerKind::Refused:
+    case TGameAnswerKind::Unknown:
+        answer = QStringLiteral("you could not join");
+        break;
+    }
+    return QStringLiteral("*** Game invite from %1 (%2): %3.").arg(PeerText(host), what, answer);
+}
+
+} // namespace
+
+void TJoinHandler::answerHost(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                              const std::string& file)
+{
+    roster_.AddDisplayLine(InvitationRecord(host, request, kind, file));
     if (!IsReplyTarget(host) || !session_.irc().IsConnected()) return;
     qCDebug(lcGame).noquote() << "answering" << PeerText(host)
                               << PeerText(EncodeGameAnswer(TGameAnswer{kind, file}));
@@ -224,7 +269,7 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
                               << PeerText(request.HostPort);
     if (!asked && !dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
                                      Dialogs::Icon::Information)) {
-        answerHost(NickName, TGameAnswerKind::Declined);
+        answerHost(NickName, request, TGameAnswerKind::Declined);
         return false;
     }
 
@@ -245,21 +290,21 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         const JoinDecision decision = DecideJoin(request, setup, fetched);
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
             qCDebug(lcGame).noquote() << "not joining:" << PeerText(refusal->text);
-            answerHost(NickName, refusal->kind, refusal->file);
+            answerHost(NickName, request, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
             return false;
         }
         if (const auto* missing = std::get_if<JoinAskGetWad>(&decision)) {
             const QString question = QStringLiteral("You do not have ") + VisibleText(missing->fileName) +
                                      QStringLiteral(", Would you like GETWAD to search for it?");
-            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Error)) {
-                answerHost(NickName, TGameAnswerKind::Missing, missing->fileName);
+            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Question)) {
+                answerHost(NickName, request, TGameAnswerKind::Missing, missing->fileName);
                 return false;
             }
             const int saved = getWad_.fetch(view_.window, missing->fileName, missing->directory,
                                             session_.getWadSettingsFile(), std::string(GetWADSection));
             if (saved == 0) {
-                answerHost(NickName, TGameAnswerKind::FetchFailed, missing->fileName);
+                answerHost(NickName, request, TGameAnswerKind::FetchFailed, missing->fileName);
                 return false;
             }
             fetched.insert(missing->index);
@@ -267,22 +312,24 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         }
         const auto& command = std::get<GameCommand>(decision);
         if (!asked || !AskServer || !session_.settings().PingListedGames) {
-            launchJoined(NickName, command, asked);
+            launchJoined(NickName, request, command, asked);
             return false;
         }
         // The list's state may be half a minute old: one more question before the game starts.
         const auto [address, port] = ServerAddress(request.HostAddr);
         waitingForServer_ = true;
         QPointer<TJoinHandler> self(this);
-        AskServer(address, port, [self, NickName, command](const std::optional<TQueryReply>& reply) {
+        AskServer(address, port, [self, NickName, request, command](const std::optional<TQueryReply>& reply) {
             if (!self) return;
-            self->session_.guard().run([&] { self->serverAnsweredBeforeLaunch(NickName, command, reply); });
+            self->session_.guard().run(
+                [&] { self->serverAnsweredBeforeLaunch(NickName, request, command, reply); });
         });
         return waitingForServer_;
     }
 }
 
-void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const GameCommand& command,
+void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const TGameInfo& request,
+                                              const GameCommand& command,
                                               const std::optional<TQueryReply>& reply)
 {
     waitingForServer_ = false;
@@ -291,21 +338,22 @@ void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const Gam
     }};
     // No answer proves nothing (a datagram may be lost): the game itself tells when it cannot join.
     if (reply && reply->State != static_cast<std::uint8_t>(TServerState::Waiting)) {
-        answerHost(host, TGameAnswerKind::Refused);
+        answerHost(host, request, TGameAnswerKind::Refused);
         dialogs_.error(
             view_.window,
             QStringLiteral("%1's game has started already: nobody can join it now.").arg(PeerText(host)));
         return;
     }
     if (reply && reply->MaxPlayers > 0 && reply->Players >= reply->MaxPlayers) {
-        answerHost(host, TGameAnswerKind::Refused);
+        answerHost(host, request, TGameAnswerKind::Refused);
         dialogs_.error(view_.window, QStringLiteral("%1's game is full.").arg(PeerText(host)));
         return;
     }
-    launchJoined(host, command, true);
+    launchJoined(host, request, command, true);
 }
 
-void TJoinHandler::launchJoined(const std::string& host, const GameCommand& command, bool asked)
+void TJoinHandler::launchJoined(const std::string& host, const TGameInfo& request, const GameCommand& command,
+                                bool asked)
 {
     GameCommand game = command;
     const ArgumentList name =
@@ -320,7 +368,7 @@ void TJoinHandler::launchJoined(const std::string& host, const GameCommand& comm
         dialogs_.message(view_.window, FromBytes(CommandLineText(game.arguments)));
     else
         launcher_.start(ToGameLaunch(game));
-    answerHost(host, TGameAnswerKind::Joined);
+    answerHost(host, request, TGameAnswerKind::Joined);
     // The next game must not overwrite this one's demo.
     session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
     if (asked) emit seatTaken(host);
@@ -346,8 +394,24 @@ void TJoinHandler::ShowPlayerInfo(const std::string& NickName, const std::string
 
 void TJoinHandler::Lookup1Click()
 {
-    const std::string nick = roster_.currentClient();
-    if (nick.empty() || !session_.irc().IsConnected()) return;
+    lookUp(roster_.pickedNick());
+}
+
+void TJoinHandler::LookupPlayer1Click()
+{
+    lookUp(roster_.currentClient());
+}
+
+void TJoinHandler::lookUp(const std::string& nick)
+{
+    if (!session_.irc().IsConnected()) {
+        dialogs_.error(view_.window, QString::fromUtf8(kRefuseNotConnected));
+        return;
+    }
+    if (nick.empty()) {
+        dialogs_.message(view_.window, QString::fromUtf8(kLookupWhom));
+        return;
+    }
     // The other side answers one asker once per half minute: asking again within it would only queue
     // a line that holds back the chat.
     const auto now = Now();

@@ -18,6 +18,7 @@
 #include "game/InvitationQueue.h"
 #include "game/ReplyTarget.h"
 #include "irc/VortexPacing.h"
+#include "lobby/Globals.h"
 #include "lobby/OpenGameMessages.h"
 #include "session/AnswerWait.h"
 
@@ -39,6 +40,10 @@ struct JoinView {
     QAction* LookupPlayer1; // the client list's popup
 };
 
+inline constexpr const char* kLookupWhom =
+    "Select the player to look up first: a nickname in the list at the right of the Chat tab, or in its "
+    "Players list.";
+
 class TJoinHandler : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +51,11 @@ public:
                  GameLauncher& launcher, GetWadBinding& getWad, QObject* parent = nullptr);
 
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
+    // Player > Lookup: the nickname picked last in either list of the Chat tab; the client list's
+    // popup: its entry under the pointer.
     void Lookup1Click();
+    void LookupPlayer1Click();
+    TfrmPlayerLookup* playerDialog() const { return frmPlayerLookup; }
 
     // The player asked `host` for a seat in open game `id`: the host's invitation to that game is taken
     // without asking again (the player asked), for as long as an answer may take.
@@ -58,7 +67,6 @@ public:
     std::function<void(const std::string& address, std::uint16_t port,
                        std::function<void(const std::optional<TQueryReply>&)> done)>
         AskServer;
-    TfrmPlayerLookup* playerDialog() const { return frmPlayerLookup; }
 
     // The invitation alert: flashes the top-level window for msec, sounds the system beep. Tests put
     // recorders in their place.
@@ -83,11 +91,15 @@ private:
     void askNextInvitation();
     // True when the launch waits for the server's answer (a game joined from the list).
     bool JoinGame(const std::string& NickName, const std::string& Content);
-    void launchJoined(const std::string& host, const GameCommand& command, bool asked);
-    void serverAnsweredBeforeLaunch(const std::string& host, const GameCommand& command,
-                                    const std::optional<TQueryReply>& reply);
+    void launchJoined(const std::string& host, const TGameInfo& request, const GameCommand& command,
+                      bool asked);
+    void serverAnsweredBeforeLaunch(const std::string& host, const TGameInfo& request,
+                                    const GameCommand& command, const std::optional<TQueryReply>& reply);
     void invitationDone();
-    void answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file = {});
+    // Tells the host what was answered, and the chat display too.
+    void answerHost(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                    const std::string& file = {});
+    void lookUp(const std::string& nick);
     void AnswerPlayerInfo(const std::string& NickName);
     void ShowPlayerInfo(const std::string& NickName, const std::string& Content);
 
@@ -107,6 +119,7 @@ private:
     std::string profileFrom_; // whose reply the dialog holds, in lower case
     bool asking_ = false;
     bool nextScheduled_ = false;
+    std::optional<InvitationQueue::Invitation> current_; // the invitation being asked or checked
     bool inJoinGame_ = false;
     bool waitingForServer_ = false;
     struct Expected {

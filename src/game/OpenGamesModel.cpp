@@ -1,5 +1,6 @@
 #include "game/OpenGamesModel.h"
 
+#include "lobby/Games.h"
 #include "lobby/Globals.h"
 #include "platform/TextBytes.h"
 
@@ -13,16 +14,11 @@ QString Key(const OpenGame& g)
     return FromBytes(g.key());
 }
 
-// The Game list's name without the file name it may carry, which the tooltip gives: the table has
-// ten columns to show in the window's width.
+// The game's name as a sentence names it, the file name in the tooltip: the table has ten columns to
+// show in the window's width.
 QString GameTitle(const std::string& iwad)
 {
-    for (std::size_t i = 0; i < IWADFiles.size(); ++i)
-        if (QString::compare(FromBytes(IWADFiles[i]), PeerText(iwad), Qt::CaseInsensitive) == 0) {
-            QString title = FromBytes(IWADTitles[i]);
-            const auto open = title.indexOf(QStringLiteral(" ("));
-            return open < 0 ? title : title.left(open);
-        }
+    if (const TGame* game = GameOfIwad(iwad)) return FromBytes(std::string(game->Name));
     return PeerText(iwad);
 }
 

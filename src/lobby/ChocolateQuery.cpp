@@ -1,6 +1,7 @@
 #include "lobby/ChocolateQuery.h"
 
 #include "base/AsciiCase.h"
+#include "lobby/Games.h"
 
 #include <algorithm>
 #include <array>
@@ -55,25 +56,47 @@ private:
     std::size_t at_ = 0;
 };
 
-struct IwadRow {
+// The query numbers the game's modes and missions its own way.
+std::uint8_t WireMode(TGameMode mode)
+{
+    switch (mode) {
+    case TGameMode::Shareware:
+        return kModeShareware;
+    case TGameMode::Registered:
+        return kModeRegistered;
+    case TGameMode::Retail:
+        return kModeRetail;
+    case TGameMode::Commercial:
+        return kModeCommercial;
+    }
+    return kModeUnknown;
+}
+
+std::uint8_t WireMission(TGameMission mission)
+{
+    switch (mission) {
+    case TGameMission::Doom:
+        return kMissionDoom;
+    case TGameMission::Doom2:
+        return kMissionDoom2;
+    case TGameMission::PackTnt:
+        return kMissionTnt;
+    case TGameMission::PackPlut:
+        return kMissionPlutonia;
+    }
+    return kMissionDoom;
+}
+
+// IWADs the Game list does not offer that turn up in games all the same, as the game names them.
+struct OtherIwad {
     std::string_view file;
-    std::array<std::uint8_t, 2> modes; // the second repeats the first when there is one
+    std::uint8_t mode;
     std::uint8_t mission;
 };
-
-// Chocolate Doom's own IWAD table, for the names the Game list offers and a few more that turn up.
-constexpr IwadRow kIwads[] = {
-    {"doom.wad", {kModeRetail, kModeRegistered}, kMissionDoom},
-    {"doom1.wad", {kModeShareware, kModeShareware}, kMissionDoom},
-    {"doom2.wad", {kModeCommercial, kModeCommercial}, kMissionDoom2},
-    {"plutonia.wad", {kModeCommercial, kModeCommercial}, kMissionPlutonia},
-    {"tnt.wad", {kModeCommercial, kModeCommercial}, kMissionTnt},
-    {"freedoom.wad", {kModeCommercial, kModeCommercial}, kMissionDoom2},
-    {"freedoom1.wad", {kModeRetail, kModeRetail}, kMissionDoom},
-    {"freedoom2.wad", {kModeCommercial, kModeCommercial}, kMissionDoom2},
-    {"freedm.wad", {kModeCommercial, kModeCommercial}, kMissionDoom2},
-    {"chex.wad", {kModeRetail, kModeRetail}, kMissionChex},
-    {"hacx.wad", {kModeCommercial, kModeCommercial}, kMissionHacx},
+constexpr OtherIwad kOtherIwads[] = {
+    {"doom1.wad", kModeShareware, kMissionDoom},
+    {"chex.wad", kModeRetail, kMissionChex},
+    {"hacx.wad", kModeCommercial, kMissionHacx},
 };
 
 } // namespace
@@ -139,12 +162,15 @@ bool SpeaksChocolateProtocol(const TQueryReply& reply)
 
 std::optional<TIwadGame> IwadGameOf(std::string_view iwadFileName)
 {
-    for (const IwadRow& row : kIwads) {
-        if (!SameText(row.file, iwadFileName)) continue;
-        TIwadGame game{{row.modes[0]}, row.mission};
-        if (row.modes[1] != row.modes[0]) game.modes.push_back(row.modes[1]);
-        return game;
+    if (const TGame* game = GameOfIwad(iwadFileName)) {
+        TIwadGame fit{{WireMode(game->Mode)}, WireMission(game->Mission)};
+        // A doom.wad may be the registered Doom of three episodes as well as the Ultimate one.
+        if (game->Mode == TGameMode::Retail && game->Mission == TGameMission::Doom)
+            fit.modes.push_back(kModeRegistered);
+        return fit;
     }
+    for (const OtherIwad& other : kOtherIwads)
+        if (SameText(other.file, iwadFileName)) return TIwadGame{{other.mode}, other.mission};
     return std::nullopt;
 }
 
