@@ -94,11 +94,13 @@ int main(int argc, char** argv)
                                  .getWad = getWad});
     window.show();
     Ui::TfrmMain& ui = window.form();
-    const QString tabs[] = {QStringLiteral("tab-chat"), QStringLiteral("tab-host-game"),
-                            QStringLiteral("tab-configuration")};
-    for (int i = 0; i < ui.pcMain->count(); ++i) {
-        ui.pcMain->setCurrentIndex(i);
-        Save(&window, folder, tabs[i]);
+    const std::pair<QWidget*, QString> tabs[] = {{ui.tabChat, QStringLiteral("tab-chat")},
+                                                 {ui.tabOpenGames, QStringLiteral("tab-open-games")},
+                                                 {ui.tabStart, QStringLiteral("tab-host-game")},
+                                                 {ui.tabConfigure, QStringLiteral("tab-configuration")}};
+    for (const auto& [tab, name] : tabs) {
+        ui.pcMain->setCurrentWidget(tab);
+        Save(&window, folder, name);
     }
     // The chat tab once a paste did not fit the input line: the note beside it.
     ui.pcMain->setCurrentWidget(ui.tabChat);

@@ -211,6 +211,9 @@ using TOnPrivmsg = std::function<void(TVortex& Sender, const std::string& Nickna
                                       const std::string& Mask, const std::string& Content)>;
 using TOnNotice =
     std::function<void(TVortex& Sender, const std::string& NickName, const std::string& Content)>;
+// The same notice with the target it was sent to: our nickname, or a channel all its members got.
+using TOnNoticeTo = std::function<void(TVortex& Sender, const std::string& NickName,
+                                       const std::string& Destination, const std::string& Content)>;
 using TOnCannotJoin =
     std::function<void(TVortex& Sender, const std::string& Servername, const std::string& Channel,
                        const std::string& Nick, const std::string& Reason)>;
@@ -379,6 +382,7 @@ public:
     TIrcAction OnMessageAction;
     TOnPrivmsg OnMessagePrivate;
     TOnNotice OnMessageNotice;
+    TOnNoticeTo OnMessageNoticeTo; // main phase, after OnMessageNotice
     TOnCannotJoin OnIRCCannotJoin;
     TOnNickInUse OnIRCNickInUse;
     TOnNickRefused OnIRCNickRefused;

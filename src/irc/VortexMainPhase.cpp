@@ -173,7 +173,9 @@ struct VortexMainPhase::Handlers {
 
     static void notice(TVortex& irc, const Received& m)
     {
-        if (!m.P.empty() && irc.OnMessageNotice) irc.OnMessageNotice(irc, m.nick, m.T);
+        if (m.P.empty()) return;
+        if (irc.OnMessageNotice) irc.OnMessageNotice(irc, m.nick, m.T);
+        if (irc.OnMessageNoticeTo) irc.OnMessageNoticeTo(irc, m.nick, m.A, m.T);
     }
 
     static void invite(TVortex& irc, const Received& m)

@@ -41,6 +41,8 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
     subscribe();
     reconnectTimer_.setSingleShot(true);
     connect(&reconnectTimer_, &QTimer::timeout, this, [this] { guard_.run([this] { reconnectNow(); }); });
+    autoTimer_.setSingleShot(true);
+    connect(&autoTimer_, &QTimer::timeout, this, [this] { guard_.run([this] { drainAutomated(); }); });
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         guard_.run([this] {
@@ -270,10 +272,38 @@ void TLobbySession::reconnectNow()
     withPassword([this] { startAttempt(); });
 }
 
+void TLobbySession::sendAutomated(const std::string& to, const std::string& text, const std::string& tag)
+{
+    if (!irc_.IsConnected()) return;
+    auto_.push({to, text, tag});
+    drainAutomated();
+}
+
+void TLobbySession::dropAutomated(const std::string& tag)
+{
+    auto_.drop(tag);
+}
+
+void TLobbySession::drainAutomated()
+{
+    const auto now = VortexClock::now();
+    while (auto line = auto_.take(now))
+        if (irc_.IsConnected()) irc_.Notice(line->to, line->text);
+    if (const auto next = auto_.nextAt()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+        autoTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
+    } else {
+        autoTimer_.stop();
+    }
+}
+
 void TLobbySession::connectionEnded()
 {
     refresh_.reset();
     refreshTimer_.stop();
+    // What waits was meant for this connection's lobby.
+    auto_.clear();
+    autoTimer_.stop();
     if (closing_) return;
     const bool wasUp = std::exchange(registered_, false);
     if (const std::string why = ConnectionEndText(irc_.ConnectionEnd(), where()); why.empty())
@@ -299,6 +329,13 @@ void TLobbySession::armLobbyRefresh()
     }
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - VortexClock::now()).count();
     refreshTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
+}
+
+bool IsChannelTarget(std::string_view destination)
+{
+    // Channels, a channel's operators or voiced members ("@#room"), and server masks ("$*").
+    return destination.empty() ||
+           std::string_view("#&+!@%~$").find(destination.front()) != std::string_view::npos;
 }
 
 template <typename EmitSignal> void TLobbySession::deliver(const EmitSignal& emitSignal)
@@ -365,8 +402,14 @@ void TLobbySession::subscribe()
     c.OnMessagePrivate = [this](TVortex&, S nick, S ident, S mask, S content) {
         deliver([&] { emit MessagePrivate(nick, ident, mask, content); });
     };
-    c.OnMessageNotice = [this](TVortex&, S nick, S content) {
-        deliver([&] { emit MessageNotice(nick, content); });
+    // A text meant for one user counts only when it was sent to us alone: a channel's notice reaches
+    // every member, and an invitation there would be asked of all of them.
+    c.OnMessageNoticeTo = [this](TVortex&, S nick, S destination, S content) {
+        if (!IsChannelTarget(destination)) {
+            deliver([&] { emit MessageNotice(nick, content); });
+        } else if (SameText(destination, LobbyChannel)) {
+            deliver([&] { emit ChannelNotice(nick, destination, content); });
+        }
     };
     c.BeforePrivateMessage = [this](TVortex&, S destination, S content) {
         deliver([&] { emit BeforePrivateMessage(destination, content); });
@@ -421,6 +464,7 @@ void TLobbySession::close(const std::string& quitMessage)
     reconnectTimer_.stop();
     refreshTimer_.stop();
     if (irc_.IsConnected()) {
+        deliver([&] { emit Quitting(); });
         irc_.Quit(quitMessage);
         // The program ends next: the line must be on the wire before the socket goes.
         if (ownSocket_) ownSocket_->flush();

@@ -96,6 +96,7 @@ const BoxBinding kBoxBindings[] = {
     {&SettingsView::chkDoom191demo, "Use_Doom191_Demo"},
     {&SettingsView::chkMapGamePort, "Map_Game_Port"},
     {&SettingsView::chkPlainLoginNearby, "Plain_Login_Nearby"},
+    {&SettingsView::chkPingListedGames, "Ping_Listed_Games"},
 };
 const NumberBinding kNumberBindings[] = {
     {&SettingsView::edtChatLines, "Chat_Lines"},

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -41,7 +42,8 @@ struct HostControls {
     QPushButton* btnGetIP = new QPushButton(tabStart);
     QLineEdit* edtPortNum = edit("2342");
     QCheckBox *chkDedicated = new QCheckBox(tabStart), *chkExtraTic = new QCheckBox(tabStart),
-              *chkOldsync = new QCheckBox(tabStart);
+              *chkOldsync = new QCheckBox(tabStart), *chkOpenGame = new QCheckBox(tabStart);
+    QSpinBox* spnPlayersWanted = spin();
     QLineEdit* edtCommandLine = edit("");
     QPushButton* btnStart = new QPushButton(tabStart);
     HostControls() { pcMain.addTab(tabStart, QStringLiteral("Host Game")); }
@@ -55,6 +57,13 @@ struct HostControls {
         return g;
     }
     QLineEdit* edit(const char* text) { return new QLineEdit(QString::fromLatin1(text), tabStart); }
+    QSpinBox* spin()
+    {
+        auto* s = new QSpinBox(tabStart);
+        s->setRange(kLeastPlayersWanted, kMostPlayersWanted);
+        s->setValue(kMostPlayersWanted);
+        return s;
+    }
 
     HostView view(QWidget* window)
     {
@@ -87,6 +96,8 @@ struct HostControls {
                 .chkDedicated = chkDedicated,
                 .chkExtraTic = chkExtraTic,
                 .chkOldsync = chkOldsync,
+                .chkOpenGame = chkOpenGame,
+                .spnPlayersWanted = spnPlayersWanted,
                 .edtCommandLine = edtCommandLine,
                 .btnStart = btnStart};
     }

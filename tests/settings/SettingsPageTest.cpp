@@ -31,7 +31,7 @@ struct LooseSettingsPage {
         btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
         chkAlertOnHighlight, chkChatLog, chkClientRecordDemo, chkHostRecordDemo, chkDoom191demo,
-        chkMapGamePort, chkPlainLoginNearby;
+        chkMapGamePort, chkPingListedGames, chkPlainLoginNearby;
     QSpinBox edtChatLines;
     QLabel lblGameSearch;
     QListWidget lstPWADSearch;
@@ -91,6 +91,7 @@ struct LooseSettingsPage {
                          .lbledtHostDemoFilename = &lbledtHostDemoFilename,
                          .chkDoom191demo = &chkDoom191demo,
                          .chkMapGamePort = &chkMapGamePort,
+                         .chkPingListedGames = &chkPingListedGames,
                          .btnTSOConfig = &btnTSOConfig,
                          .btnSaveMainConfig = &btnSaveMainConfig},
             t.session, t.dialogs);
