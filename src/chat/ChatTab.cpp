@@ -184,6 +184,9 @@ TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObj
     view_.pnlFind->hide();
     display_.setLineLimit(view_.edtChatLines->value());
     display_.onLinkClicked = [this](const QUrl& url) { dialogs_.openUrl(url); };
+    foldsQuiet_.setSingleShot(true);
+    foldsQuiet_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(TNetsplits::FoldGap) +
+                            std::chrono::milliseconds(100));
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     WindowIsActive = [this] { return view_.window->window()->isActiveWindow(); };
     bind();
@@ -231,6 +234,7 @@ void TChatTab::bind()
     });
     g.on(view_.edtFind, &QLineEdit::textEdited, this, [this] { view_.lblFindResult->clear(); });
 
+    g.on(&foldsQuiet_, &QTimer::timeout, this, &TChatTab::endQuietFolds);
     g.on(view_.edtChatLines, &QSpinBox::valueChanged, this,
          [this](int lines) { display_.setLineLimit(lines); });
     g.on(view_.chkChatLog, &QCheckBox::toggled, this, &TChatTab::chatLogToggled);
@@ -400,6 +404,7 @@ void TChatTab::sckIRCSocketDisconnect()
 {
     // Nobody is known to be in the lobby once we are out of it.
     lobbyWhoAsked_.reset();
+    endAllFolds();
     nicks_.clear();
     clients_.clear();
     recomputeCounter();
@@ -590,6 +595,13 @@ void TChatTab::sckIRCUserJoin(const std::string& Nickname, const std::string& /*
 {
     const QString nick = W(Nickname);
     nicks_.insertSorted(nick);
+    if (!netsplits_.empty()) {
+        const TNetsplits::Verdict folded = netsplits_.join(Nickname, session_.irc().LineArrived());
+        if (folded.fold) {
+            showFold(folded);
+            return;
+        }
+    }
     QString& line = startLine();
     line += u"* ";
     line += nick;
@@ -627,7 +639,38 @@ void TChatTab::sckIRCUserQuit(const std::string& Nickname, const std::string& /*
                               const std::string& /*Host*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
-    userLeft(Nickname, u" has Quit (", Reason);
+    const TNetsplits::Verdict folded = netsplits_.quit(Nickname, Reason, session_.irc().LineArrived());
+    if (!folded.fold) {
+        userLeft(Nickname, u" has Quit (", Reason);
+        return;
+    }
+    ApplyLeave(nicks_, clients_, W(Nickname));
+    showFold(folded);
+    recomputeCounter();
+}
+
+void TChatTab::showFold(const TNetsplits::Verdict& folded)
+{
+    if (session_.closing()) return;
+    const TNetFold& fold = *folded.fold;
+    // Made when shown: a burst of quits in one pass makes the line once, not once a quit.
+    if (!display_.touchLive(fold.id))
+        display_.addLive(fold.id, [fold = folded.fold] { return NetFoldLine(*fold); });
+    if (!foldsQuiet_.isActive()) foldsQuiet_.start();
+}
+
+void TChatTab::endQuietFolds()
+{
+    for (const std::uint64_t id : netsplits_.closeQuiet(session_.irc().Clock()))
+        display_.endLive(id);
+    if (netsplits_.anyOpen()) foldsQuiet_.start();
+}
+
+void TChatTab::endAllFolds()
+{
+    for (const std::uint64_t id : netsplits_.reset())
+        display_.endLive(id);
+    foldsQuiet_.stop();
 }
 
 void TChatTab::sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker,

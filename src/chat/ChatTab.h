@@ -7,12 +7,14 @@
 #include "chat/ChatDisplay.h"
 #include "chat/InputLine.h"
 #include "chat/NickListModel.h"
+#include "chat/Netsplits.h"
 #include "chat/NickRules.h"
 #include "irc/VortexLink.h"
 #include "session/LobbyRoster.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -175,6 +177,11 @@ private:
     void userLeft(const QString& nick, const QString& line);
     // "* nick" + saying + reason + ")": a part's or a quit's line, built in the reused buffer.
     void userLeft(const std::string& nickname, QStringView saying, const std::string& reason);
+    // A quit or join folded into a netsplit's line: the line is shown, or made again.
+    void showFold(const TNetsplits::Verdict& folded);
+    // The folds that have gone quiet end; their lines are final.
+    void endQuietFolds();
+    void endAllFolds();
     void recomputeCounter();
     int selectedClientCount() const;
     bool ignored(const std::string& nick) const;
@@ -195,6 +202,8 @@ private:
     std::optional<VortexClock::time_point> lobbyWhoAsked_;
     std::optional<VortexClock::time_point> lastHighlightNotice_; // when Highlighted was last told
     TNamesGatherer names_;
+    TNetsplits netsplits_;
+    QTimer foldsQuiet_; // runs while a fold is open
     TNickFallback nickFallback_;
     int nickRefusals_ = 0;
     bool nickGivenUp_ = false;
