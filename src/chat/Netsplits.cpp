@@ -87,27 +87,34 @@ void TNetsplits::forget(VortexClock::time_point now)
 
 TNetsplits::Verdict TNetsplits::quit(std::string_view nick, std::string_view reason, VortexClock::time_point now)
 {
-    const auto servers = NetsplitServers(reason);
-    if (!servers) return {};
-    forget(now);
+    const auto takesQuits = [now](const Split& s) { return s.quitsOpen && now - s.lastQuit <= FoldGap; };
     Split* split = nullptr;
-    for (auto it = splits_.rbegin(); it != splits_.rend() && !split; ++it)
-        if (it->quitsOpen && now - it->lastQuit <= FoldGap && it->quits->near == servers->near &&
-            it->quits->far == servers->far)
-            split = &*it;
-    const bool fresh = split == nullptr;
-    if (fresh) {
-        if (splits_.size() == MaxSplits) splits_.pop_front();
-        Split& s = splits_.emplace_back();
-        s.quits = std::make_shared<TNetFold>();
-        s.quits->id = nextId_++;
-        s.quits->near = servers->near;
-        s.quits->far = servers->far;
-        split = &s;
+    // A split's quits all carry one reason: the newest split's is compared before any other look.
+    if (!splits_.empty() && splits_.back().reason == reason && takesQuits(splits_.back())) {
+        split = &splits_.back();
+    } else {
+        const auto servers = NetsplitServers(reason);
+        if (!servers) return {};
+        forget(now);
+        for (auto it = splits_.rbegin(); it != splits_.rend() && !split; ++it)
+            if (takesQuits(*it) && it->quits->near == servers->near && it->quits->far == servers->far)
+                split = &*it;
+        if (!split) {
+            if (splits_.size() == MaxSplits) splits_.pop_front();
+            split = &splits_.emplace_back();
+            split->reason = reason;
+            split->quits = std::make_shared<TNetFold>();
+            split->quits->id = nextId_++;
+            split->quits->near = servers->near;
+            split->quits->far = servers->far;
+            split->lastQuit = now;
+            split->away.insert(NickKey(nick));
+            return add(split->quits, true, nick);
+        }
     }
     split->lastQuit = now;
     if (split->away.size() < MaxUsersPerSplit) split->away.insert(NickKey(nick));
-    return add(split->quits, fresh, nick);
+    return add(split->quits, false, nick);
 }
 
 TNetsplits::Verdict TNetsplits::join(std::string_view nick, VortexClock::time_point now)

@@ -74,6 +74,7 @@ public:
 private:
     struct Split {
         std::shared_ptr<TNetFold> quits, joins;
+        std::string reason; // as it came
         bool quitsOpen = true, joinsOpen = false;
         VortexClock::time_point lastQuit, lastJoin;
         std::unordered_set<std::string> away; // folded nicknames of the users still away
