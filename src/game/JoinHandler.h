@@ -78,7 +78,8 @@ private:
     Dialogs& dialogs_;
     GameLauncher& launcher_;
     GetWadBinding& getWad_;
-    TfrmPlayerLookup* frmPlayerLookup = nullptr; // created hidden, a child window of the main window
+    TfrmPlayerLookup* lookupDialog();
+    TfrmPlayerLookup* frmPlayerLookup = nullptr; // a child window of the main window, once made
     InvitationQueue queue_;
     ReplyBudget replies_;
     // Profile requests we sent, by nickname in lower case, for the half minute in which the other side
