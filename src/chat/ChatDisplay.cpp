@@ -120,7 +120,7 @@ void TChatDisplay::queueFlush()
 {
     if (flushQueued_) return;
     flushQueued_ = true;
-    QMetaObject::invokeMethod(this, &TChatDisplay::flush, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TChatDisplay::flushSome, Qt::QueuedConnection);
 }
 
 TChatDisplay::Live* TChatDisplay::live(std::uint64_t id)
@@ -208,10 +208,30 @@ void TChatDisplay::clear()
 void TChatDisplay::flush()
 {
     flushQueued_ = false;
+    show(pending_.size());
+}
+
+void TChatDisplay::flushSome()
+{
+    // A flood's lines go in a slice at a time, each in a pass of its own, so what the server sends
+    // meanwhile (a PING among it) is read between slices rather than after all of them.
+    flushQueued_ = false;
+    show(std::min(pending_.size(), MaxLinesPerPass));
+    if (!pending_.empty()) queueFlush();
+}
+
+void TChatDisplay::show(std::size_t count)
+{
     if (pending_.empty() && std::none_of(live_.begin(), live_.end(), [](const Live& l) { return l.dirty; }))
         return;
-    if (lineLimit_ > 0 && pending_.size() > std::size_t(lineLimit_))
-        dropPending(pending_.size() - std::size_t(lineLimit_));
+    if (lineLimit_ > 0 && pending_.size() > std::size_t(lineLimit_)) {
+        const std::size_t dropped = pending_.size() - std::size_t(lineLimit_);
+        dropPending(dropped);
+        count = count > dropped ? count - dropped : 0;
+    }
+    count = std::min(count, pending_.size());
+    // Where the lines of this slice end in run_: before the next waiting line's break.
+    const qsizetype sliceEnd = count < pending_.size() ? pending_[count].start - 1 : run_.size();
     QTextDocument* doc = edit_->document();
     QScrollBar* bar = edit_->verticalScrollBar();
     // A reader scrolled back keeps the lines in view while the oldest ones go; at the end, the
@@ -234,10 +254,10 @@ void TChatDisplay::flush()
     };
     // Plain lines go in together, as one text; a marked line or one with a link goes in on its own,
     // with its formats.
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const Pending& p = pending_[i];
         if (p.mark == Mark::None && !p.mayLink && p.live == 0) continue;
-        const qsizetype end = i + 1 < pending_.size() ? pending_[i + 1].start - 1 : run_.size();
+        const qsizetype end = i + 1 < count ? pending_[i + 1].start - 1 : sliceEnd;
         if (p.live != 0) {
             insertPlain(end); // its stamp with what came before
             from = end;
@@ -274,12 +294,16 @@ void TChatDisplay::flush()
         }
         cursor.insertText(line.mid(at), base);
     }
-    insertPlain(run_.size());
+    insertPlain(sliceEnd);
     for (Live& l : live_)
         if (l.dirty) rewriteLive(l, cursor);
     cursor.endEditBlock();
-    pending_.clear();
-    run_.clear();
+    if (count == pending_.size()) {
+        pending_.clear();
+        run_.clear();
+    } else {
+        dropPending(count);
+    }
     trim(std::max(lineLimit_ / 10, 50));
 
     if (following) {

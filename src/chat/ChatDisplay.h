@@ -47,6 +47,8 @@ public:
     void endLive(std::uint64_t id);
     // Live lines kept at most; the oldest ends when one more begins.
     static constexpr std::size_t MaxLive = 8;
+    // Lines shown in one pass of the event loop at most; the rest follow in the next ones.
+    static constexpr std::size_t MaxLinesPerPass = 1000;
     // A line's text is cut to this many characters (and "…").
     static constexpr qsizetype MaxLineChars = 1000;
 
@@ -75,6 +77,9 @@ protected:
 
 private:
     const QString& stamp();
+    // Shows the first count waiting lines (and rewrites the touched live lines).
+    void show(std::size_t count);
+    void flushSome();
     // Drops the oldest lines down to the limit once there are more than slack beyond it.
     void trim(int slack);
     // Forgets the waiting lines before the first one to keep.

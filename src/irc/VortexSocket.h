@@ -30,6 +30,9 @@ class VortexSocket : public QObject, public VortexLink {
 public:
     static constexpr std::uint16_t NotConnected = 10057; // send on a closed socket, as Winsock numbers it
     static constexpr qint64 ReadBufferCap = 64 * 1024;
+    // How long one pass of the event loop may go on reading what has already arrived: a netsplit's
+    // 2,500 quits, three pieces, are handled in one pass; a flood still gives the window its turn.
+    static constexpr qint64 PullBudgetMs = 3;
 
     explicit VortexSocket(QObject* parent = nullptr);
     ~VortexSocket() override;
@@ -86,6 +89,8 @@ private:
     bool failed_ = false; // the attempt failed: sends until the close report go nowhere
     bool closeReported_ = false;
     bool continuationPosted_ = false; // a queued deliverLines is waiting on the event loop
+    bool pulling_ = false;            // waiting for data already arrived, inside deliverLines
+    bool pull(QTcpSocket* socket);
     std::uint16_t lastError_ = 0;
     std::string tlsProblem_; // the certificate problems of the current attempt
     int reporting_ = 0;      // reports being delivered, nested ones counted
