@@ -65,8 +65,6 @@ void TfrmMain::Changelog1Click()
 
 void TfrmMain::About1Click()
 {
-    // Made when first asked for: nothing of it is needed before, and the window comes up sooner.
-    if (AboutBox == nullptr) AboutBox = new TAboutBox(this);
     if (!AboutBox->isVisible()) {
         QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
         if (screen != nullptr) {

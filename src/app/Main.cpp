@@ -355,6 +355,7 @@ void TfrmMain::FormCreate()
         *session_, deps_.dialogs, deps_.gameSearch.value_or(PlacesFrom(CurrentGameEnvironment())));
     settings_->LoadSettingsAtStart();
 
+    AboutBox = new TAboutBox(this);
     createSubsystems();
     session_->irc().Loaded();
 }

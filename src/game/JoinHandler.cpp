@@ -62,6 +62,7 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& r
     : QObject(parent), view_(view), session_(session), roster_(roster), dialogs_(dialogs),
       launcher_(launcher), getWad_(getWad)
 {
+    frmPlayerLookup = new TfrmPlayerLookup(session_.state().PlayerLookupInfo, dialogs_, view_.window);
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     AlertBeep = [] { QApplication::beep(); };
     Now = [] { return std::chrono::steady_clock::now(); };
@@ -216,15 +217,7 @@ void TJoinHandler::ShowPlayerInfo(const std::string& NickName, const std::string
     TPlayerInfo reply;
     DecodePlayerInfo(Content, reply);
     session_.state().PlayerLookupInfo = reply;
-    lookupDialog()->ShowProfile();
-}
-
-TfrmPlayerLookup* TJoinHandler::lookupDialog()
-{
-    // Made with the first profile to show: most sessions never show one.
-    if (frmPlayerLookup == nullptr)
-        frmPlayerLookup = new TfrmPlayerLookup(session_.state().PlayerLookupInfo, dialogs_, view_.window);
-    return frmPlayerLookup;
+    frmPlayerLookup->ShowProfile();
 }
 
 void TJoinHandler::Lookup1Click()
@@ -238,7 +231,7 @@ void TJoinHandler::Lookup1Click()
                   [&](const auto& entry) { return now - entry.second >= ReplyBudget::kPerSender; });
     const std::string key = NickKey(nick);
     if (lookedUp_.contains(key)) {
-        if (profileFrom_ == key) lookupDialog()->ShowProfile();
+        if (profileFrom_ == key) frmPlayerLookup->ShowProfile();
         return;
     }
     lookedUp_[key] = now;

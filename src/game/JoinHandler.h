@@ -78,8 +78,7 @@ private:
     Dialogs& dialogs_;
     GameLauncher& launcher_;
     GetWadBinding& getWad_;
-    TfrmPlayerLookup* lookupDialog();
-    TfrmPlayerLookup* frmPlayerLookup = nullptr; // a child window of the main window, once made
+    TfrmPlayerLookup* frmPlayerLookup = nullptr; // created hidden, a child window of the main window
     InvitationQueue queue_;
     ReplyBudget replies_;
     // Profile requests we sent, by nickname in lower case, for the half minute in which the other side
