@@ -175,10 +175,15 @@ void TChatDisplay::rewriteLive(Live& l, QTextCursor& cursor)
     }
     cursor.setPosition(block.position() + l.stamp);
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(liveText(l), QTextCharFormat());
+}
+
+QString TChatDisplay::liveText(const Live& l)
+{
     QString text = l.text();
     if (text.size() > MaxLineChars) text = text.first(MaxLineChars) + u'\u2026';
     MakeVisible(text.data(), text.data() + text.size());
-    cursor.insertText(text, QTextCharFormat());
+    return text;
 }
 
 void TChatDisplay::dropPending(std::size_t first)
@@ -262,16 +267,13 @@ void TChatDisplay::show(std::size_t count)
             insertPlain(end); // its stamp with what came before
             from = end;
             Live* l = live(p.live);
-            if (!l) continue; // ended before it was shown: the stamp alone would say nothing
+            if (!l) continue; // every way of ending one shows it first; a stamp stays all the same
             l->shown = true;
             l->dirty = false;
             QTextBlock block = cursor.block();
             block.setUserState(int(l->id & 0x3fffffff));
             l->at = QTextCursor(block);
-            QString text = l->text();
-            if (text.size() > MaxLineChars) text = text.first(MaxLineChars) + u'\u2026';
-            MakeVisible(text.data(), text.data() + text.size());
-            cursor.insertText(text, plain);
+            cursor.insertText(liveText(*l), plain);
             continue;
         }
         const QString line = run_.sliced(p.start, end - p.start);

@@ -88,6 +88,8 @@ private:
     Live* live(std::uint64_t id);
     void queueFlush();
     void rewriteLive(Live& l, QTextCursor& cursor);
+    // Its text as shown: cut, hidden characters made visible.
+    static QString liveText(const Live& l);
 
     QPlainTextEdit* edit_;
     QString stamp_;
