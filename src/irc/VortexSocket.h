@@ -32,7 +32,7 @@ public:
     static constexpr qint64 ReadBufferCap = 64 * 1024;
     // How long one pass of the event loop may go on reading what has already arrived: a netsplit's
     // 2,500 quits, three pieces, are handled in one pass; a flood still gives the window its turn.
-    static constexpr qint64 PullBudgetMs = 3;
+    static constexpr qint64 PullBudgetMs = 2;
 
     explicit VortexSocket(QObject* parent = nullptr);
     ~VortexSocket() override;
