@@ -2,34 +2,24 @@
 #include "platform/InstallLayout.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 
-QStringList GetWadLibrary::folders(const QString& programDir)
+namespace {
+// The program's calls into the library and what they gave back; off unless asked for.
+Q_LOGGING_CATEGORY(lcGetWadCalls, "kestrune.getwad", QtWarningMsg)
+} // namespace
+
+std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QString* error)
 {
+    std::unique_ptr<GetWadLibrary> lib(new GetWadLibrary);
     // Only our own copies, by full path: the one beside the program (build tree, portable copy), then
     // the installed private folder. A library search path must not decide what gets loaded.
     QStringList folders{programDir};
     if (const QString installed = PrivateLibraryFolder(programDir); !installed.isEmpty())
         folders << installed;
-    return folders;
-}
-
-bool GetWadLibrary::present(const QString& programDir)
-{
-    const QStringList names{QStringLiteral("libgetwad.so"), QStringLiteral("getwad.dll"),
-                            QStringLiteral("libgetwad.dylib")};
-    for (const QString& folder : folders(programDir))
-        for (const QString& name : names)
-            if (QFileInfo(QDir(folder).filePath(name)).isFile()) return true;
-    return false;
-}
-
-std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QString* error)
-{
-    std::unique_ptr<GetWadLibrary> lib(new GetWadLibrary);
     QStringList problems;
-    for (const QString& folder : folders(programDir)) {
+    for (const QString& folder : folders) {
         lib->library_.setFileName(QDir(folder).filePath(QStringLiteral("getwad")));
         if (lib->library_.load()) break;
         problems << lib->library_.errorString();
@@ -51,10 +41,15 @@ std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QS
 int GetWadLibrary::fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
                          const std::string& iniFile, const std::string& section)
 {
-    return fetch_(parent, wadName.c_str(), directory.c_str(), 0, iniFile.c_str(), section.c_str());
+    qCDebug(lcGetWadCalls).noquote() << "getwad_fetch" << QString::fromStdString(wadName) << "into"
+                                     << QString::fromStdString(directory);
+    const int saved = fetch_(parent, wadName.c_str(), directory.c_str(), 0, iniFile.c_str(), section.c_str());
+    qCDebug(lcGetWadCalls) << "getwad_fetch gave" << saved;
+    return saved;
 }
 
 void GetWadLibrary::setup(QWidget* parent, const std::string& iniFile, const std::string& section)
 {
+    qCDebug(lcGetWadCalls).noquote() << "getwad_setup" << QString::fromStdString(iniFile);
     setup_(parent, 0, iniFile.c_str(), section.c_str());
 }

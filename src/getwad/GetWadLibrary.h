@@ -7,15 +7,12 @@
 
 #include <QLibrary>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 class GetWadLibrary : public GetWadBinding {
 public:
     // Null, with the reason in `error`, when the library or one of its entry points is missing.
     static std::unique_ptr<GetWadLibrary> load(const QString& programDir, QString* error);
-    // Whether a copy is where load looks, without loading it (and the archive libraries with it).
-    static bool present(const QString& programDir);
 
     int fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
               const std::string& iniFile, const std::string& section) override;
@@ -23,7 +20,6 @@ public:
 
 private:
     GetWadLibrary() = default;
-    static QStringList folders(const QString& programDir);
 
     QLibrary library_;
     getwad_fetch_fn fetch_ = nullptr;

@@ -3,7 +3,6 @@
 #include "irc/Vortex.h"
 
 #include <QAbstractEventDispatcher>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
@@ -201,10 +200,8 @@ void VortexSocket::open(const VortexEndpoint& where)
     else
         connect(
             sock, &QTcpSocket::connected, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
-    // Lines are handed on as soon as they are read, not queued behind the window's painting: a burst
-    // read in several pieces would otherwise wait a repaint (and its trip to the display server)
-    // between pieces. Qt reports new data only from its event loop, never inside one of our calls.
-    connect(sock, &QTcpSocket::readyRead, sock, [this, sock] { onReadyRead(sock); });
+    connect(
+        sock, &QTcpSocket::readyRead, sock, [this, sock] { onReadyRead(sock); }, Qt::QueuedConnection);
     connect(
         sock, &QTcpSocket::disconnected, sock, [this, sock] { onDisconnected(sock); }, Qt::QueuedConnection);
     connect(
@@ -412,16 +409,7 @@ void VortexSocket::onConnected(QTcpSocket* sock)
 
 void VortexSocket::onReadyRead(QTcpSocket* sock)
 {
-    if (current(sock) && !pulling_) deliverLines(sock);
-}
-
-bool VortexSocket::pull(QTcpSocket* sock)
-{
-    // Reports what arrived at once (its readyRead comes while this waits): the loop that asked takes it.
-    pulling_ = true;
-    const bool got = sock->waitForReadyRead(0);
-    pulling_ = false;
-    return got && sock->bytesAvailable() > 0;
+    if (current(sock)) deliverLines(sock);
 }
 
 // A handler may run a nested event loop (a question box). Lines already read wait in the splitter, the
@@ -431,18 +419,11 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
 {
     const QPointer<QTcpSocket> alive(sock);
     std::string line; // the splitter's view would not survive what a nested delivery reads
-    QElapsedTimer pass;
-    pass.start();
     while (!alive.isNull() && current(sock) && !closeReported_) {
         const std::string_view next = splitter_.next();
         if (next.empty()) {
             char chunk[16384];
-            // A burst comes in pieces of the read buffer's size; the next piece is usually waiting already.
-            // Taken within a short budget, a burst is handled whole before the window repaints, instead of
-            // a repaint (and its trip to the display server) between pieces.
-            if (sock->bytesAvailable() <= 0 &&
-                (pulling_ || pass.elapsed() >= PullBudgetMs || !pull(sock) || alive.isNull() || !current(sock)))
-                break;
+            if (sock->bytesAvailable() <= 0) break;
             const qint64 n = sock->read(chunk, sizeof chunk);
             if (n <= 0) break;
             // The engine's lag watch takes the time a read, not a line.

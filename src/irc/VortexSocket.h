@@ -29,10 +29,10 @@ class VortexSocket : public QObject, public VortexLink {
     Q_OBJECT
 public:
     static constexpr std::uint16_t NotConnected = 10057; // send on a closed socket, as Winsock numbers it
-    static constexpr qint64 ReadBufferCap = 64 * 1024;
-    // How long one pass of the event loop may go on reading what has already arrived: a netsplit's
-    // 2,500 quits, three pieces, are handled in one pass; a flood still gives the window its turn.
-    static constexpr qint64 PullBudgetMs = 2;
+    // A netsplit's 2,500 quits (about 140 KB) are read, and answered, in one pass, not in three with a
+    // repaint of the window (and its trip to the display server) between them; a flood's pass stays
+    // a few milliseconds.
+    static constexpr qint64 ReadBufferCap = 192 * 1024;
 
     explicit VortexSocket(QObject* parent = nullptr);
     ~VortexSocket() override;
@@ -89,8 +89,6 @@ private:
     bool failed_ = false; // the attempt failed: sends until the close report go nowhere
     bool closeReported_ = false;
     bool continuationPosted_ = false; // a queued deliverLines is waiting on the event loop
-    bool pulling_ = false;            // waiting for data already arrived, inside deliverLines
-    bool pull(QTcpSocket* socket);
     std::uint16_t lastError_ = 0;
     std::string tlsProblem_; // the certificate problems of the current attempt
     int reporting_ = 0;      // reports being delivered, nested ones counted
