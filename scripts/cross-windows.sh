@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Qt-free core (lobby, IRC engine, Qt-free platform parts) and its unit tests for
+# Cross-builds the Qt-free core (lobby, IRC engine, Qt-free platform parts, the session's and the
+# game's rules) and its unit tests for
 # 64-bit Windows with MinGW-w64 in build-windows/, and runs the tests under wine through ctest.
 # Arguments go to ctest (for example -R FileChecksum). KESTRUNE_JOBS caps the parallel jobs.
 set -euo pipefail

@@ -9,7 +9,7 @@ PACKAGES=(
     libarchive-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     ngircd ii
     inspircd atheme-services openssl libltdl7
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin

@@ -187,7 +187,8 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
             request.CmdLine = HostRequestCmdLine(tab);
             for (const auto& entry : tab.pwads) {
                 current = entry;
-                const auto cut = entry.find_last_of(std::string("\\") + PathDelim);
+                // Windows takes '/' between folders as well as '\\' (Qt writes '/' there too).
+                const auto cut = entry.find_last_of("/\\");
                 const std::string name = cut == std::string::npos ? entry : entry.substr(cut + 1);
                 request.PWADs.push_back({name, context.checksum(entry)});
             }

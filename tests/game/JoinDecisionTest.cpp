@@ -47,7 +47,7 @@ protected:
 
     std::string write(const std::string& relative, const std::string& content)
     {
-        const fs::path path = root / relative;
+        const fs::path path = root / fs::path(relative).make_preferred();
         std::ofstream(path, std::ios::binary) << content;
         return path.string();
     }
