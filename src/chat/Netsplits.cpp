@@ -67,7 +67,8 @@ QString NetFoldLine(const TNetFold& fold)
         AppendFromWire(line, fold.first[i]);
     }
     if (fold.count > fold.first.size())
-        line += QStringLiteral(" and %1 more").arg(QString::fromStdString(GroupedCount(fold.count - fold.first.size())));
+        line += QStringLiteral(" and %1 more")
+                    .arg(QString::fromStdString(GroupedCount(fold.count - fold.first.size())));
     return line;
 }
 
@@ -81,11 +82,13 @@ TNetsplits::Verdict TNetsplits::add(const std::shared_ptr<TNetFold>& fold, bool 
 void TNetsplits::forget(VortexClock::time_point now)
 {
     // Oldest first: the splits at the front are the first to be old enough.
-    while (!splits_.empty() && now - std::max(splits_.front().lastQuit, splits_.front().lastJoin) > Remembered)
+    while (!splits_.empty() &&
+           now - std::max(splits_.front().lastQuit, splits_.front().lastJoin) > Remembered)
         splits_.pop_front();
 }
 
-TNetsplits::Verdict TNetsplits::quit(std::string_view nick, std::string_view reason, VortexClock::time_point now)
+TNetsplits::Verdict TNetsplits::quit(std::string_view nick, std::string_view reason,
+                                     VortexClock::time_point now)
 {
     const auto takesQuits = [now](const Split& s) { return s.quitsOpen && now - s.lastQuit <= FoldGap; };
     Split* split = nullptr;
@@ -169,5 +172,6 @@ std::vector<std::uint64_t> TNetsplits::reset()
 
 bool TNetsplits::anyOpen() const
 {
-    return std::any_of(splits_.begin(), splits_.end(), [](const Split& s) { return s.quitsOpen || s.joinsOpen; });
+    return std::any_of(splits_.begin(), splits_.end(),
+                       [](const Split& s) { return s.quitsOpen || s.joinsOpen; });
 }

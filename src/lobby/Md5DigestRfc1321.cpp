@@ -29,7 +29,8 @@ constexpr std::uint32_t Rotate(std::uint32_t x, int n)
 
 std::uint32_t LittleEndian(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 } // namespace
@@ -37,7 +38,7 @@ std::uint32_t LittleEndian(const unsigned char* p)
 struct Md5Digest::State {
     std::uint32_t h[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
     unsigned char block[64] = {};
-    std::size_t filled = 0; // bytes waiting in block
+    std::size_t filled = 0;   // bytes waiting in block
     std::uint64_t length = 0; // bytes fed in all
 
     void compress(const unsigned char* data)
@@ -47,7 +48,11 @@ struct Md5Digest::State {
             m[i] = LittleEndian(data + 4 * i);
         std::uint32_t v[4] = {h[0], h[1], h[2], h[3]};
         // The 64 steps unrolled, each with its own constants: the loop's branches cost a third.
-        [&]<int... I>(std::integer_sequence<int, I...>) { (step<I>(v, m), ...); }(std::make_integer_sequence<int, 64>());
+        [&]<int... I>(std::integer_sequence<int, I...>)
+        {
+            (step<I>(v, m), ...);
+        }
+        (std::make_integer_sequence<int, 64>());
         for (int i = 0; i < 4; ++i)
             h[i] += v[i];
     }

@@ -92,6 +92,8 @@ QString VisibleText(QString text)
     QChar* p = text.data();
     MakeVisible(p, p + text.size());
     return text;
+}
+
 QString PeerText(std::string_view bytes)
 {
     return VisibleText(FromWire(bytes));

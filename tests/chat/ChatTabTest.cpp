@@ -232,9 +232,10 @@ TEST(ChatTab, ANetsplitIsOneLineAndItsReturnAnother)
     };
     for (int i = 0; i < 20; ++i)
         quit(i, i == 12 ? "Quit: later" : "hub.test leaf.test");
-    EXPECT_EQ(c.lines(), (QStringList{"* Netsplit hub.test <-> leaf.test, 19 quit: u0, u1, u2, u3, u4, u5, u6, "
-                                      "u7, u8, u9 and 9 more",
-                                      "* u12 has Quit (Quit: later)"}));
+    EXPECT_EQ(c.lines(),
+              (QStringList{"* Netsplit hub.test <-> leaf.test, 19 quit: u0, u1, u2, u3, u4, u5, u6, "
+                           "u7, u8, u9 and 9 more",
+                           "* u12 has Quit (Quit: later)"}));
     c.t.link.advance(std::chrono::seconds(2));
     for (int i = 20; i < 23; ++i)
         quit(i, "hub.test leaf.test");
@@ -250,10 +251,11 @@ TEST(ChatTab, ANetsplitIsOneLineAndItsReturnAnother)
     for (int i = 0; i < 23; ++i)
         c.t.receive(":u" + std::to_string(i) + "!~u@192.0.2.9 JOIN :#Kestrune");
     c.t.receive(":irc.test MODE #Kestrune +o u0");
-    EXPECT_EQ(c.lines().mid(2), (QStringList{"* zed has joined",
-                                             "* Netjoin hub.test <-> leaf.test, 22 back: u0, u1, u2, u3, u4, u5, "
-                                             "u6, u7, u8, u9 and 12 more",
-                                             "* u12 has joined", "* irc.test sets mode +o u0"}));
+    EXPECT_EQ(c.lines().mid(2),
+              (QStringList{"* zed has joined",
+                           "* Netjoin hub.test <-> leaf.test, 22 back: u0, u1, u2, u3, u4, u5, "
+                           "u6, u7, u8, u9 and 12 more",
+                           "* u12 has joined", "* irc.test sets mode +o u0"}));
     QCoreApplication::processEvents();
     EXPECT_EQ(Entries(*c.lstNicknames).size(), 32);
     EXPECT_EQ(Entries(*c.lstNicknames).front(), "@u0");
@@ -274,7 +276,9 @@ TEST(ChatTab, HiddenCharactersFromOutsideShowAsMarks)
     c.t.receive(":irc.test 353 me = #Kestrune :me @ev\xE2\x80\xAEil b\x07ob");
     c.t.receive(":irc.test 366 me #Kestrune :End of NAMES list");
     c.t.receive(":irc.test 332 me #Kestrune :\x1b]0;owned\x07 map07");
-    c.t.receive(":ev\xE2\x80\xAEil!~e@h PRIVMSG #Kestrune :a" + std::string(1, '\0') + "b\xEF\xBB\xBF" "c\x1b[5m");
+    c.t.receive(":ev\xE2\x80\xAEil!~e@h PRIVMSG #Kestrune :a" + std::string(1, '\0') +
+                "b\xEF\xBB\xBF"
+                "c\x1b[5m");
     c.t.receive(":b\x07ob!~b@h PART #Kestrune :\xE2\x81\xA6gone");
     QCoreApplication::processEvents();
     EXPECT_EQ(Entries(*c.lstNicknames), (QStringList{QString::fromUtf8("@ev\uFFFDil"), "me"}));

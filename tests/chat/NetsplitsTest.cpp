@@ -20,7 +20,8 @@ TEST(NetsplitServers, TwoServerNamesAndNothingElse)
         {"a.test b.test", {{"a.test", "b.test"}}},                 // ngircd
         {"irc2a.test irc2b.test", {{"irc2a.test", "irc2b.test"}}}, // irc2
         {"*.net *.split", {{"*.net", "*.split"}}},                 // ircu, servers hidden
-        {"irc-1.eu.example_net.org irc2.us.example.org", {{"irc-1.eu.example_net.org", "irc2.us.example.org"}}},
+        {"irc-1.eu.example_net.org irc2.us.example.org",
+         {{"irc-1.eu.example_net.org", "irc2.us.example.org"}}},
         {"Quit: a.test b.test", std::nullopt}, // what a user's own reason looks like on most servers
         {"Ping timeout", std::nullopt},
         {"Read error: Connection reset by peer", std::nullopt},
@@ -91,9 +92,9 @@ TEST(Netsplits, QuitsCloseTogetherFoldAndTheSameUsersComingBackFoldAgain)
         {Quit, "Cid", "hub.test leaf.test", 11ms, 0},
         {Quit, "dan", "*.net *.split", 12ms, 1, true}, // another split at the same time
         {Quit, "eve", "Ping timeout", 13ms, -1},
-        {Quit, "fay", "hub.test leaf.test", 4000ms, 0}, // within the gap of the last quit
-        {Join, "amy", "", 4500ms, -1},                  // she quit on her own
-        {CloseQuiet, "", "", 8000ms, 1},                // *.net's quits have gone quiet
+        {Quit, "fay", "hub.test leaf.test", 4000ms, 0},  // within the gap of the last quit
+        {Join, "amy", "", 4500ms, -1},                   // she quit on her own
+        {CloseQuiet, "", "", 8000ms, 1},                 // *.net's quits have gone quiet
         {Quit, "gus", "*.net *.split", 8100ms, 2, true}, // so a new line
         {Join, "cid", "", 9500ms, 3, true},              // nicknames compare ignoring case
         {Join, "bob", "", 9600ms, 3},
@@ -112,7 +113,8 @@ TEST(Netsplits, QuitsCloseTogetherFoldAndTheSameUsersComingBackFoldAgain)
             EXPECT_EQ(splits.closeQuiet(t0 + s.at).size(), std::size_t(s.fold));
             continue;
         }
-        const auto v = s.kind == Quit ? splits.quit(s.nick, s.reason, t0 + s.at) : splits.join(s.nick, t0 + s.at);
+        const auto v =
+            s.kind == Quit ? splits.quit(s.nick, s.reason, t0 + s.at) : splits.join(s.nick, t0 + s.at);
         if (s.fold < 0) {
             EXPECT_FALSE(v.fold);
             continue;
@@ -146,14 +148,16 @@ TEST(Netsplits, ABigSplitNamesTenAndRemembersWithinBounds)
     for (int i = 0; i < 25000; ++i)
         fold = splits.quit("u" + std::to_string(i), "hub.test leaf.test", t0).fold;
     ASSERT_TRUE(fold);
-    EXPECT_EQ(NetFoldLine(*fold), "* Netsplit hub.test <-> leaf.test, 25,000 quit: u0, u1, u2, u3, u4, u5, u6, "
-                                  "u7, u8, u9 and 24,990 more");
+    EXPECT_EQ(NetFoldLine(*fold),
+              "* Netsplit hub.test <-> leaf.test, 25,000 quit: u0, u1, u2, u3, u4, u5, u6, "
+              "u7, u8, u9 and 24,990 more");
     // Users past the bound are shown but not waited for.
     EXPECT_TRUE(splits.join("u19999", t0 + 1s).fold);
     EXPECT_FALSE(splits.join("u20000", t0 + 1s).fold);
     // The oldest split is forgotten when too many follow each other.
     for (std::size_t k = 0; k < TNetsplits::MaxSplits; ++k)
-        EXPECT_TRUE(splits.quit("v" + std::to_string(k), "s" + std::to_string(k) + ".test far.test", t0 + 2s).fold);
+        EXPECT_TRUE(
+            splits.quit("v" + std::to_string(k), "s" + std::to_string(k) + ".test far.test", t0 + 2s).fold);
     EXPECT_FALSE(splits.join("u1", t0 + 3s).fold);
     EXPECT_TRUE(splits.join("v0", t0 + 3s).fold);
     EXPECT_EQ(splits.reset().size(), TNetsplits::MaxSplits + 1) << "four splits' quits and one netjoin open";

@@ -51,7 +51,8 @@ TEST(VisibleText, HiddenAndControlCharactersBecomeVisibleMarks)
         {"object stand-in, annotation", u"\uFFFC\uFFF9"_qs, u"\uFFFD\uFFFD"_qs},
         {"line breaks and tab are blanks", u"a\nb\rc\td\u2028e\u2029f\uFDD0g\uFDD1"_qs, u"a b c d e f g "_qs},
         // What must stay: accents, symbols, other scripts, emoji (a surrogate pair, with a joiner).
-        {"ordinary text", u"café € ש \U0001F468\u200D\U0001F467 ␛"_qs, u"café € ש \U0001F468\u200D\U0001F467 ␛"_qs},
+        {"ordinary text", u"café € ש \U0001F468\u200D\U0001F467 ␛"_qs,
+         u"café € ש \U0001F468\u200D\U0001F467 ␛"_qs},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VisibleText(c.in), c.shown) << c.name;

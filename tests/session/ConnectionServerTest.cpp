@@ -289,8 +289,9 @@ TEST(Netsplit, TheSplitIsOneLineAndTheReturnAnother)
     EXPECT_TRUE(split.startsWith("* Netsplit a.test <-> b.test, 4 quit: ")) << alice.dump().toStdString();
     for (const QString& nick : away)
         EXPECT_TRUE(split.contains(nick)) << split.toStdString();
-    EXPECT_TRUE(WaitFor([&] { return alice.nicks() == QStringList{"@alice", "oper"}; }))
-        << alice.nicks().join(' ').toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return alice.nicks() == QStringList{"@alice", "oper"};
+    })) << alice.nicks().join(' ').toStdString();
     EXPECT_EQ(alice.lines().filter(" has Quit ").size(), 0) << alice.dump().toStdString();
     const auto sinceSplit = [&] { return alice.lines().mid(alice.lines().indexOf(split)); };
 
@@ -299,15 +300,16 @@ TEST(Netsplit, TheSplitIsOneLineAndTheReturnAnother)
     const QString back = alice.waitLineStarting("* Netjoin ", 20000);
     EXPECT_TRUE(back.startsWith("* Netjoin a.test <-> b.test, ")) << alice.dump().toStdString();
     EXPECT_TRUE(WaitFor([&] { return alice.nicks().size() == 6; })) << alice.nicks().join(' ').toStdString();
-    EXPECT_TRUE(WaitFor([&] { return alice.waitLineStarting("* Netjoin a.test <-> b.test, 4 back: ", 100) != ""; }))
-        << alice.dump().toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return alice.waitLineStarting("* Netjoin a.test <-> b.test, 4 back: ", 100) != "";
+    })) << alice.dump().toStdString();
     EXPECT_EQ(sinceSplit().filter(" has joined").size(), 0) << alice.dump().toStdString();
 
     // An ordinary quit after it shows as always.
     far[0]->send("QUIT :gone fragging");
     EXPECT_FALSE(alice.waitLineStarting("* bob has Quit (").isEmpty()) << alice.dump().toStdString();
-    std::cout << "linked ngircd: " << split.toStdString() << " / " << alice.waitLineStarting("* Netjoin ").toStdString()
-              << "\n";
+    std::cout << "linked ngircd: " << split.toStdString() << " / "
+              << alice.waitLineStarting("* Netjoin ").toStdString() << "\n";
 }
 
 // ---- a server that stops answering ---------------------------------------------------------------------
