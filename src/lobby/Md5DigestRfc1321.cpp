@@ -89,6 +89,7 @@ Md5Digest::~Md5Digest() = default;
 
 void Md5Digest::update(const void* data, std::size_t size)
 {
+    if (size == 0) return; // an empty piece may come without data at all
     State& s = *state_;
     const auto* p = static_cast<const unsigned char*>(data);
     s.length += size;
