@@ -48,7 +48,7 @@ public:
     // Live lines kept at most; the oldest ends when one more begins.
     static constexpr std::size_t MaxLive = 8;
     // Lines shown in one pass of the event loop at most; the rest follow in the next ones.
-    static constexpr std::size_t MaxLinesPerPass = 500;
+    static constexpr std::size_t MaxLinesPerPass = 128;
     // A line's text is cut to this many characters (and "…").
     static constexpr qsizetype MaxLineChars = 1000;
 
