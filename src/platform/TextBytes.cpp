@@ -96,5 +96,8 @@ QString VisibleText(QString text)
 
 QString PeerText(std::string_view bytes)
 {
-    return VisibleText(FromWire(bytes));
+    QString out = FromWire(bytes);
+    for (QChar& c : out)
+        if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
+    return out;
 }
