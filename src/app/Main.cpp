@@ -147,6 +147,7 @@ void TfrmMain::createSubsystems()
                                                 .edtMaxPlayers = f.edtMaxPlayers,
                                                 .btnRepop = f.btnRepop,
                                                 .edtInput = f.edtInput,
+                                                .lblInputRoom = f.lblInputRoom,
                                                 .pnlFind = f.pnlFind,
                                                 .edtFind = f.edtFind,
                                                 .btnFindNext = f.btnFindNext,

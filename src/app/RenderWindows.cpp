@@ -8,8 +8,11 @@
 #include "ui_Main.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -97,6 +100,16 @@ int main(int argc, char** argv)
         ui.pcMain->setCurrentIndex(i);
         Save(&window, folder, tabs[i]);
     }
+    // The chat tab once a paste did not fit the input line: the note beside it.
+    ui.pcMain->setCurrentWidget(ui.tabChat);
+    QGuiApplication::clipboard()->setText(QString(400, QLatin1Char('w')));
+    ui.edtInput->setFocus();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(ui.edtInput, &paste);
+    QApplication::processEvents();
+    Save(&window, folder, QStringLiteral("tab-chat-input-full"));
+    ui.edtInput->clear();
+
     ui.pcMain->setCurrentWidget(ui.tabConfigure);
     const QString pages[] = {QStringLiteral("config-0-chat-setup"), QStringLiteral("config-1-profile"),
                              QStringLiteral("config-2-program-settings"),

@@ -23,6 +23,7 @@
 #include "session/IgnoreList.h"
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
+#include "session/UnsentLines.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -193,6 +194,7 @@ void THostTab::bind()
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
     g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhost_.answered(); });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
+    g.on(&session_, &TLobbySession::NotSent, this, &THostTab::sckIRCNotSent);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
     if (portMapper_) {
@@ -437,10 +439,21 @@ std::vector<std::string> THostTab::awaitedAnswers() const
 
 void THostTab::answersTimedOut()
 {
-    // Older programs never answer.
-    for (const auto& [key, nick] : awaiting_)
-        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(nick)));
-    awaiting_.clear();
+    // An invitation still waiting for its turn (the server's pace) has not been read by anyone: its
+    // player gets the whole time again once it has gone.
+    const TVortex& irc = session_.irc();
+    for (auto it = awaiting_.begin(); it != awaiting_.end();) {
+        const std::string start = "NOTICE " + it->second + " :" + std::string(TokGameRequest);
+        if (irc.IsWaiting([&](std::string_view line) { return line.starts_with(start); })) {
+            ++it;
+            continue;
+        }
+        // Older programs never answer.
+        roster_.AddDisplayLine(
+            QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(it->second)));
+        it = awaiting_.erase(it);
+    }
+    if (!awaiting_.empty()) answerTimer_.start(answerTimeoutMs);
 }
 
 void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick)
@@ -450,6 +463,16 @@ void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     if (it == awaiting_.end()) return;
     awaiting_.erase(it);
     awaiting_[NickKey(Newnick)] = Newnick;
+}
+
+void THostTab::sckIRCNotSent(const std::string& Line)
+{
+    const TUnsentLine l = ReadUnsentLine(Line);
+    if (l.command != "NOTICE" || !l.text.starts_with(TokGameRequest)) return;
+    if (const auto it = awaiting_.find(NickKey(l.target)); it != awaiting_.end()) awaiting_.erase(it);
+    if (awaiting_.empty()) answerTimer_.stop();
+    roster_.AddDisplayLine(QStringLiteral("*** The invitation to %1 was not sent: the connection was lost.")
+                               .arg(PeerText(l.target)));
 }
 
 void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)

@@ -96,6 +96,8 @@ public:
     // Which games have their IWAD in the IWAD folder (the Game list's order). Until the user picks a
     // game or loads a set-up, the Game list shows one that is there.
     void gamesPresent(const std::vector<bool>& present);
+    // An invitation that never left is not waited for.
+    void sckIRCNotSent(const std::string& Line);
 
     // This computer's addresses on its networks, for a game on the local network; tests set their own.
     std::function<std::vector<std::string>()> LocalAddresses;

@@ -7,6 +7,7 @@
 #include "platform/SecretStore.h"
 #include "platform/TextBytes.h"
 #include "session/ConnectionWords.h"
+#include "session/UnsentLines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,7 +150,45 @@ bool TLobbySession::stopReconnecting()
     const bool underWay = automatic_ && !registered_ && !waiting;
     automatic_ = false;
     if (underWay) irc_.Disconnect(true, "");
+    // No connection is coming back for what waited.
+    if (waiting || underWay) giveUpLate();
     return waiting || underWay;
+}
+
+void TLobbySession::takeUnsent(std::vector<std::string> lines, bool comingBack)
+{
+    std::vector<std::string> held, notSent;
+    for (std::string& line : lines) {
+        switch (UnsentFate(ReadUnsentLine(line))) {
+        case TUnsentFate::SendLate:
+            (comingBack ? held : notSent).push_back(line);
+            if (comingBack) late_.push_back(std::move(line));
+            break;
+        case TUnsentFate::NotSent:
+            notSent.push_back(std::move(line));
+            break;
+        case TUnsentFate::Forget:
+            break;
+        }
+    }
+    if (!held.empty()) deliver([&] { emit LinesHeld(held); });
+    for (const std::string& line : notSent)
+        deliver([&] { emit NotSent(line); });
+}
+
+void TLobbySession::sendLate()
+{
+    // In the order they were written, ahead of what the lobby's join asks by itself.
+    for (const std::string& line : std::exchange(late_, {})) {
+        irc_.Quote(line);
+        deliver([&] { emit SentLate(line); });
+    }
+}
+
+void TLobbySession::giveUpLate()
+{
+    for (const std::string& line : std::exchange(late_, {}))
+        deliver([&] { emit NotSent(line); });
 }
 
 void TLobbySession::withPassword(const std::function<void()> next)
@@ -219,6 +258,8 @@ void TLobbySession::startAttempt()
                                  << (c.SaslOptions.Account.empty() ? "without an account"
                                                                    : "with the account's login");
     c.Connect();
+    // A connection that was still up hands over what it had not sent yet.
+    takeUnsent(c.TakeUnsent(), true);
 }
 
 void TLobbySession::reconnectNow()
@@ -270,12 +311,17 @@ void TLobbySession::subscribe()
     TVortex& c = irc_;
     c.SocketConnect = [this](TVortex&) { deliver([&] { emit SocketConnect(); }); };
     c.SocketDisconnect = [this](TVortex&) {
+        // Kept first: a connection that does not come back reports them as not sent.
+        std::vector<std::string> unsent = irc_.TakeUnsent();
         connectionEnded();
         deliver([&] { emit SocketDisconnect(); });
         if (reconnectTimer_.isActive()) {
             const int seconds = static_cast<int>((reconnectTimer_.remainingTime() + 999) / 1000);
             deliver([&] { emit ReconnectScheduled(policy_.attempt(), seconds); });
         }
+        const bool comingBack = reconnectTimer_.isActive();
+        if (!comingBack) giveUpLate();
+        takeUnsent(std::move(unsent), comingBack);
     };
     c.OnIRCMotd = [this](TVortex&, S line, bool end) {
         if (end && !registered_) {
@@ -291,6 +337,7 @@ void TLobbySession::subscribe()
     c.AfterJoined = [this](TVortex&, S channel) {
         if (SameText(channel, LobbyChannel)) refresh_.lobbyJoined();
         deliver([&] { emit AfterJoined(channel); });
+        if (SameText(channel, LobbyChannel)) sendLate();
     };
     c.OnIRCNickInUse = [this](TVortex&, S nick) { deliver([&] { emit IRCNickInUse(nick); }); };
     c.AfterNickChanged = [this](TVortex&, S from, S to) {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 class SecretStore;
 class THandlerGuard;
@@ -166,6 +167,13 @@ signals:
     void ReconnectScheduled(int attempt, int seconds);
     // A line for the chat display about the connection the user asked for (how the login goes).
     void ConnectionNote(const QString& line);
+    // Lines still waiting when the connection went (UnsentLines.h): these wait for the lobby to be
+    // joined again, oldest first ...
+    void LinesHeld(const std::vector<std::string>& lines);
+    // ... and this one has gone out on the new connection, after the join;
+    void SentLate(const std::string& line);
+    // this one will never go: it makes no sense late, or no connection is coming back.
+    void NotSent(const std::string& line);
 
 private:
     void configureComponent();
@@ -176,6 +184,11 @@ private:
     void connectionEnded();
     void reconnectNow();
     void armLobbyRefresh();
+    // The engine's unsent lines: kept to go late when a connection is coming back, or reported as not
+    // sent.
+    void takeUnsent(std::vector<std::string> lines, bool comingBack);
+    void sendLate();
+    void giveUpLate();
 
     TSessionFolders folders_;
     THandlerGuard& guard_;
@@ -198,4 +211,5 @@ private:
     std::mt19937 random_{std::random_device{}()};
     TLobbyRefresh refresh_;
     QTimer refreshTimer_;
+    std::vector<std::string> late_; // what goes once the lobby is joined again, oldest first
 };
