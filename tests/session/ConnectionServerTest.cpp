@@ -4,6 +4,7 @@
 // answering (SIGSTOP) for the shortened lag time-out.
 #include "LobbyWindow.h"
 #include "support/TestCertificates.h"
+#include "support/TestClassicIrcd.h"
 #include "support/TestInspircd.h"
 #include "support/TestIrcServer.h"
 #include "support/TestLineClient.h"
@@ -311,6 +312,49 @@ TEST(Netsplit, TheSplitIsOneLineAndTheReturnAnother)
     std::cout << "linked ngircd: " << split.toStdString() << " / "
               << alice.waitLineStarting("* Netjoin ").toStdString() << "\n";
 }
+
+// The older families name a split differently: irc2 gives the two servers, ircu hides them behind
+// "*.net *.split". Either way the users of the lost server make one line.
+struct ClassicSplitCase {
+    TestIrcdFamily family;
+    const char* line; // the start of the netsplit line on the surviving server
+};
+class ClassicNetsplit : public ::testing::TestWithParam<ClassicSplitCase> {};
+
+TEST_P(ClassicNetsplit, TheLostServersUsersMakeOneLine)
+{
+    auto [a, b] = TestClassicIrcd::linkedPair(GetParam().family);
+    ASSERT_TRUE(a->waitLinked()) << a->log() << b->log();
+    std::vector<std::unique_ptr<TestLineClient>> lost;
+    for (const char* nick : {"bob", "carol", "dave"}) {
+        lost.push_back(std::make_unique<TestLineClient>(a->port()));
+        ASSERT_TRUE(lost.back()->registerAs(nick)) << lost.back()->dump().toStdString();
+        lost.back()->send("JOIN #Kestrune");
+    }
+    LobbyWindow kes(QString("127.0.0.1:%1").arg(b->port()), "kes");
+    kes.connect();
+    ASSERT_TRUE(kes.waitLobby(30000)) << kes.dump().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return kes.nicks().size() == 4; }, 15000))
+        << kes.nicks().join(' ').toStdString();
+
+    a->kill();
+    const QString split = kes.waitLineStarting("* Netsplit ", 20000);
+    EXPECT_TRUE(split.startsWith(GetParam().line)) << kes.dump().toStdString();
+    for (const char* nick : {"bob", "carol", "dave"})
+        EXPECT_TRUE(split.contains(nick)) << split.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return kes.nicks().size() == 1; })) << kes.nicks().join(' ').toStdString();
+    EXPECT_EQ(kes.lines().filter(" has Quit ").size(), 0) << kes.dump().toStdString();
+    std::cout << TestClassicIrcd::familyName(GetParam().family) << ": " << split.toStdString() << "\n";
+}
+
+const ClassicSplitCase kClassicSplits[] = {
+    {TestIrcdFamily::Irc2, "* Netsplit irc2b.test <-> irc2a.test, 3 quit: "},
+    {TestIrcdFamily::Ircu, "* Netsplit *.net <-> *.split, 3 quit: "},
+};
+INSTANTIATE_TEST_SUITE_P(Families, ClassicNetsplit, ::testing::ValuesIn(kClassicSplits),
+                         [](const auto& info) {
+                             return std::string(TestClassicIrcd::familyName(info.param.family));
+                         });
 
 // ---- a server that stops answering ---------------------------------------------------------------------
 

@@ -240,7 +240,8 @@ bool TestClassicIrcd::start(std::string& why)
     recipe.overlays["/usr/sbin"] = root_ + "/usr/sbin";
     recipe.workDir = dir_ + "/ircd";
     if (!process_.start(recipe, why)) return false;
-    if (testsupport::pollUntil([&] { return !process_.running() || testsupport::listeningOn(port_, process_.pid()); }, 10s) &&
+    if (testsupport::pollUntil(
+            [&] { return !process_.running() || testsupport::listeningOn(port_, process_.pid()); }, 10s) &&
         process_.running())
         return true;
     const auto status = process_.exitStatus();

@@ -76,8 +76,9 @@ TestHybrid::TestHybrid(TestHybridOptions options) : options_(std::move(options))
             recipe.overlays["/usr/lib"] = root_ + "/usr/lib";
             recipe.workDir = dir_;
             if (!process_.start(recipe, why)) continue;
-            if (testsupport::pollUntil([&] { return !process_.running() || testsupport::listeningOn(port_, process_.pid()); },
-                                       10s) &&
+            if (testsupport::pollUntil(
+                    [&] { return !process_.running() || testsupport::listeningOn(port_, process_.pid()); },
+                    10s) &&
                 process_.running())
                 return;
             why = "ircd-hybrid did not listen:\n" + testsupport::readFile(dir_ + "/stdout.log") + log();

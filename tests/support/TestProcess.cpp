@@ -297,7 +297,8 @@ bool listeningOn(std::uint16_t port, pid_t owner)
         while (std::getline(tcp, line)) {
             std::istringstream f(line);
             std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-            f >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            f >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+                inode;
             if (state != "0A") continue;
             for (const auto& a : addresses)
                 if (local == a + ":" + hexPort) sockets.push_back("socket:[" + inode + "]");
