@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# wine-run.sh PREFIX PROGRAM [ARGS...]: runs one Windows program of the cross build under wine, as
-# ctest's emulator. The prefix is private to the build tree; wine gets no display, prints no debug
-# channels and offers no add-on downloads, so a run needs neither X nor the network.
+# wine-run.sh PREFIX [--dlls FOLDER]... PROGRAM [ARGS...]: runs one Windows program of the cross build
+# under wine, as ctest's emulator, finding DLLs also in each FOLDER. The prefix is private to the
+# build tree; wine gets no display, prints no debug channels and offers no add-on downloads, so a run
+# needs neither X nor the network.
 set -uo pipefail
 
 # wine takes only an absolute prefix.
 prefix=$(realpath -m -- "$1")
 shift
+dlls=()
+while [[ ${1:-} == --dlls ]]; do
+    # Wine's own form of a folder of the build machine: drive Z: is its root.
+    dlls+=("Z:$(realpath -m -- "$2" | tr / '\\')")
+    shift 2
+done
 if ! command -v wine >/dev/null; then
     echo "wine-run: wine is missing: install the Debian packages wine and wine64 (scripts/setup-deps.sh)" >&2
     exit 127
@@ -19,6 +26,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # off the network.
 export CUPS_SERVER=$prefix/no-cups-server
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+if ((${#dlls[@]} > 0)); then
+    WINEPATH=$(IFS=';'; echo "${dlls[*]}")${WINEPATH:+;$WINEPATH}
+    export WINEPATH
+fi
+# Qt's offscreen platform draws with the fonts of one folder; the machine's DejaVu serves.
+if [[ -z ${QT_QPA_FONTDIR:-} && -d /usr/share/fonts/truetype/dejavu ]]; then
+    export QT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+fi
 
 if [[ ! -f $prefix.ready ]]; then
     mkdir -p "$(dirname "$prefix")"

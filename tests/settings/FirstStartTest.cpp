@@ -2,6 +2,7 @@
 // fields take their folders, and the Game list shows which games are there. Saved settings are never
 // replaced by what is found.
 #include "platform/PrivateProfile.h"
+#include "support/InstalledTree.h"
 #include "support/TestWindow.h"
 
 #include <QLabel>
@@ -150,7 +151,7 @@ TEST(FirstStart, AnInstalledProgramDownloadsIntoTheSettingsFolder)
 {
     TestWindow t;
     const QString bin = t.subfolder("prefix/bin") + '/';
-    ASSERT_TRUE(QDir(bin).mkpath(KESTRUNE_PRIVATE_LIBDIR)); // what makes the tree an installed one
+    ASSERT_TRUE(MakeInstalledProgramFolder(bin));
     const QString settings = t.subfolder("home/.config/Kestrune") + '/';
     t.open({.programFolder = bin, .settingsFolder = settings});
     EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{settings});

@@ -1,0 +1,66 @@
+# The Windows install and its packages: one folder with the program, getwad.dll, the documents and
+# every DLL and Qt plugin they need, as a zip to unpack anywhere (a portable copy keeps its settings
+# beside the program) and as an NSIS installer (Program Files, a Start menu entry, an uninstaller; the
+# installed copy keeps its settings in the user's folder).
+
+# The installer writes this uninstaller into the program folder, which marks an installed copy.
+set(KESTRUNE_WINDOWS_UNINSTALLER_NAME Uninstall)
+if(WIN32)
+    add_compile_definitions(KESTRUNE_WINDOWS_UNINSTALLER="${KESTRUNE_WINDOWS_UNINSTALLER_NAME}.exe")
+endif()
+
+macro(kestrune_windows_install_rules)
+    set(data ${PROJECT_SOURCE_DIR}/data)
+    configure_file(${data}/help.html ${CMAKE_BINARY_DIR}/bin/help.html COPYONLY)
+
+    install(TARGETS kestrune getwad RUNTIME DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/changelog.txt ${data}/help.html ${data}/windows/notice.txt DESTINATION .)
+
+    # The DLLs they link, found in Qt's, the libraries' and the MinGW runtime's folders; what none of
+    # them holds is Windows' own.
+    set(KESTRUNE_DLL_FOLDERS ${KESTRUNE_WINDOWS_DEPS}/qt/bin ${KESTRUNE_WINDOWS_DEPS}/deps/bin)
+    install(CODE "
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+        set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${CMAKE_OBJDUMP})
+        file(GLOB plugins \"${KESTRUNE_WINDOWS_DEPS}/qt/plugins/*/*.dll\")
+        file(GET_RUNTIME_DEPENDENCIES
+             EXECUTABLES \$<TARGET_FILE:kestrune>
+             LIBRARIES \$<TARGET_FILE:getwad> \${plugins}
+             DIRECTORIES ${KESTRUNE_DLL_FOLDERS}
+             RESOLVED_DEPENDENCIES_VAR dlls
+             UNRESOLVED_DEPENDENCIES_VAR system_dlls)
+        foreach(dll IN LISTS dlls)
+            file(INSTALL \${dll} DESTINATION \${CMAKE_INSTALL_PREFIX})
+        endforeach()")
+    # Qt finds its plugins in these folders beside the program: the Windows platform, its native
+    # style, TLS over Schannel (and the certificate-only backend), the image formats.
+    foreach(kind platforms styles tls imageformats)
+        install(DIRECTORY ${KESTRUNE_WINDOWS_DEPS}/qt/plugins/${kind} DESTINATION .
+                FILES_MATCHING PATTERN "*.dll")
+    endforeach()
+
+    set(CPACK_GENERATOR ZIP NSIS)
+    set(CPACK_PACKAGE_NAME Kestrune)
+    set(CPACK_PACKAGE_VENDOR Kestrune)
+    set(CPACK_PACKAGE_VERSION ${KESTRUNE_PROG_VERSION})
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lobby client and game launcher for Chocolate Doom netgames")
+    set(CPACK_PACKAGE_FILE_NAME kestrune-${KESTRUNE_PROG_VERSION}-windows-x64)
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY Kestrune)
+    set(CPACK_PACKAGE_EXECUTABLES kestrune Kestrune)
+    set(CPACK_STRIP_FILES ON)
+    # The zip unpacks into a folder of its own.
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_RESOURCE_FILE_LICENSE ${data}/windows/notice.txt)
+    set(CPACK_NSIS_PACKAGE_NAME Kestrune)
+    set(CPACK_NSIS_DISPLAY_NAME Kestrune)
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    # The program is at the top of the folder, not in bin\.
+    set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+    set(CPACK_NSIS_INSTALLED_ICON_NAME kestrune.exe)
+    set(CPACK_NSIS_URL_INFO_ABOUT "${KESTRUNE_WEBSITE_URL}")
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    set(CPACK_NSIS_UNINSTALL_NAME ${KESTRUNE_WINDOWS_UNINSTALLER_NAME})
+    set(CPACK_NSIS_MODIFY_PATH OFF)
+    include(CPack)
+endmacro()
