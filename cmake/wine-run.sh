@@ -32,8 +32,12 @@ if ((${#dlls[@]} > 0)); then
 fi
 # Qt's offscreen platform draws with the fonts of one folder; the machine's DejaVu serves.
 if [[ -z ${QT_QPA_FONTDIR:-} && -d /usr/share/fonts/truetype/dejavu ]]; then
-    export QT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
+    QT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu'
 fi
+# wine keeps the build machine's QT_ variables from Windows programs and hands on WINEQT_ ones as QT_.
+for name in $(compgen -v QT_); do
+    export "WINE$name=${!name}"
+done
 
 if [[ ! -f $prefix.ready ]]; then
     mkdir -p "$(dirname "$prefix")"
