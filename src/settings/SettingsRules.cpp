@@ -149,9 +149,15 @@ QString GameSearchReport(const FoundGame& found, const GameSearchPlaces& places)
             folders << text(folder);
         QString where =
             folders.isEmpty() ? QString() : QStringLiteral(" in ") + folders.join(QStringLiteral(", "));
+#ifdef _WIN32
+        lines << QStringLiteral("No IWAD of the Game list was found%1: install Freedoom, or choose the "
+                                "folder of your IWADs above.")
+                     .arg(where);
+#else
         lines << QStringLiteral("No IWAD of the Game list was found%1: install the freedoom package, or "
                                 "choose the folder of your IWADs above.")
                      .arg(where);
+#endif
     }
     return lines.join(QLatin1Char('\n'));
 }
