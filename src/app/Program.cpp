@@ -96,8 +96,11 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const QString name =
-        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("kestrune");
+    QString name = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("kestrune");
+#ifdef _WIN32
+    // The command typed is "kestrune"; ".exe" is the file's.
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
+#endif
     ProgramOptions options = ParseProgramOptions(arguments);
     if (options.action == ProgramOptions::Action::Run && !options.settingsFile.isEmpty()) {
         if (const QString problem = SettingsFileProblem(options.settingsFile); !problem.isEmpty()) {
