@@ -42,7 +42,12 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_EQ(t.ui().pcConfig->currentIndex(), 0);
     // The designed size, grown to what the controls need; the designed position only where the
     // whole window fits on the screen (tests/app/WindowOnScreenTest.cpp tries screens of several sizes).
+#ifdef _WIN32
+    // Windows' offscreen fonts are a little wider: the Host Game tab needs a few more pixels.
+    EXPECT_EQ(w.width(), std::max(707, w.minimumSizeHint().width()));
+#else
     EXPECT_EQ(w.width(), 707);
+#endif
     EXPECT_GE(w.height(), 521);
     EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
     // Folders are held in their short form.
