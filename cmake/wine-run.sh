@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX [--dlls FOLDER]... PROGRAM [ARGS...]: runs one Windows program of the cross build
 # under wine, as ctest's emulator, finding DLLs also in each FOLDER. The prefix is private to the
-# build tree; wine gets no display, prints no debug channels and offers no add-on downloads, so a run
-# needs neither X nor the network.
+# build tree; wine gets no display (unless KESTRUNE_WINE_DISPLAY names one), prints no debug channels
+# and offers no add-on downloads, so a run needs neither X nor the network.
 set -uo pipefail
 
 # wine takes only an absolute prefix.
@@ -26,6 +26,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # off the network.
 export CUPS_SERVER=$prefix/no-cups-server
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# A test that looks at a real window names the private X display it made.
+if [[ -n ${KESTRUNE_WINE_DISPLAY:-} ]]; then export DISPLAY=$KESTRUNE_WINE_DISPLAY; fi
 if ((${#dlls[@]} > 0)); then
     WINEPATH=$(IFS=';'; echo "${dlls[*]}")${WINEPATH:+;$WINEPATH}
     export WINEPATH

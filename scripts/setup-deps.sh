@@ -9,6 +9,8 @@ PACKAGES=(
     libssl-dev libarchive-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64
+    # the Windows build: its zlib, the installer, its test's clicks and unpacking, the offscreen font
+    libz-mingw-w64-dev nsis xdotool unzip fonts-dejavu-core
     clang libclang-rt-dev
     ngircd ii
     inspircd atheme-services openssl libltdl7

@@ -65,7 +65,7 @@ add_source_entries() {
         echo "windows-deps: no apt source serves this machine's release ($codename)" >&2
         exit 1
     fi
-    echo "windows-deps: adding deb-src entries for the machine's own archive"
+    echo "windows-deps: adding deb-src entries for the machine's own archive" >&2
     if [[ -n ${stanzas//[$'\n']/} ]]; then printf '%s' "$stanzas" | $SUDO tee "$sources" >/dev/null; fi
     if [[ -n ${lines//[$'\n']/} ]]; then printf '%s' "$lines" | $SUDO tee "$list" >/dev/null; fi
 }
@@ -82,7 +82,7 @@ if ! apt-cache showsrc "qt6-base=$qt_version" 2>/dev/null | grep -q '^Package: q
     if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -qx Sources; then
         add_source_entries
     fi
-    $SUDO apt-get update -qq
+    $SUDO apt-get update -qq >&2
 fi
 
 start=$SECONDS
@@ -92,10 +92,10 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/out
 mkdir -p "$work/src" "$prefix/qt" "$prefix/deps"
 
-echo "windows-deps: fetching the sources (qt6-base $qt_version)"
+echo "windows-deps: fetching the sources (qt6-base $qt_version)" >&2
 # apt fetches as its own user when it can write the folder.
 if id _apt >/dev/null 2>&1 && [[ $(id -u) -eq 0 ]]; then chown _apt "$work/src"; fi
-(cd "$work/src" && apt-get source -qq --download-only "qt6-base=$qt_version" libarchive miniupnpc libnatpmp qtkeychain)
+(cd "$work/src" && apt-get source -qq --download-only "qt6-base=$qt_version" libarchive miniupnpc libnatpmp qtkeychain) >&2
 for dsc in "$work"/src/*.dsc; do
     name=$(basename "$dsc" .dsc)
     dpkg-source --no-check -x "$dsc" "$work/src/${name%%_*}" >/dev/null
@@ -121,7 +121,7 @@ export WINEPATH="$runtime_dir;/usr/$triple/lib;/usr/$triple/bin"
 common=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release -Wno-dev
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
 
-echo "windows-deps: Qt"
+echo "windows-deps: building Qt (about 20 minutes of processor time)" >&2
 t=$SECONDS
 # Only what the program and its tests use; the rest of Qt is off, and pieces the +dfsg source lacks
 # (wintab for tablets) or that need outside libraries are off or built from Qt's bundled copies.
@@ -140,7 +140,7 @@ cmake --build "$work/qt-build" --parallel "$jobs" >"$work/qt-build.log" 2>&1 ||
     { tail -50 "$work/qt-build.log" >&2; exit 1; }
 cmake --install "$work/qt-build" >/dev/null
 rm -rf "$work/qt-build"
-echo "windows-deps: Qt built in $((SECONDS - t)) s"
+echo "windows-deps: Qt built in $((SECONDS - t)) s" >&2
 
 t=$SECONDS
 deps=$prefix/deps
@@ -195,9 +195,10 @@ cp "/usr/$triple/bin/zlib1.dll" "$deps/bin/" 2>/dev/null || cp "/usr/$triple/lib
 for pc in "$deps"/lib/pkgconfig/*.pc; do
     sed -i "s|$deps|\${pcfiledir}/../..|g" "$pc"
 done
-echo "windows-deps: libarchive, miniupnpc, libnatpmp, qtkeychain built in $((SECONDS - t)) s"
+echo "windows-deps: libarchive, miniupnpc, libnatpmp, qtkeychain built in $((SECONDS - t)) s" >&2
 
 echo "qt6-base $qt_version, built $(date -u +%FT%TZ) in $((SECONDS - start)) s" >"$prefix/complete"
-rm -rf "$dest"
-mv "$prefix" "$dest"
+# Only a whole build is ever at $dest; one made meanwhile by another run is as good as this one.
+if [[ -e $dest && ! -f $dest/complete ]]; then rm -rf "$dest"; fi
+mv -T "$prefix" "$dest" 2>/dev/null || [[ -f $dest/complete ]] || { echo "windows-deps: cannot make $dest" >&2; exit 1; }
 echo "$dest"

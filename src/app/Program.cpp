@@ -5,6 +5,7 @@
 #include "app/ProgramOptions.h"
 #include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/EndRequest.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
@@ -82,12 +83,6 @@ QString SettingsFileProblem(const QString& file)
     return {};
 }
 
-void Print(std::FILE* to, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-    std::fflush(to);
-}
-
 } // namespace
 
 int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)>& shown)
@@ -110,13 +105,13 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     }
     switch (options.action) {
     case ProgramOptions::Action::Help:
-        Print(stdout, ProgramUsage(name));
+        PrintToConsole(stdout, ProgramUsage(name));
         return 0;
     case ProgramOptions::Action::Version:
-        Print(stdout, ProgramVersionText());
+        PrintToConsole(stdout, ProgramVersionText());
         return 0;
     case ProgramOptions::Action::Refuse:
-        Print(stderr,
+        PrintToConsole(stderr,
               QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, options.problem));
         return 2;
     case ProgramOptions::Action::Run:
