@@ -16,26 +16,23 @@ macro(kestrune_windows_install_rules)
     install(TARGETS kestrune getwad RUNTIME DESTINATION .)
     install(FILES ${PROJECT_SOURCE_DIR}/changelog.txt ${data}/help.html ${data}/windows/notice.txt DESTINATION .)
 
-    # The DLLs they link, found in Qt's, the libraries' and the MinGW runtime's folders; what none of
-    # them holds is Windows' own.
-    set(KESTRUNE_DLL_FOLDERS ${KESTRUNE_WINDOWS_DEPS}/qt/bin ${KESTRUNE_WINDOWS_DEPS}/deps/bin)
+    # The DLLs they and Qt's plugins link, from Qt's, the libraries' and the MinGW runtime's folders.
+    set(plugin_kinds platforms styles tls imageformats)
+    set(plugin_globs)
+    foreach(kind IN LISTS plugin_kinds)
+        list(APPEND plugin_globs \"${KESTRUNE_WINDOWS_DEPS}/qt/plugins/${kind}/*.dll\")
+    endforeach()
+    list(JOIN plugin_globs " " plugin_globs)
     install(CODE "
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-        set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${CMAKE_OBJDUMP})
-        file(GLOB plugins \"${KESTRUNE_WINDOWS_DEPS}/qt/plugins/*/*.dll\")
-        file(GET_RUNTIME_DEPENDENCIES
-             EXECUTABLES \$<TARGET_FILE:kestrune>
-             LIBRARIES \$<TARGET_FILE:getwad> \${plugins}
-             DIRECTORIES ${KESTRUNE_DLL_FOLDERS}
-             RESOLVED_DEPENDENCIES_VAR dlls
-             UNRESOLVED_DEPENDENCIES_VAR system_dlls)
-        foreach(dll IN LISTS dlls)
-            file(INSTALL \${dll} DESTINATION \${CMAKE_INSTALL_PREFIX})
-        endforeach()")
+        file(GLOB plugins ${plugin_globs})
+        set(KESTRUNE_DLL_USERS \$<TARGET_FILE:kestrune> \$<TARGET_FILE:getwad> \${plugins})
+        set(KESTRUNE_DLL_FOLDERS ${KESTRUNE_WINDOWS_DEPS}/qt/bin ${KESTRUNE_WINDOWS_DEPS}/deps/bin)
+        set(KESTRUNE_OBJDUMP ${CMAKE_OBJDUMP})
+        set(KESTRUNE_STRIP ${CMAKE_STRIP})
+        include(${PROJECT_SOURCE_DIR}/cmake/KestruneWindowsDlls.cmake)")
     # Qt finds its plugins in these folders beside the program: the Windows platform, its native
     # style, TLS over Schannel (and the certificate-only backend), the image formats.
-    foreach(kind platforms styles tls imageformats)
+    foreach(kind IN LISTS plugin_kinds)
         install(DIRECTORY ${KESTRUNE_WINDOWS_DEPS}/qt/plugins/${kind} DESTINATION .
                 FILES_MATCHING PATTERN "*.dll")
     endforeach()
@@ -51,7 +48,11 @@ macro(kestrune_windows_install_rules)
     set(CPACK_STRIP_FILES ON)
     # The zip unpacks into a folder of its own.
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-    set(CPACK_RESOURCE_FILE_LICENSE ${data}/windows/notice.txt)
+    # The notice names the libraries' licences; it is installed, not a licence to agree to.
+    set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+    # A 64-bit installer for the 64-bit program (NSIS makes 32-bit ones unless told), which also runs
+    # where wine has no 32-bit half.
+    set(CPACK_NSIS_DEFINES "  Unicode true\n  Target amd64-unicode")
     set(CPACK_NSIS_PACKAGE_NAME Kestrune)
     set(CPACK_NSIS_DISPLAY_NAME Kestrune)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")

@@ -20,8 +20,9 @@ if ! command -v wine >/dev/null; then
 fi
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-# mscoree and mshtml would ask to download Mono and Gecko; winemenubuilder writes desktop entries.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# mscoree and mshtml would ask to download Mono and Gecko; winemenubuilder writes desktop entries;
+# winedbg would hold a crashed program open, waiting for someone to debug it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 # Printers: wine asks CUPS, by default over TCP on port 631; a socket path that never exists keeps it
 # off the network.
 export CUPS_SERVER=$prefix/no-cups-server
@@ -57,5 +58,6 @@ if [[ ! -f $prefix.ready ]]; then
 fi
 
 # Windows programs end lines with CR LF; ctest and gtest_discover_tests read lines ending in LF.
-wine "$@" 2> >(tr -d '\r' >&2) | tr -d '\r'
+# Unbuffered, so that a reader sees each line as the program writes it.
+wine "$@" 2> >(stdbuf -o0 tr -d '\r' >&2) | stdbuf -o0 tr -d '\r'
 exit "${PIPESTATUS[0]}"

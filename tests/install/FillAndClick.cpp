@@ -59,6 +59,15 @@ QString MappedGetWad()
 }
 #endif
 
+// Not the active modal widget: a window that never got the focus (no window manager) has none.
+QMessageBox* ShownBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
+}
+
 QMainWindow* ShownMainWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -94,8 +103,7 @@ void Start()
         static bool acted = false;
         static bool seen = false;
         // Boxes open nested event loops, where this timer still runs, also during the click.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            Leave(3, QStringLiteral("box=") + box->text());
+        if (const QMessageBox* box = ShownBox()) Leave(3, QStringLiteral("box=") + box->text());
         if (acted) return;
         const QString hold = qEnvironmentVariable("KESTRUNE_TEST_HOLD");
         QMainWindow* window = ShownMainWindow();
@@ -113,7 +121,9 @@ void Start()
             return;
         }
         acted = true;
-        FillAndClick(window);
+        // From a call of its own: a box opened by the click runs a nested event loop, in which
+        // Windows would not run this timer again while it is still in this call.
+        QTimer::singleShot(0, window, [window] { FillAndClick(window); });
     });
     poll->start(50);
 }
@@ -121,7 +131,7 @@ void Start()
 } // namespace
 
 #ifdef _WIN32
-// Made once by Qt when the application starts; the object itself has nothing to do.
+// Made once by Qt when the application starts; the object it asks for has nothing to do.
 class FillAndClickPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "FillAndClick.json")
@@ -129,7 +139,7 @@ public:
     QObject* create(const QString&, const QString&) override
     {
         Start();
-        return new QObject(qApp);
+        return new QObject; // Qt deletes it at the end: no parent may delete it first
     }
 };
 #include "FillAndClick.moc"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows packages as a user meets them. The installer is made with CPack from the build tree,
 # installed silently into a fresh wine prefix, and its program started from the install folder on a
-# private X display: its window must show, and its first Save must land in the user's folder and not
-# beside the program. Then the uninstaller removes the program and its Start menu entry. The zip,
+# private X display, with Chocolate Doom and an IWAD in a folder on the PATH as a Windows player keeps
+# them: its window must show, the first start must find both, and its first Save must land in the
+# user's folder and not beside the program. Then the uninstaller removes the program and its Start menu entry. The zip,
 # unpacked, must start by itself (no DLL from elsewhere) and carry no uninstaller.
 #
 #   windows-package-test.sh BUILD_DIR PLUGIN_DIR
@@ -72,18 +73,29 @@ shortcut=$(find "$drive" -path '*/Start Menu/Programs/Kestrune/Kestrune.lnk' | h
 echo "installed; Start menu entry ${shortcut#"$drive"/}"
 
 echo "== the installed program's first start"
+# The game unpacked into a folder of its own on the PATH, the IWAD beside it. The search looks only
+# for the file; nothing here starts the game.
+mkdir -p "$drive/Games/Chocolate Doom"
+: >"$drive/Games/Chocolate Doom/chocolate-doom.exe"
+printf 'IWAD' >"$drive/Games/Chocolate Doom/freedoom2.wad"
 hold=$work/looked
+: >"$work/run.log"
 QT_PLUGIN_PATH=$(windows_path "$plugins") QT_QPA_GENERIC_PLUGINS=kestrunefillandclick \
     KESTRUNE_TEST_HOLD=$(windows_path "$hold") KESTRUNE_TEST_FILL="edtNick=installed;edtAltNick=installed_" \
-    KESTRUNE_TEST_CLICK=btnSaveMainConfig \
+    KESTRUNE_TEST_CLICK=btnSaveMainConfig WINEPATH='C:\Games\Chocolate Doom' \
     timeout 300 "$wine_run" "$prefix" 'C:\Program Files\Kestrune\kestrune.exe' >"$work/run.log" 2>&1 &
 program=$!
+running_and_shown() {
+    kill -0 "$program" 2>/dev/null || { cat "$work/run.log"; fail "the program ended before its window showed"; }
+    grep -q '^getwad=' "$work/run.log"
+}
 # The first start in a new prefix is slow: wine sets up the user's folders.
-wait_for 180 grep -q '^getwad=' "$work/run.log" || { cat "$work/run.log"; fail "no window with GetWAD loaded"; }
+wait_for 180 running_and_shown || { cat "$work/run.log"; fail "no window with GetWAD loaded"; }
 grep -qix 'getwad=C:[\/]Program Files[\/]Kestrune[\/]getwad.dll' "$work/run.log" ||
     fail "GetWAD loaded from elsewhere: $(grep '^getwad=' "$work/run.log")"
-window=$(DISPLAY=$KESTRUNE_WINE_DISPLAY xdotool search --onlyvisible --name '^Kestrune - v' | head -1)
-[[ -n $window ]] || fail "the window is not on the display"
+# Qt has shown it; the X server maps it a moment later.
+mapped() { window=$(DISPLAY=$KESTRUNE_WINE_DISPLAY xdotool search --onlyvisible --name '^Kestrune - v' | head -1); [[ -n $window ]]; }
+wait_for 30 mapped || fail "the window is not on the display"
 echo "window shown: $(DISPLAY=$KESTRUNE_WINE_DISPLAY xdotool getwindowname "$window")"
 if [[ -n ${KESTRUNE_SCREENSHOT:-} ]]; then
     sleep 2 # the first paint of every control
@@ -95,6 +107,10 @@ grep -qx clicked "$work/run.log" || { cat "$work/run.log"; fail "Save was not cl
 settings=$(find "$drive/users" -path '*/AppData/Local/Kestrune/Kestrune.ini' | head -1)
 [[ -n $settings ]] || fail "no settings file in the user's folder"
 grep -q '^Nickname=installed' "$settings" || fail "the settings file lacks the nickname: $(cat "$settings")"
+# The folders are kept in their short form, which wine gives as CHOC~*.
+for key in ChocDoomPath IWADPath; do
+    grep -qi "^$key=C:.Games.CHOC" "$settings" || fail "$key is not the game's folder: $(grep "^$key=" "$settings")"
+done
 [[ ! -e $folder/Kestrune.ini ]] || fail "settings were written into the install folder"
 echo "settings in ${settings#"$drive"/}"
 
