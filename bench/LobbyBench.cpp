@@ -196,8 +196,10 @@ int main(int argc, char** argv)
     TfrmMain& window = home.open();
     window.resize(1000, 752);
     window.show();
-    window.session().state().ProgConfig.Nickname = "bench";
-    window.session().state().ProgConfig.AltNick = "bench_";
+    window.session().changeSettings([&](TSettings& s) {
+        s.ProgConfig.Nickname = "bench";
+        s.ProgConfig.AltNick = "bench_";
+    });
     auto* servers = window.findChild<QComboBox*>("cmbbxServer");
     servers->clear();
     servers->addItem("127.0.0.1");

@@ -1,7 +1,7 @@
 # The Qt-free core alone (KESTRUNE_CORE_ONLY): the folders' own CMakeLists.txt declare the libraries
 # and tests, each leaving out what needs Qt; kestrune_add_gtest keeps the unit tests whose libraries
 # are all here. This is what the Windows cross build (cmake/mingw-w64.cmake) compiles and runs.
-set(KESTRUNE_CORE_FOLDERS lobby irc platform)
+set(KESTRUNE_CORE_FOLDERS base lobby irc platform session)
 
 foreach(folder IN LISTS KESTRUNE_CORE_FOLDERS)
     add_subdirectory(src/${folder})

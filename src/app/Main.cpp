@@ -74,7 +74,10 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
     if (deps_.secrets == nullptr) ownSecrets_ = std::make_unique<QtSecretStore>();
     session_ = std::make_unique<TLobbySession>(
-        TSessionFolders{deps_.programFolder, deps_.settingsFolder, deps_.settingsFile}, *guard_, deps_.link);
+        TSessionFolders{.program = deps_.programFolder,
+                        .settings = deps_.settingsFolder,
+                        .settingsFile = deps_.settingsFile},
+        *guard_, deps_.link);
     session_->setSecretStore(deps_.secrets != nullptr ? deps_.secrets : ownSecrets_.get());
 
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
@@ -121,92 +124,79 @@ void TfrmMain::createSubsystems()
     Ui::TfrmMain& f = *ui;
     TLobbySession& s = *session_;
     Dialogs& d = deps_.dialogs;
-    chat_ = std::make_unique<TChatTab>(ChatView{this,
-                                                f.pcMain,
-                                                f.tabChat,
-                                                f.richedtDisplay,
-                                                f.lstNicknames,
-                                                f.lstKRClients,
-                                                f.edtMaxPlayers,
-                                                f.btnRepop,
-                                                f.edtInput,
-                                                f.pnlFind,
-                                                f.edtFind,
-                                                f.btnFindNext,
-                                                f.btnFindPrev,
-                                                f.btnFindClose,
-                                                f.lblFindResult,
-                                                f.cmbbxServer,
-                                                f.edtQuitMsg,
-                                                f.chkAlertOnHighlight,
-                                                f.chkChatLog,
-                                                f.edtChatLines,
-                                                f.Connect1,
-                                                f.Add1,
-                                                f.Delete1,
-                                                f.OpenList2,
-                                                AddUser1,
-                                                DeleteUser1,
-                                                OpenList1},
+    chat_ = std::make_unique<TChatTab>(ChatView{.window = this,
+                                                .pcMain = f.pcMain,
+                                                .tabChat = f.tabChat,
+                                                .richedtDisplay = f.richedtDisplay,
+                                                .lstNicknames = f.lstNicknames,
+                                                .lstKRClients = f.lstKRClients,
+                                                .edtMaxPlayers = f.edtMaxPlayers,
+                                                .btnRepop = f.btnRepop,
+                                                .edtInput = f.edtInput,
+                                                .pnlFind = f.pnlFind,
+                                                .edtFind = f.edtFind,
+                                                .btnFindNext = f.btnFindNext,
+                                                .btnFindPrev = f.btnFindPrev,
+                                                .btnFindClose = f.btnFindClose,
+                                                .lblFindResult = f.lblFindResult,
+                                                .Connect1 = f.Connect1,
+                                                .Add1 = f.Add1,
+                                                .Delete1 = f.Delete1,
+                                                .OpenList2 = f.OpenList2,
+                                                .AddUser1 = AddUser1,
+                                                .DeleteUser1 = DeleteUser1,
+                                                .OpenList1 = OpenList1},
                                        s, d);
     // A highlight while the window waits in the tray shows on the tray icon.
     guard_->on(chat_.get(), &TChatTab::Highlighted, this, [this](const QString& line) {
-        if (trayIcon_ != nullptr && trayIcon_->isVisible() && ui->chkAlertOnHighlight->isChecked())
+        if (trayIcon_ != nullptr && trayIcon_->isVisible() && session_->settings().AlertOnHighlight)
             trayIcon_->showMessage(FromBytes(ProgName), line);
     });
-    host_ = std::make_unique<THostTab>(HostView{this,
-                                                f.pcMain,
-                                                f.tabStart,
-                                                f.edtConfigPath,
-                                                f.btnConfigBrowse,
-                                                f.btnLoadConfig,
-                                                f.btnSaveConfig,
-                                                f.grpGameModeGroup,
-                                                f.grpGameTypeGroup,
-                                                f.grpGameGroup,
-                                                f.grpSkillGroup,
-                                                f.grpDupAmountGroup,
-                                                f.edtMapName,
-                                                f.edtFragLimit,
-                                                f.edtTimeLimit,
-                                                f.chkNoMonsters,
-                                                f.chkItemRespawn,
-                                                f.lstPWADs,
-                                                f.edtPWADPath,
-                                                f.btnPWADBrowse,
-                                                f.btnAddPWAD,
-                                                f.btnRepPWAD,
-                                                f.btnDelPWAD,
-                                                f.edtIPAddr,
-                                                f.btnGetIP,
-                                                f.edtPortNum,
-                                                f.chkDedicated,
-                                                f.chkExtraTic,
-                                                f.chkOldsync,
-                                                f.edtCommandLine,
-                                                f.btnStart,
-                                                f.lstPWADSearch,
-                                                f.chkClientRecordDemo,
-                                                f.lbledtClientDemoFilename,
-                                                f.chkHostRecordDemo,
-                                                f.lbledtHostDemoFilename,
-                                                f.chkDoom191demo,
-                                                f.chkMapGamePort},
+    host_ = std::make_unique<THostTab>(HostView{.window = this,
+                                                .pcMain = f.pcMain,
+                                                .tabStart = f.tabStart,
+                                                .edtConfigPath = f.edtConfigPath,
+                                                .btnConfigBrowse = f.btnConfigBrowse,
+                                                .btnLoadConfig = f.btnLoadConfig,
+                                                .btnSaveConfig = f.btnSaveConfig,
+                                                .grpGameModeGroup = f.grpGameModeGroup,
+                                                .grpGameTypeGroup = f.grpGameTypeGroup,
+                                                .grpGameGroup = f.grpGameGroup,
+                                                .grpSkillGroup = f.grpSkillGroup,
+                                                .grpDupAmountGroup = f.grpDupAmountGroup,
+                                                .edtMapName = f.edtMapName,
+                                                .edtFragLimit = f.edtFragLimit,
+                                                .edtTimeLimit = f.edtTimeLimit,
+                                                .chkNoMonsters = f.chkNoMonsters,
+                                                .chkItemRespawn = f.chkItemRespawn,
+                                                .lstPWADs = f.lstPWADs,
+                                                .edtPWADPath = f.edtPWADPath,
+                                                .btnPWADBrowse = f.btnPWADBrowse,
+                                                .btnAddPWAD = f.btnAddPWAD,
+                                                .btnRepPWAD = f.btnRepPWAD,
+                                                .btnDelPWAD = f.btnDelPWAD,
+                                                .edtIPAddr = f.edtIPAddr,
+                                                .btnGetIP = f.btnGetIP,
+                                                .edtPortNum = f.edtPortNum,
+                                                .chkDedicated = f.chkDedicated,
+                                                .chkExtraTic = f.chkExtraTic,
+                                                .chkOldsync = f.chkOldsync,
+                                                .edtCommandLine = f.edtCommandLine,
+                                                .btnStart = f.btnStart},
                                        s, *chat_, d, deps_.launcher, deps_.portMapper);
-    join_ = std::make_unique<TJoinHandler>(JoinView{this, f.chkFlashOnGame, f.chkBeepOnGame, f.lstPWADSearch,
-                                                    f.chkClientRecordDemo, f.lbledtClientDemoFilename,
-                                                    f.chkDoom191demo, f.Lookup1, LookupPlayer1},
-                                           s, *chat_, d, deps_.launcher, deps_.getWad);
+    join_ = std::make_unique<TJoinHandler>(
+        JoinView{.window = this, .Lookup1 = f.Lookup1, .LookupPlayer1 = LookupPlayer1}, s, *chat_, d,
+        deps_.launcher, deps_.getWad);
     gamePresence_ = std::make_unique<TGamePresence>(
-        GamePresenceView{f.pcMain,
-                         f.tabStart,
-                         f.grpGameGroup,
-                         {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
-                          f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7},
-                         f.edtIWADPath},
+        GamePresenceView{.pcMain = f.pcMain,
+                         .tabStart = f.tabStart,
+                         .grpGameGroup = f.grpGameGroup,
+                         .marks = {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
+                                   f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7}},
         s, LocalFiles());
-    getWadMenu_ = std::make_unique<TGetWadMenu>(GetWadMenuView{this, f.FetchWAD1, f.Setup1, f.lstPWADSearch},
-                                                *guard_, d, deps_.getWad, s.getWadSettingsFile());
+    getWadMenu_ = std::make_unique<TGetWadMenu>(
+        GetWadMenuView{.window = this, .FetchWAD1 = f.FetchWAD1, .Setup1 = f.Setup1}, *guard_, d, deps_.getWad,
+        [&s] { return s.settings().PWADDirectories; }, s.getWadSettingsFile());
 }
 
 void TfrmMain::createPopupMenus()
@@ -271,7 +261,7 @@ void TfrmMain::createTray()
 
 void TfrmMain::minimiseToTray()
 {
-    if (!ui->chkMinToTray->isChecked() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!session_->settings().MinToTray || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     createTray();
     trayIcon_->show();
     hide();
@@ -306,54 +296,56 @@ void TfrmMain::FormCreate()
 
     const Ui::TfrmMain& f = *ui;
     settings_ = std::make_unique<TSettingsPage>(
-        SettingsView{this,
-                     f.pcMain,
-                     f.tabConfigure,
-                     f.pcConfig,
-                     f.edtNick,
-                     f.edtAltNick,
-                     f.cmbbxServer,
-                     f.edtQuitMsg,
-                     f.edtLocation,
-                     f.edtEmailAddr,
-                     f.edtWebAddr,
-                     f.edtAddInfo,
-                     f.btnDispColour,
-                     f.btnDispFont,
-                     f.btnNickColour,
-                     f.btnNickFont,
-                     f.btnTextBGColour,
-                     f.btnTextFont,
-                     f.chkLockWindowSize,
-                     f.chkLockWindowPosition,
-                     f.chkFlashOnGame,
-                     f.chkBeepOnGame,
-                     f.chkMinToTray,
-                     f.chkAlertOnHighlight,
-                     f.chkChatLog,
-                     f.edtChatLines,
-                     f.edtChocDoomExe,
-                     f.edtChocDoomPath,
-                     f.btnChocDoomDirSelect,
-                     f.edtIWADPath,
-                     f.btnIWADPathSelect,
-                     f.lstPWADSearch,
-                     f.btnAddPWADPath,
-                     f.btnDelPWADPath,
-                     f.lblGameSearch,
-                     f.chkDoom191demo,
-                     f.chkMapGamePort,
-                     f.btnTSOConfig,
-                     f.btnSaveMainConfig,
-                     f.richedtDisplay,
-                     f.lstNicknames,
-                     f.edtInput,
-                     f.edtAccount,
-                     f.edtPassword,
-                     f.edtTlsCaFile,
-                     f.btnTlsCaFileSelect},
+        SettingsView{.window = this,
+                     .pcMain = f.pcMain,
+                     .tabConfigure = f.tabConfigure,
+                     .pcConfig = f.pcConfig,
+                     .edtNick = f.edtNick,
+                     .edtAltNick = f.edtAltNick,
+                     .cmbbxServer = f.cmbbxServer,
+                     .edtQuitMsg = f.edtQuitMsg,
+                     .edtAccount = f.edtAccount,
+                     .edtPassword = f.edtPassword,
+                     .edtTlsCaFile = f.edtTlsCaFile,
+                     .btnTlsCaFileSelect = f.btnTlsCaFileSelect,
+                     .edtLocation = f.edtLocation,
+                     .edtEmailAddr = f.edtEmailAddr,
+                     .edtWebAddr = f.edtWebAddr,
+                     .edtAddInfo = f.edtAddInfo,
+                     .btnDispColour = f.btnDispColour,
+                     .btnDispFont = f.btnDispFont,
+                     .btnNickColour = f.btnNickColour,
+                     .btnNickFont = f.btnNickFont,
+                     .btnTextBGColour = f.btnTextBGColour,
+                     .btnTextFont = f.btnTextFont,
+                     .chkLockWindowSize = f.chkLockWindowSize,
+                     .chkLockWindowPosition = f.chkLockWindowPosition,
+                     .chkFlashOnGame = f.chkFlashOnGame,
+                     .chkBeepOnGame = f.chkBeepOnGame,
+                     .chkMinToTray = f.chkMinToTray,
+                     .chkAlertOnHighlight = f.chkAlertOnHighlight,
+                     .chkChatLog = f.chkChatLog,
+                     .edtChatLines = f.edtChatLines,
+                     .edtChocDoomExe = f.edtChocDoomExe,
+                     .edtChocDoomPath = f.edtChocDoomPath,
+                     .btnChocDoomDirSelect = f.btnChocDoomDirSelect,
+                     .edtIWADPath = f.edtIWADPath,
+                     .btnIWADPathSelect = f.btnIWADPathSelect,
+                     .lstPWADSearch = f.lstPWADSearch,
+                     .btnAddPWADPath = f.btnAddPWADPath,
+                     .btnDelPWADPath = f.btnDelPWADPath,
+                     .lblGameSearch = f.lblGameSearch,
+                     .chkClientRecordDemo = f.chkClientRecordDemo,
+                     .lbledtClientDemoFilename = f.lbledtClientDemoFilename,
+                     .chkHostRecordDemo = f.chkHostRecordDemo,
+                     .lbledtHostDemoFilename = f.lbledtHostDemoFilename,
+                     .chkDoom191demo = f.chkDoom191demo,
+                     .chkMapGamePort = f.chkMapGamePort,
+                     .btnTSOConfig = f.btnTSOConfig,
+                     .btnSaveMainConfig = f.btnSaveMainConfig},
         *session_, deps_.dialogs, deps_.gameSearch.value_or(PlacesFrom(CurrentGameEnvironment())));
     settings_->LoadSettingsAtStart();
+    applyWindowLocks(TLockMoment::AtStart);
 
     AboutBox = new TAboutBox(this);
     createSubsystems();
@@ -366,13 +358,14 @@ void TfrmMain::placeOnScreen()
 {
     // The size the window opens at: the form's, grown to what its controls need.
     if (layout() != nullptr) layout()->activate();
-    if (ui->chkLockWindowPosition->isChecked()) return;
+    const TSettings& settings = session_->settings();
+    if (settings.LockWindowPosition) return;
     const QRect frame = frameGeometry();
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QSize border = frame.size() - size();
-    const QSize minimum = ui->chkLockWindowSize->isChecked()
+    const QSize minimum = settings.LockWindowSize
                               ? frame.size()
                               : minimumSizeHint().expandedTo(minimumSize()) + border;
     const QRect placed = PlaceInside(frame, screen->availableGeometry(), minimum);
@@ -388,12 +381,23 @@ void TfrmMain::FormActivate()
 void TfrmMain::FormResize()
 {
     if (closing_) return;
-    settings_->applyWindowLocks();
+    applyWindowLocks(TLockMoment::OnResize);
+}
+
+// With a box ticked and the file open, the stored size or position again (Window_PosX is the top edge;
+// the two moments have defaults of their own).
+void TfrmMain::applyWindowLocks(TLockMoment moment)
+{
+    if (!session_->state().SettingsIni) return;
+    const TLockedBounds locked = LockedBounds(session_->settings(), moment);
+    if (moment == TLockMoment::AtStart && locked.leftTop) move(locked.leftTop->first, locked.leftTop->second);
+    if (locked.size) resize(locked.size->first, locked.size->second);
+    if (moment == TLockMoment::OnResize && locked.leftTop) move(locked.leftTop->first, locked.leftTop->second);
 }
 
 void TfrmMain::FormClose()
 {
-    session_->close(ToBytes(ui->edtQuitMsg->text()));
+    session_->close(session_->settings().QuitMessage);
     session_->state().IgnoreList.clear();
     settings_->CloseSettingsFile();
 }

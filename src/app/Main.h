@@ -34,6 +34,7 @@ class TJoinHandler;
 class TLobbySession;
 class TSettingsPage;
 class VortexLink;
+enum class TLockMoment;
 
 // What the window is built with. The program passes the real services; tests pass scripted ones.
 struct TfrmMainDeps {
@@ -111,6 +112,7 @@ private:
     void createTray();
     void openOrSay(const QUrl& url, const QString& what);
     void placeOnScreen();
+    void applyWindowLocks(TLockMoment moment);
     void minimiseToTray();
     void restoreFromTray();
     bool inThisWindow(QObject* object) const;

@@ -128,10 +128,13 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QtGameLauncher launcher;
     // Made before the window and gone after it: its end removes a forwarding still in place.
     PortMapper portMapper;
-    TfrmMainDeps deps{QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
-                      QString(), dialogs, launcher, getWad};
-    deps.portMapper = &portMapper;
-    deps.settingsFile = options.settingsFile;
+    TfrmMainDeps deps{.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
+                      .settingsFolder = QString(),
+                      .dialogs = dialogs,
+                      .launcher = launcher,
+                      .getWad = getWad,
+                      .portMapper = &portMapper,
+                      .settingsFile = options.settingsFile};
     TfrmMain frmMain(deps);
     // Ended by the desktop or the terminal: as File > Exit, even while the window waits in the tray.
     EndRequest endRequest;

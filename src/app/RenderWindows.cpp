@@ -84,8 +84,11 @@ int main(int argc, char** argv)
     QtDialogs dialogs; // never shown: nothing here asks anything
     QtGameLauncher launcher;
     NoGetWad getWad;
-    TfrmMain window(
-        TfrmMainDeps{programFolder.path() + QLatin1Char('/'), QString(), dialogs, launcher, getWad});
+    TfrmMain window(TfrmMainDeps{.programFolder = programFolder.path() + QLatin1Char('/'),
+                                 .settingsFolder = QString(),
+                                 .dialogs = dialogs,
+                                 .launcher = launcher,
+                                 .getWad = getWad});
     window.show();
     Ui::TfrmMain& ui = window.form();
     const QString tabs[] = {QStringLiteral("tab-chat"), QStringLiteral("tab-host-game"),

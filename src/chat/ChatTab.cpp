@@ -7,6 +7,7 @@
 #include "chat/IgnoreDialog.h"
 #include "irc/VortexCommon.h"
 #include "platform/Dialogs.h"
+#include "platform/ControlLooks.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
 #include "platform/TextBytes.h"
@@ -17,8 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QFrame>
@@ -32,7 +31,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
 #include <optional>
@@ -40,8 +38,6 @@
 
 namespace {
 
-// How long a question to the server may stay unanswered before the button may ask again.
-constexpr std::chrono::seconds kAnswerPatience{30};
 // A stranger's flood of private messages must not become a flood of desktop notifications: one at most
 // in this time; every line still shows in the display, and the taskbar alert stays on until seen.
 constexpr std::chrono::seconds kHighlightNoticeGap{10};
@@ -182,12 +178,11 @@ TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObj
     for (QListView* list : {view_.lstNicknames, view_.lstKRClients})
         new TContextPress(list, [this](QListView* l, const QPoint& at) { contextEntryAt(l, at); });
     view_.pnlFind->hide();
-    display_.setLineLimit(view_.edtChatLines->value());
     display_.onLinkClicked = [this](const QUrl& url) { dialogs_.openUrl(url); };
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     WindowIsActive = [this] { return view_.window->window()->isActiveWindow(); };
     bind();
-    chatLogToggled(view_.chkChatLog->isChecked());
+    followSettings();
 }
 
 TChatTab::~TChatTab() = default;
@@ -231,9 +226,6 @@ void TChatTab::bind()
     });
     g.on(view_.edtFind, &QLineEdit::textEdited, this, [this] { view_.lblFindResult->clear(); });
 
-    g.on(view_.edtChatLines, &QSpinBox::valueChanged, this,
-         [this](int lines) { display_.setLineLimit(lines); });
-    g.on(view_.chkChatLog, &QCheckBox::toggled, this, &TChatTab::chatLogToggled);
     for (QAction* add : {view_.Add1, view_.AddUser1})
         g.on(add, &QAction::triggered, this, &TChatTab::AddUser1Click);
     for (QAction* del : {view_.Delete1, view_.DeleteUser1})
@@ -242,6 +234,7 @@ void TChatTab::bind()
         g.on(open, &QAction::triggered, this, &TChatTab::OpenList1Click);
 
     TLobbySession* s = &session_;
+    g.on(s, &TLobbySession::settingsChanged, this, &TChatTab::followSettings);
     g.on(s, &TLobbySession::SocketConnect, this, &TChatTab::sckIRCSocketConnect);
     g.on(s, &TLobbySession::SocketDisconnect, this, &TChatTab::sckIRCSocketDisconnect);
     g.on(s, &TLobbySession::IRCMotd, this, &TChatTab::sckIRCIRCMotd);
@@ -290,7 +283,7 @@ void TChatTab::addMarkedLine(QStringView text, bool marked)
     if (session_.closing()) return;
     display_.addLine(text, marked ? TChatDisplay::Mark::Highlight : TChatDisplay::Mark::None);
     if (!marked || WindowIsActive()) return;
-    if (view_.chkAlertOnHighlight->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 0);
+    if (session_.settings().AlertOnHighlight && AlertWindow) AlertWindow(view_.window->window(), 0);
     const VortexClock::time_point now = session_.irc().Clock();
     if (lastHighlightNotice_ && now - *lastHighlightNotice_ < kHighlightNoticeGap) return;
     lastHighlightNotice_ = now;
@@ -326,6 +319,25 @@ void TChatTab::chatLogToggled(bool on)
     display_.onLine = [log = log_.get()](const QString& line) { log->write(QDate::currentDate(), line); };
 }
 
+void TChatTab::followSettings()
+{
+    const TSettings& s = session_.settings();
+    // Changing the limit shows the waiting lines: only when it changes.
+    if (display_.lineLimit() != s.ChatLines) display_.setLineLimit(s.ChatLines);
+    chatLogToggled(s.ChatLog);
+    const std::pair<QWidget*, const TLooks*> controls[] = {
+        {view_.richedtDisplay, &s.Display}, {view_.lstNicknames, &s.Nicknames}, {view_.edtInput, &s.Input}};
+    for (std::size_t i = 0; i < std::size(controls); ++i) {
+        const auto& [control, looks] = controls[i];
+        if (*looks == shownLooks_[i]) continue;
+        shownLooks_[i] = *looks;
+        SetControlBackground(control, looks->Background);
+        control->setFont(StoredFont(control->font(), FromBytes(looks->ChosenFont), FromBytes(looks->FontName),
+                                    looks->FontSize));
+        SetControlFontColour(control, looks->FontColour);
+    }
+}
+
 void TChatTab::tabChatShow()
 {
     display_.scrollCaretIntoView();
@@ -343,7 +355,7 @@ void TChatTab::Connect1Click()
         return;
     }
     if (session_.irc().IsConnected()) {
-        session_.irc().Quit(ToBytes(view_.edtQuitMsg->text()));
+        session_.irc().Quit(session_.settings().QuitMessage);
         return;
     }
     connectChosen();
@@ -353,7 +365,9 @@ void TChatTab::connectChosen()
 {
     // The selected entry, not text typed into the box and not yet taken; with no server selected (a
     // stored index outside the list) the first entry is taken.
-    const QString text = view_.cmbbxServer->itemText(std::max(view_.cmbbxServer->currentIndex(), 0));
+    const TSettings& settings = session_.settings();
+    const auto chosen = static_cast<std::size_t>(std::max(settings.SelectedServer, 0));
+    const QString text = chosen < settings.ServerList.size() ? FromBytes(settings.ServerList[chosen]) : QString();
     if (text.trimmed().isEmpty()) {
         dialogs_.error(view_.window,
                        QStringLiteral("No chat server is set; add one on the Configuration tab."));
@@ -370,16 +384,16 @@ void TChatTab::connectChosen()
         port = plainPort_ ? *std::exchange(plainPort_, std::nullopt) : session_.irc().IrcOptions.ServerPort;
     }
     session_.connectTo(TConnectTarget{ToBytes(entry ? entry->host : text), port, entry && entry->tls,
-                                      session_.state().ProgConfig.Nickname});
+                                      session_.settings().ProgConfig.Nickname});
 }
 
 void TChatTab::sckIRCSocketConnect()
 {
-    nickFallback_.reset(session_.state().ProgConfig.Nickname, session_.state().ProgConfig.AltNick);
+    nickFallback_.reset(session_.settings().ProgConfig.Nickname, session_.settings().ProgConfig.AltNick);
     nickRefusals_ = 0;
     nickGivenUp_ = false;
     lobbyJoinAsked_ = false;
-    lobbyWhoAsked_.reset();
+    lobbyWho_.answered();
     nickRefusedBecause_.clear();
     ownUserHost_.clear();
     view_.Connect1->setText(QStringLiteral("Disconnect"));
@@ -399,7 +413,7 @@ void TChatTab::sckIRCSocketConnect()
 void TChatTab::sckIRCSocketDisconnect()
 {
     // Nobody is known to be in the lobby once we are out of it.
-    lobbyWhoAsked_.reset();
+    lobbyWho_.answered();
     nicks_.clear();
     clients_.clear();
     recomputeCounter();
@@ -683,7 +697,7 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
                             const std::string& /*other*/, bool EndOfWho)
 {
     if (EndOfWho) {
-        lobbyWhoAsked_.reset();
+        lobbyWho_.answered();
         return;
     }
     if (Nickname == session_.irc().IrcOptions.MyNick && !Username.empty() && !Hostname.empty())
@@ -695,7 +709,7 @@ void TChatTab::btnRepopClick()
 {
     if (!session_.irc().IsConnected() || nicks_.count() == 0) return;
     const VortexClock::time_point now = session_.irc().Clock();
-    if (lobbyWhoAsked_ && now - *lobbyWhoAsked_ < kAnswerPatience) return;
+    if (lobbyWho_.waiting(now)) return;
     clients_.clear();
     // The list empties at the click, before the replies fill it again in later passes.
     clients_.commit();
@@ -703,7 +717,7 @@ void TChatTab::btnRepopClick()
     // One WHO for the whole lobby: a WHO per nickname gets a client of a real server throttled, and
     // past a few hundred nicknames disconnected. The replies carry the same realnames.
     session_.irc().Who(std::string(LobbyChannel));
-    lobbyWhoAsked_ = now;
+    lobbyWho_.asked(now);
 }
 
 int TChatTab::selectedClientCount() const
@@ -773,7 +787,7 @@ void TChatTab::edtInputKeyDown(int Key, Qt::KeyboardModifiers /*Shift*/)
                 AddDisplayLine(QStringLiteral("*** Reconnecting stopped."));
                 view_.Connect1->setText(QStringLiteral("Connect"));
             } else {
-                session_.irc().Quit(ToBytes(view_.edtQuitMsg->text()));
+                session_.irc().Quit(session_.settings().QuitMessage);
             }
             break;
         case TChatActionKind::Connect:

@@ -9,7 +9,9 @@
 #include "chat/NickListModel.h"
 #include "chat/NickRules.h"
 #include "irc/VortexLink.h"
+#include "session/AnswerWait.h"
 #include "session/LobbyRoster.h"
+#include "session/SettingsModel.h"
 
 #include <QObject>
 #include <QString>
@@ -21,15 +23,12 @@
 
 class Dialogs;
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TChatLog;
@@ -53,11 +52,6 @@ struct ChatView {
     QPushButton* btnFindPrev;
     QPushButton* btnFindClose;
     QLabel* lblFindResult;
-    QComboBox* cmbbxServer;         // Configuration tab: the server Connect uses
-    QLineEdit* edtQuitMsg;          // Configuration tab: the text QUIT sends
-    QCheckBox* chkAlertOnHighlight; // Configuration tab, Program Settings
-    QCheckBox* chkChatLog;
-    QSpinBox* edtChatLines;
     QAction* Connect1;
     QAction* Add1; // Player > Ignore List
     QAction* Delete1;
@@ -169,6 +163,9 @@ private:
     // The own nickname as the display compares it, decoded once per nickname.
     const QString& myNickText();
     void chatLogToggled(bool on);
+    // The settings this tab follows: the display's line limit, the chat log, the looks of its
+    // controls.
+    void followSettings();
     void contextEntryAt(QListView* list, const QPoint& at);
     void sckIRCServerQuote(const std::string& Line);
     void learnOwnUserHost(const std::string& Line);
@@ -190,9 +187,8 @@ private:
     TInputHistory history_;
     std::unique_ptr<TChatLog> log_;
     bool lobbyJoinAsked_ = false; // JOIN was sent for this registration
-    // When Populate List's WHO of the lobby went, until its end arrives: another click would only wait
-    // behind it. A server may refuse a WHO without ending it (a load limit's 263): the wait is bounded.
-    std::optional<VortexClock::time_point> lobbyWhoAsked_;
+    // Populate List's WHO of the lobby, until its end arrives.
+    TAnswerWait lobbyWho_;
     std::optional<VortexClock::time_point> lastHighlightNotice_; // when Highlighted was last told
     TNamesGatherer names_;
     TNickFallback nickFallback_;
@@ -205,6 +201,7 @@ private:
     void addRegistrationNote(const QString& line);
     std::string ownUserHost_; // "user@host" from our own JOIN; empty while unknown
     QString line_;
+    TLooks shownLooks_[3]; // what the display, the nickname list and the input line were given last
     int counterShown_ = -1; // the count counterText_ was made for
     QString counterText_;
     std::string myNickBytes_;

@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTabWidget>
 
 TGamePresence::TGamePresence(GamePresenceView view, TLobbySession& session, const GameFileView& files,
@@ -24,8 +23,9 @@ TGamePresence::TGamePresence(GamePresenceView view, TLobbySession& session, cons
 
 QString TGamePresence::iwadFolder() const
 {
-    const std::string& stored = session_.state().ProgConfig.IWADPath;
-    return stored.empty() ? view_.edtIWADPath->text() : FromBytes(stored);
+    const TSettings& settings = session_.settings();
+    const std::string& stored = settings.ProgConfig.IWADPath;
+    return FromBytes(stored.empty() ? settings.IWADPathShown : stored);
 }
 
 void TGamePresence::refresh()

@@ -10,7 +10,6 @@
 class GameFileView;
 class QButtonGroup;
 class QLabel;
-class QLineEdit;
 class QTabWidget;
 class QWidget;
 class TLobbySession;
@@ -20,7 +19,6 @@ struct GamePresenceView {
     QWidget* tabStart;
     QButtonGroup* grpGameGroup;
     std::vector<QLabel*> marks; // one beside each item of the Game list, in its order
-    QLineEdit* edtIWADPath;     // Configuration tab: the folder until one is taken into the settings
 };
 
 class TGamePresence : public QObject {

@@ -1,5 +1,7 @@
 #include "game/HostAddress.h"
 
+#include "base/AsciiCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -28,13 +30,6 @@ bool IsNumeric302(std::string_view line)
     std::string_view first = word();
     if (!first.empty() && first[0] == ':') first = word();
     return first == "302";
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&lower](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The reply's last parameter: after " :", or the last word.
@@ -81,13 +76,6 @@ std::optional<std::array<std::uint8_t, 4>> Ipv4(const std::string& text)
     return out;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 const char* KindWords(AddressKind kind)
 {
     return kind == AddressKind::Loopback ? "an address of this computer's own that nobody else can reach"
@@ -120,13 +108,13 @@ std::string UserhostReplyPrefix(const std::string& line, const std::string& myNi
     const auto entries = UserhostReplyEntries(line);
     if (!entries) return {};
     for (const UserhostEntry& e : *entries)
-        if (EqualNoCase(e.nick, myNick) && !e.user.empty()) return e.nick + "!" + e.user + "@" + e.host;
+        if (SameText(e.nick, myNick) && !e.user.empty()) return e.nick + "!" + e.user + "@" + e.host;
     return {};
 }
 
 AddressKind ClassifyAddress(const std::string& host)
 {
-    const std::string h = Lower(host);
+    const std::string h = LowerCase(host);
     if (h == "localhost" || h == "::1" || h == "0:0:0:0:0:0:0:1") return AddressKind::Loopback;
     if (const auto a = Ipv4(h)) {
         const auto [b0, b1, b2, b3] = *a;
@@ -161,7 +149,7 @@ AddressAdvice ChooseGameAddress(const std::string& ownHost, const std::vector<st
     // Players whom the server sees at our own address share our network (behind the same router).
     const bool someoneOutside =
         std::any_of(playerHosts.begin(), playerHosts.end(), [&](const std::string& p) {
-            return ClassifyAddress(p) == AddressKind::Outside && !EqualNoCase(p, ownHost);
+            return ClassifyAddress(p) == AddressKind::Outside && !SameText(p, ownHost);
         });
     const bool lanGame = !playerHosts.empty() && !someoneOutside;
 

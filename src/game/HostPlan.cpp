@@ -1,5 +1,6 @@
 #include "game/HostPlan.h"
 
+#include "base/AsciiCase.h"
 #include "game/HostCommandLine.h"
 #include "lobby/PeerMessages.h"
 
@@ -10,20 +11,10 @@
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
-
 bool IsModeratorOrVoiced(const std::vector<std::string>& nicknames, const std::string& nick)
 {
     return std::any_of(nicknames.begin(), nicknames.end(), [&nick](const std::string& entry) {
-        return EqualNoCase(entry, "@" + nick) || EqualNoCase(entry, "+" + nick);
+        return SameText(entry, "@" + nick) || SameText(entry, "+" + nick);
     });
 }
 

@@ -7,7 +7,7 @@
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
 #include "game/Krc.h"
-#include "game/ReplyBudget.h"
+#include "game/ReplyTarget.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -39,8 +39,6 @@
 namespace {
 
 constexpr int kTypedAddressLength = 15;
-// How long Get Addr's question may stay unanswered before the button may ask again.
-constexpr std::chrono::seconds kAnswerPatience{30};
 // How long the same router advice is not told again.
 constexpr std::chrono::minutes kSameAdviceQuiet{2};
 const QString kPwadFilter = QStringLiteral("WAD Files (*.wad)|*.wad|All Files (*.*)|*.*");
@@ -154,12 +152,6 @@ void THostTab::bind()
         if (view_.pcMain->currentWidget() == view_.tabStart) tabStartShow();
     });
 
-    // toggled, not clicked: clearing a box from code must disable its field as well.
-    g.on(view_.chkHostRecordDemo, &QCheckBox::toggled, this, &THostTab::chkHostRecordDemoClick);
-    g.on(view_.chkClientRecordDemo, &QCheckBox::toggled, this, &THostTab::chkClientRecordDemoClick);
-    chkHostRecordDemoClick();
-    chkClientRecordDemoClick();
-
     // "&Start Game" is the window's default button: Enter on any control of the tab that is not a
     // button (a field, a box, a radio item, the PWAD list) starts the game.
     view_.btnStart->setDefault(true);
@@ -174,7 +166,7 @@ void THostTab::bind()
         });
 
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
-    g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhostAsked_.reset(); });
+    g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhost_.answered(); });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
@@ -187,7 +179,7 @@ void THostTab::bind()
 
 bool THostTab::mappingWanted() const
 {
-    return portMapper_ && view_.chkMapGamePort && view_.chkMapGamePort->isChecked();
+    return portMapper_ && session_.settings().MapGamePort;
 }
 
 void THostTab::portMapped(const PortMapInfo& info)
@@ -277,12 +269,12 @@ HostSetup THostTab::hostSetupFromControls() const
 {
     HostSetup setup;
     setup.tab = hostTabFromControls();
-    setup.recordDemo = view_.chkHostRecordDemo->isChecked();
-    setup.demoFileName =
-        DemoFilePath(ToBytes(view_.lbledtHostDemoFilename->text()),
-                     GameFolderTakesFiles(FromBytes(session_.state().ProgConfig.ChocDoomPath)),
-                     ToBytes(session_.settingsFolder()));
-    setup.doom191Demo = view_.chkDoom191demo->isChecked();
+    const TSettings& settings = session_.settings();
+    setup.recordDemo = settings.HostDemo.Record;
+    setup.demoFileName = DemoFilePath(settings.HostDemo.FileName,
+                                      GameFolderTakesFiles(FromBytes(settings.ProgConfig.ChocDoomPath)),
+                                      ToBytes(session_.settingsFolder()));
+    setup.doom191Demo = settings.UseDoom191Demo;
     setup.selectedClients = roster_.selectedClients();
     setup.nicknames = roster_.nicknames();
     return setup;
@@ -301,7 +293,7 @@ void THostTab::btnStartClick()
              FromBytes(hostOwnPrefix_)
                  .startsWith(FromBytes(context.myNick) + QLatin1Char('!'), Qt::CaseInsensitive))
         context.ownPrefix = hostOwnPrefix_;
-    context.config = session_.state().ProgConfig;
+    context.config = session_.settings().ProgConfig;
     context.gameRunning = gameRunning_;
 
     const HostSetup setup = hostSetupFromControls();
@@ -384,8 +376,7 @@ void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::strin
 
 void THostTab::resetHostDemoOptions()
 {
-    view_.chkHostRecordDemo->setChecked(false);
-    view_.lbledtHostDemoFilename->clear();
+    session_.changeSettings([](TSettings& s) { s.HostDemo = {}; });
 }
 
 void THostTab::btnAddPWADClick()
@@ -432,7 +423,8 @@ void THostTab::lstPWADsClick()
 
 void THostTab::btnPWADBrowseClick()
 {
-    if (view_.lstPWADSearch->count() > 0) dlgPWADsInitialDir_ = view_.lstPWADSearch->item(0)->text();
+    const TStringList& folders = session_.settings().PWADDirectories;
+    if (!folders.empty()) dlgPWADsInitialDir_ = FromBytes(folders.front());
     const auto file = dialogs_.openFile(view_.window, QStringLiteral("Select WAD File(s)"),
                                         dlgPWADsInitialDir_, kPwadFilter);
     if (file && !file->isEmpty()) view_.edtPWADPath->setText(*file);
@@ -440,7 +432,7 @@ void THostTab::btnPWADBrowseClick()
 
 void THostTab::tabStartShow()
 {
-    if (view_.lstPWADSearch->count() == 0) dlgPWADsInitialDir_.clear();
+    if (session_.settings().PWADDirectories.empty()) dlgPWADsInitialDir_.clear();
 }
 
 void THostTab::btnGetIPClick()
@@ -456,7 +448,7 @@ void THostTab::btnGetIPClick()
         fillAddressOnMapping_ = state != PortMapper::State::Mapped;
     }
     const VortexClock::time_point now = session_.irc().Clock();
-    if (userhostAsked_ && now - *userhostAsked_ < kAnswerPatience) return;
+    if (userhost_.waiting(now)) return;
     std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
     int more = 0;
     for (const auto& p : roster_.selectedClients()) {
@@ -464,14 +456,14 @@ void THostTab::btnGetIPClick()
         if (IsReplyTarget(p)) line += " " + p;
     }
     session_.irc().Quote(line);
-    if (session_.irc().IsConnected()) userhostAsked_ = now;
+    if (session_.irc().IsConnected()) userhost_.asked(now);
 }
 
 void THostTab::sckIRCServerQuote(const std::string& Command)
 {
     const TVortex& Sender = session_.irc();
     const auto entries = UserhostReplyEntries(Command);
-    if (entries) userhostAsked_.reset();
+    if (entries) userhost_.answered();
     if (entries && !entries->empty()) {
         // Our own entry, or the only one there is: a reply to someone else's USERHOST still fills in.
         const auto own = std::find_if(entries->begin(), entries->end(), [&](const UserhostEntry& e) {
@@ -492,16 +484,6 @@ void THostTab::sckIRCServerQuote(const std::string& Command)
         hostOwnPrefix_ = prefix;
         hostOwnServer_ = Sender.GetCurrentServer();
     }
-}
-
-void THostTab::chkClientRecordDemoClick()
-{
-    view_.lbledtClientDemoFilename->setEnabled(view_.chkClientRecordDemo->isChecked());
-}
-
-void THostTab::chkHostRecordDemoClick()
-{
-    view_.lbledtHostDemoFilename->setEnabled(view_.chkHostRecordDemo->isChecked());
 }
 
 QString THostTab::krcPath(const QString& typed) const

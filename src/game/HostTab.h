@@ -5,6 +5,7 @@
 
 #include "game/HostSetup.h"
 #include "irc/VortexLink.h"
+#include "session/AnswerWait.h"
 
 #include <QObject>
 #include <QString>
@@ -63,14 +64,6 @@ struct HostView {
     QCheckBox* chkOldsync;
     QLineEdit* edtCommandLine;
     QPushButton* btnStart;
-    // Configuration tab, Chocolate-Doom Settings page
-    QListWidget* lstPWADSearch;
-    QCheckBox* chkClientRecordDemo;
-    QLineEdit* lbledtClientDemoFilename;
-    QCheckBox* chkHostRecordDemo;
-    QLineEdit* lbledtHostDemoFilename;
-    QCheckBox* chkDoom191demo;
-    QCheckBox* chkMapGamePort; // may be null: no mapping
 };
 
 class THostTab : public QObject {
@@ -88,8 +81,6 @@ public:
     void tabStartShow();
     void btnGetIPClick();
     void sckIRCServerQuote(const std::string& Command);
-    void chkClientRecordDemoClick();
-    void chkHostRecordDemoClick();
     void btnSaveConfigClick();
     void btnLoadConfigClick();
     void btnConfigBrowseClick();
@@ -128,9 +119,8 @@ private:
     GameLauncher& launcher_;
     PortMapper* portMapper_;
     bool fillAddressOnMapping_ = false; // Get Addr asked the router for its outside address
-    // When Get Addr's USERHOST went, until its reply came: more would only wait behind it. Bounded, for
-    // a server that never answers.
-    std::optional<VortexClock::time_point> userhostAsked_;
+    // Get Addr's USERHOST, until its reply comes.
+    TAnswerWait userhost_;
     QString dlgPWADsInitialDir_; // the PWAD dialog's starting folder
     std::string hostOwnPrefix_;  // "nick!user@host" from our last USERHOST reply
     std::string hostOwnServer_;  // the server that reply came from

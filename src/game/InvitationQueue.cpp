@@ -1,13 +1,12 @@
 #include "game/InvitationQueue.h"
 
+#include "base/AsciiCase.h"
+
 #include <algorithm>
 
 std::string NickKey(const std::string& nick)
 {
-    std::string key = nick;
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    return LowerCase(nick);
 }
 
 void InvitationQueue::forget(Clock::time_point now)

@@ -4,6 +4,7 @@
 #include "game/JoinDecision.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
+#include "game/ReplyTarget.h"
 #include "getwad/GetWadBinding.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
@@ -17,9 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTimer>
 #include <set>
 
@@ -143,8 +141,8 @@ void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, con
 
 void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
 {
-    if (view_.chkFlashOnGame->isChecked() && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
-    if (view_.chkBeepOnGame->isChecked() && AlertBeep) AlertBeep();
+    if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
+    if (session_.settings().BeepOnGame && AlertBeep) AlertBeep();
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
@@ -154,16 +152,16 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         return;
     }
 
-    const TGlobalState& state = session_.state();
+    // As the settings stand once the question is answered.
+    const TSettings& settings = session_.settings();
     JoinSetup setup;
-    setup.Config = state.ProgConfig;
-    for (int i = 0; i < view_.lstPWADSearch->count(); ++i)
-        setup.PWADDirs.push_back(ToBytes(view_.lstPWADSearch->item(i)->text()));
-    setup.RecordDemo = view_.chkClientRecordDemo->isChecked();
-    setup.DemoFileName = DemoFilePath(ToBytes(view_.lbledtClientDemoFilename->text()),
-                                      GameFolderTakesFiles(FromBytes(state.ProgConfig.ChocDoomPath)),
+    setup.Config = settings.ProgConfig;
+    setup.PWADDirs = settings.PWADDirectories;
+    setup.RecordDemo = settings.ClientDemo.Record;
+    setup.DemoFileName = DemoFilePath(settings.ClientDemo.FileName,
+                                      GameFolderTakesFiles(FromBytes(settings.ProgConfig.ChocDoomPath)),
                                       ToBytes(session_.settingsFolder()));
-    setup.Doom191Demo = view_.chkDoom191demo->isChecked();
+    setup.Doom191Demo = settings.UseDoom191Demo;
 
     std::set<std::size_t> fetched;
     while (true) {
@@ -196,8 +194,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             launcher_.start(ToGameLaunch(command));
         answerHost(NickName, TGameAnswerKind::Joined);
         // The next game must not overwrite this one's demo.
-        view_.chkClientRecordDemo->setChecked(false);
-        view_.lbledtClientDemoFilename->clear();
+        session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
         return;
     }
 }
@@ -205,9 +202,9 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)
 {
     // Dropped without a word: a stranger asking faster must not make us flood the server.
-    if (!IsReplyTarget(NickName) || !replies_.allow(NickName, Now())) return;
+    if (!IsReplyTarget(NickName) || !replies_.take(NickName, Now())) return;
     TGlobalState& state = session_.state();
-    state.OwnPlayerInfo = OwnPlayerInfoFrom(state.ProgConfig);
+    state.OwnPlayerInfo = OwnPlayerInfoFrom(session_.settings().ProgConfig);
     session_.irc().Notice(NickName, EncodePlayerInfo(state.OwnPlayerInfo));
 }
 
@@ -227,13 +224,11 @@ void TJoinHandler::Lookup1Click()
     // The other side answers one asker once per half minute: asking again within it would only queue
     // a line that holds back the chat.
     const auto now = Now();
-    std::erase_if(lookedUp_,
-                  [&](const auto& entry) { return now - entry.second >= ReplyBudget::kPerSender; });
     const std::string key = NickKey(nick);
-    if (lookedUp_.contains(key)) {
+    if (lookedUp_.waiting(key, now)) {
         if (profileFrom_ == key) frmPlayerLookup->ShowProfile();
         return;
     }
-    lookedUp_[key] = now;
+    lookedUp_.asked(key, now);
     session_.irc().Notice(nick, std::string(TokInfoRequest));
 }

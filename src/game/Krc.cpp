@@ -1,17 +1,8 @@
 #include "game/Krc.h"
 
+#include "base/AsciiCase.h"
+
 #include <algorithm>
-
-namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&lower](char x, char y) { return lower(x) == lower(y); });
-}
-
-} // namespace
 
 std::string KrcPwadKey(std::size_t index)
 {
@@ -82,7 +73,7 @@ HostTabValues LoadKrc(const PrivateProfile& file)
         const std::string entry = file.readString(game, key, "");
         if (entry.empty()) continue;
         const bool known = std::any_of(v.pwads.begin(), v.pwads.end(),
-                                       [&entry](const std::string& p) { return EqualNoCase(p, entry); });
+                                       [&entry](const std::string& p) { return SameText(p, entry); });
         if (!known) v.pwads.push_back(entry);
     }
     return v;

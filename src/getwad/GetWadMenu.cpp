@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QListWidget>
 #include <array>
 #include <string_view>
 
@@ -34,8 +33,8 @@ std::string SettingsFileBareName()
 } // namespace
 
 TGetWadMenu::TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
-                         std::string settingsFile, QObject* parent)
-    : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad),
+                         std::function<std::vector<std::string>()> pwadFolders, std::string settingsFile, QObject* parent)
+    : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad), pwadFolders_(std::move(pwadFolders)),
       settingsFile_(settingsFile.empty() ? SettingsFileBareName() : std::move(settingsFile))
 {
     guard.on(view_.FetchWAD1, &QAction::triggered, this, &TGetWadMenu::FetchWAD1Click);
@@ -44,7 +43,8 @@ TGetWadMenu::TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dia
 
 void TGetWadMenu::FetchWAD1Click()
 {
-    if (view_.lstPWADSearch->count() == 0) {
+    const std::vector<std::string> folders = pwadFolders_();
+    if (folders.empty()) {
         dialogs_.error(
             view_.window,
             QStringLiteral("Please set ATLEAST 1 PWAD Path on the config page to save PWAD files to!"));
@@ -60,7 +60,7 @@ void TGetWadMenu::FetchWAD1Click()
         return;
     }
     if (name.empty()) return;
-    const QString first = view_.lstPWADSearch->item(0)->text();
+    const QString first = QString::fromStdString(folders.front());
     const QString folder = first + QDir::separator();
     // The library reports its own failures; only the menu knows where a download went.
     if (getWad_.fetch(view_.window, name, folder.toStdString(), settingsFile_, std::string(GetWADSection)) !=

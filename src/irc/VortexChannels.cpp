@@ -1,5 +1,6 @@
 #include "irc/VortexChannels.h"
 
+#include "base/AsciiCase.h"
 #include "irc/VortexCommon.h"
 
 #include <algorithm>
@@ -14,10 +15,7 @@ int rank(const TUser& u)
 // Nicknames order and match ignoring case in ASCII only; comparing the upper-cased bytes is that order.
 std::string foldKey(std::string_view nick)
 {
-    std::string key(nick);
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return key;
+    return UpperCase(nick);
 }
 
 // Operator or above: the marks up to '@' in the server's order; '+' is voice. Other marks (half-op)

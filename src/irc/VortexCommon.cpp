@@ -12,14 +12,6 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
-char upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 template <typename Int> std::optional<Int> toInt(std::string_view text)
 {
@@ -207,30 +199,6 @@ std::string NextWord(std::string& list)
     std::string word = list.substr(0, space);
     list.erase(0, space + 1);
     return word;
-}
-
-std::string UpperCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = upper(c);
-    return out;
-}
-
-std::string LowerCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = lower(c);
-    return out;
-}
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
 }
 
 std::string_view OneWireLine(std::string_view text, std::size_t maxBytes)

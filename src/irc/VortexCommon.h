@@ -1,6 +1,8 @@
 #pragma once
 // Small text functions of the IRC component. Text is bytes; nothing here allocates more than its result.
 
+#include "base/AsciiCase.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,11 +35,6 @@ std::optional<std::string> LongIPToDotted(std::string_view text);
 
 // The text before the first space of list (all of it when there is none); list loses it and the space.
 std::string NextWord(std::string& list);
-
-// ASCII-only letter case, as IRC nicknames and channel names compare.
-std::string UpperCase(std::string_view text);
-std::string LowerCase(std::string_view text);
-bool SameText(std::string_view a, std::string_view b);
 
 // What goes on the wire as one line: the text before the first CR, LF or NUL, at most maxBytes long and
 // cut at a UTF-8 character boundary. Servers close the connection of a client that sends longer lines.

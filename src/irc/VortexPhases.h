@@ -2,6 +2,7 @@
 // Inside the engine: the two phases of line handling and the CTCP handler, each in a file of its own,
 // and the few text steps they share. Not for use outside src/irc.
 
+#include "base/AsciiCase.h"
 #include "irc/Vortex.h"
 
 #include <string>
@@ -41,7 +42,7 @@ struct VortexEnds {
     // without a call.
     static bool mayNote(std::string_view command)
     {
-        return !command.empty() && ((command[0] | 0x20) == 'e' || (command[0] | 0x20) == 'k');
+        return !command.empty() && (AsciiLower(command[0]) == 'e' || AsciiLower(command[0]) == 'k');
     }
 };
 

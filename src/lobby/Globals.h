@@ -21,6 +21,7 @@ struct TprogConfig {
     std::string IWADPath;
     std::string PWADPath;
     std::string IgnoredUsers;
+    bool operator==(const TprogConfig&) const = default;
 };
 
 struct TPWAD {

@@ -1,5 +1,6 @@
 #include "lobby/PeerMessages.h"
 
+#include "base/AsciiCase.h"
 #include "lobby/TokenList.h"
 
 #include <charconv>
@@ -13,16 +14,6 @@ namespace {
 bool beginsWithDash(const std::string& token)
 {
     return !token.empty() && token.front() == '-';
-}
-
-bool sameIgnoringCase(const std::string& a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 // Optional sign and decimal digits only, inside the 32-bit range.
@@ -136,10 +127,10 @@ std::string EncodePlayerInfo(const TPlayerInfo& info)
 void DecodePlayerInfo(const std::string& text, TPlayerInfo& info)
 {
     const TStringList t = TextToList(text, ' ');
-    if (t.empty() || !sameIgnoringCase(t[0], TokInfoLookup)) return;
+    if (t.empty() || !SameText(t[0], TokInfoLookup)) return;
     auto field = [&](std::string_view key, std::string& target) {
         for (std::size_t k = 0; k < t.size(); ++k) {
-            if (!sameIgnoringCase(t[k], key)) continue;
+            if (!SameText(t[k], key)) continue;
             if (k + 1 < t.size()) target = t[k + 1];
             return;
         }

@@ -56,17 +56,21 @@ private:
     void reportException(const std::exception& e) noexcept;
     void reportUnknown() noexcept;
 
+    // Only a member function is given the receiver: a callable that takes a bool would take the
+    // receiver's address as true.
     template <typename Receiver, typename Handler, typename... Args>
     static void invoke(Receiver* receiver, const Handler& handler, Args&... args)
     {
-        if constexpr (std::is_invocable_v<const Handler&, Receiver*, Args&...>)
-            std::invoke(handler, receiver, args...);
-        else if constexpr (std::is_invocable_v<const Handler&, Receiver*>)
-            std::invoke(handler, receiver);
-        else if constexpr (std::is_invocable_v<const Handler&, Args&...>)
+        if constexpr (std::is_member_function_pointer_v<Handler>) {
+            if constexpr (std::is_invocable_v<const Handler&, Receiver*, Args&...>)
+                std::invoke(handler, receiver, args...);
+            else
+                std::invoke(handler, receiver);
+        } else if constexpr (std::is_invocable_v<const Handler&, Args&...>) {
             std::invoke(handler, args...);
-        else
+        } else {
             std::invoke(handler);
+        }
     }
 
     Dialogs& dialogs_;

@@ -79,23 +79,25 @@ void PrivateProfile::store(const std::string& text)
 std::string PrivateProfile::readString(const std::string& section, const std::string& key,
                                        const std::string& defaultValue) const
 {
-    std::string value = ProfileText::Find(load(), section, key).value_or(defaultValue);
-    if (value.size() > ProfileText::MaxValueLength) value.resize(ProfileText::MaxValueLength);
-    return value;
+    return ProfileText::Read(load(), section, key).value_or(defaultValue);
 }
 
 std::int32_t PrivateProfile::readInteger(const std::string& section, const std::string& key,
                                          std::int32_t defaultValue) const
 {
-    std::optional<std::string> value = ProfileText::Find(load(), section, key);
+    const std::optional<std::string> value = ProfileText::Read(load(), section, key);
     if (!value) return defaultValue;
-    if (value->size() > ProfileText::MaxValueLength) value->resize(ProfileText::MaxValueLength);
     return ProfileText::ParseInteger(*value).value_or(defaultValue);
 }
 
 bool PrivateProfile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
 {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+std::string PrivateProfile::text() const
+{
+    return load();
 }
 
 bool PrivateProfile::valueExists(const std::string& section, const std::string& key) const

@@ -29,6 +29,8 @@ public:
     bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
 
     bool valueExists(const std::string& section, const std::string& key) const;
+    // The whole file as it is now (empty when it does not exist), for reading many keys at once.
+    std::string text() const;
     // Key names of one section in file order; section names in file order.
     std::vector<std::string> readSection(const std::string& section) const;
     std::vector<std::string> readSections() const;

@@ -1,5 +1,7 @@
 #include "platform/ProfileText.h"
 
+#include "base/AsciiCase.h"
+
 #include <unordered_set>
 
 namespace ProfileText {
@@ -30,28 +32,6 @@ std::string_view trim(std::string_view s)
     while (!s.empty() && isSpace(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-std::string folded(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = lower(c);
-    return out;
 }
 
 bool isQuote(char c)
@@ -102,8 +82,8 @@ std::vector<Line> parse(std::string_view text)
 
 bool keyOf(const std::vector<Line>& lines, const Line& line, std::string_view section, std::string_view key)
 {
-    return line.kind == Kind::Key && line.inSection && sameName(line.name, key) &&
-           sameName(lines[line.section].name, section);
+    return line.kind == Kind::Key && line.inSection && SameText(line.name, key) &&
+           SameText(lines[line.section].name, section);
 }
 
 std::string_view lineEnding(std::string_view text, std::string_view fallback)
@@ -143,15 +123,22 @@ std::optional<std::string> Find(std::string_view text, std::string_view section,
     return std::nullopt;
 }
 
+std::optional<std::string> Read(std::string_view text, std::string_view section, std::string_view key)
+{
+    std::optional<std::string> value = Find(text, section, key);
+    if (value && value->size() > MaxValueLength) value->resize(MaxValueLength);
+    return value;
+}
+
 std::vector<std::string> Keys(std::string_view text, std::string_view section)
 {
     const std::vector<Line> lines = parse(text);
     std::vector<std::string> keys;
     std::unordered_set<std::string> seen;
     for (const Line& line : lines) {
-        if (line.kind != Kind::Key || !line.inSection || !sameName(lines[line.section].name, section))
+        if (line.kind != Kind::Key || !line.inSection || !SameText(lines[line.section].name, section))
             continue;
-        if (seen.insert(folded(line.name)).second) keys.emplace_back(line.name);
+        if (seen.insert(LowerCase(line.name)).second) keys.emplace_back(line.name);
     }
     return keys;
 }
@@ -162,7 +149,7 @@ std::vector<std::string> Sections(std::string_view text)
     std::unordered_set<std::string> seen;
     for (const Line& line : parse(text)) {
         if (line.kind != Kind::Section) continue;
-        if (seen.insert(folded(line.name)).second) names.emplace_back(line.name);
+        if (seen.insert(LowerCase(line.name)).second) names.emplace_back(line.name);
     }
     return names;
 }
@@ -199,7 +186,7 @@ std::string Set(std::string_view text, std::string_view section, std::string_vie
     entry += eol;
 
     for (std::size_t h = 0; h < lines.size(); ++h) {
-        if (lines[h].kind != Kind::Section || !sameName(lines[h].name, section)) continue;
+        if (lines[h].kind != Kind::Section || !SameText(lines[h].name, section)) continue;
         std::size_t last = h;
         for (std::size_t k = h + 1; k < lines.size() && lines[k].kind != Kind::Section; ++k) {
             if (lines[k].kind != Kind::Blank) last = k;
@@ -240,9 +227,9 @@ std::string RemoveSection(std::string_view text, std::string_view section)
     out.reserve(text.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        const bool header = line.kind == Kind::Section && sameName(line.name, section);
+        const bool header = line.kind == Kind::Section && SameText(line.name, section);
         const bool below =
-            line.kind != Kind::Section && line.inSection && sameName(lines[line.section].name, section);
+            line.kind != Kind::Section && line.inSection && SameText(lines[line.section].name, section);
         if (!header && !below) out += text.substr(line.begin, line.next - line.begin);
     }
     return out;

@@ -17,6 +17,8 @@ inline constexpr std::size_t MaxValueLength = 2047;
 // The value of the first matching key in the sections of that name, surrounding blanks dropped and
 // one pair of enclosing quotes (" or ') removed; empty optional when there is no such key.
 std::optional<std::string> Find(std::string_view text, std::string_view section, std::string_view key);
+// Find's value as a read of the file returns it: cut to MaxValueLength.
+std::optional<std::string> Read(std::string_view text, std::string_view section, std::string_view key);
 
 // Key names of a section in file order, each once (its first spelling).
 std::vector<std::string> Keys(std::string_view text, std::string_view section);

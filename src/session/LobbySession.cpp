@@ -89,6 +89,13 @@ QString TLobbySession::SecretKeyFor(const std::string& account)
     return QStringLiteral("irc-account/") + FromBytes(account);
 }
 
+void TLobbySession::setSettings(const TSettings& settings)
+{
+    if (settings == settings_) return;
+    settings_ = settings;
+    emit settingsChanged();
+}
+
 void TLobbySession::setAccountPassword(std::string password)
 {
     // The old one is overwritten before its memory goes.
@@ -119,7 +126,7 @@ bool TLobbySession::stopReconnecting()
 
 void TLobbySession::withPassword(const std::function<void()> next)
 {
-    const std::string account = state_.Connection.AccountName;
+    const std::string account = settings_.Connection.AccountName;
     if (account.empty() || !password_.empty()) {
         next();
         return;
@@ -172,9 +179,9 @@ void TLobbySession::startAttempt()
     c.IrcOptions.ServerHost = target_.host;
     c.IrcOptions.ServerPort = target_.port;
     c.IrcOptions.UseTls = target_.tls;
-    c.IrcOptions.TlsCaFile = state_.Connection.TlsCaFile;
-    c.SaslOptions.Account = state_.Connection.AccountName;
-    c.SaslOptions.Password = state_.Connection.AccountName.empty() ? std::string() : password_;
+    c.IrcOptions.TlsCaFile = settings_.Connection.TlsCaFile;
+    c.SaslOptions.Account = settings_.Connection.AccountName;
+    c.SaslOptions.Password = settings_.Connection.AccountName.empty() ? std::string() : password_;
     registered_ = false;
     c.Connect();
 }

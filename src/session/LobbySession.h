@@ -11,6 +11,7 @@
 #include "session/GlobalState.h"
 #include "session/LobbyRefresh.h"
 #include "session/ReconnectPolicy.h"
+#include "session/SettingsModel.h"
 
 #include <QObject>
 #include <QString>
@@ -54,6 +55,16 @@ public:
     TGlobalState& state() { return state_; }
     const TGlobalState& state() const { return state_; }
     THandlerGuard& guard() const { return guard_; }
+    // The settings as they stand; the Configuration tab changes them, everybody else reads them.
+    const TSettings& settings() const { return settings_; }
+    // A change is told once, through settingsChanged, and only when something changed.
+    void setSettings(const TSettings& settings);
+    template <typename Change> void changeSettings(Change&& change)
+    {
+        TSettings changed = settings_;
+        change(changed);
+        setSettings(changed);
+    }
     // The session's own socket; null when it was given a link.
     VortexSocket* socket() const { return ownSocket_.get(); }
 
@@ -102,6 +113,7 @@ public:
     std::function<std::optional<std::string>(const QString& account, const QString& why)> AskPassword;
 
 signals:
+    void settingsChanged();
     void SocketConnect();
     void SocketDisconnect();
     void IRCMotd(const std::string& Line, bool EndOfMotd);
@@ -165,6 +177,7 @@ private:
     VortexLink& link_;
     TVortex irc_;
     TGlobalState state_;
+    TSettings settings_;
     bool closing_ = false;
 
     TConnectTarget target_;

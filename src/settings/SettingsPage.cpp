@@ -1,6 +1,7 @@
 #include "settings/SettingsPage.h"
 
 #include "lobby/Globals.h"
+#include "platform/ControlLooks.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/HandlerGuard.h"
@@ -20,7 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -47,18 +48,79 @@ bool IsDirectory(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-constexpr char PlayerSection[] = "Player_Information";
-constexpr char MainSection[] = "Main";
-constexpr char PathsSection[] = "Paths";
-// Keys of our own, beside the ones every copy of the program has always written.
-constexpr char ServerListKey[] = "Server_List";
-constexpr char Doom191DemoKey[] = "Use_Doom191_Demo";
-constexpr char AccountKey[] = "Account_Name";
-constexpr char TlsCaFileKey[] = "TLS_CA_File";
-constexpr char MapGamePortKey[] = "Map_Game_Port";
-constexpr char ChatLinesKey[] = "Chat_Lines";
-constexpr char AlertOnHighlightKey[] = "Alert_On_Highlight";
-constexpr char ChatLogKey[] = "Chat_Log";
+// Which control shows which value of the model, by the key of the value's row; the row says whether
+// the model takes the control back at once or at Save. The server list, the PWAD folders and the
+// looks have handlers of their own.
+struct TextBinding {
+    QLineEdit* SettingsView::*control;
+    std::string_view key;
+    // Save's checks take the field in their order (and trim it or convert it); otherwise Save and
+    // Session Save take it after the checks.
+    bool takenByChecks = false;
+};
+struct BoxBinding {
+    QCheckBox* SettingsView::*control;
+    std::string_view key;
+};
+struct NumberBinding {
+    QSpinBox* SettingsView::*control;
+    std::string_view key;
+};
+
+const TextBinding kTextBindings[] = {
+    {&SettingsView::edtNick, "Nickname", true},
+    {&SettingsView::edtAltNick, "Alt_Nick", true},
+    {&SettingsView::edtQuitMsg, "Quit_Message"},
+    {&SettingsView::edtAccount, "Account_Name", true},
+    {&SettingsView::edtTlsCaFile, "TLS_CA_File", true},
+    {&SettingsView::edtLocation, "Location"},
+    {&SettingsView::edtEmailAddr, "Email"},
+    {&SettingsView::edtWebAddr, "WebURL"},
+    {&SettingsView::edtAddInfo, "Other_Info"},
+    {&SettingsView::edtChocDoomExe, "ChocDoomExe", true},
+    {&SettingsView::edtChocDoomPath, "ChocDoomPath", true},
+    {&SettingsView::edtIWADPath, "IWADPath", true},
+    {&SettingsView::lbledtClientDemoFilename, "Client demo file"},
+    {&SettingsView::lbledtHostDemoFilename, "Host demo file"},
+};
+const BoxBinding kBoxBindings[] = {
+    {&SettingsView::chkLockWindowSize, "Lock_Window_Size"},
+    {&SettingsView::chkLockWindowPosition, "Lock_Window_Position"},
+    {&SettingsView::chkFlashOnGame, "Flash_On_Game"},
+    {&SettingsView::chkBeepOnGame, "Beep_On_Game"},
+    {&SettingsView::chkMinToTray, "MinToTray"},
+    {&SettingsView::chkAlertOnHighlight, "Alert_On_Highlight"},
+    {&SettingsView::chkChatLog, "Chat_Log"},
+    {&SettingsView::chkClientRecordDemo, "Client demo"},
+    {&SettingsView::chkHostRecordDemo, "Host demo"},
+    {&SettingsView::chkDoom191demo, "Use_Doom191_Demo"},
+    {&SettingsView::chkMapGamePort, "Map_Game_Port"},
+};
+const NumberBinding kNumberBindings[] = {
+    {&SettingsView::edtChatLines, "Chat_Lines"},
+};
+
+// The row's field of the kind the control shows; a binding to a row of another kind is a mistake
+// that every start of the page reports.
+template <typename Value> const Value& RowValue(std::string_view key)
+{
+    const TSettingRow& row = SettingRow(key);
+    const Value* value = std::get_if<Value>(&row.Value);
+    if (value == nullptr) throw std::logic_error("the control of " + std::string(key) + " shows another kind");
+    return *value;
+}
+
+TTextField TextFieldOf(std::string_view key)
+{
+    const TSettingRow& row = SettingRow(key);
+    if (const auto* folder = std::get_if<TFolderValue>(&row.Value)) return folder->Field;
+    return RowValue<TTextValue>(key).Field;
+}
+
+bool AtOnce(std::string_view key)
+{
+    return SettingRow(key).Applies == TApplies::AtOnce;
+}
 
 } // namespace
 
@@ -73,6 +135,10 @@ TSettingsPage::TSettingsPage(SettingsView view, TLobbySession& session, Dialogs&
     view_.edtQuitMsg->setText(QStringLiteral("Kestrune - ") + QStringLiteral(KESTRUNE_WEBSITE_URL));
     view_.edtChocDoomExe->setText(FromBytes(DefaultChocDoomExe));
     bind();
+    // Until a file is read, the values that apply at once are the form's.
+    takeAtOnce();
+    chkClientRecordDemoClick();
+    chkHostRecordDemoClick();
     // The password is asked for at connect when no store has it; the box belongs to this page.
     session_.AskPassword = [this](const QString& account, const QString& why) -> std::optional<std::string> {
         const auto typed = dialogs_.askPassword(
@@ -104,18 +170,94 @@ void TSettingsPage::bind()
         if (key == Qt::Key_Return || key == Qt::Key_Enter) cmbbxServerEntered();
     });
     g.on(view_.btnTlsCaFileSelect, &QPushButton::clicked, this, &TSettingsPage::btnTlsCaFileSelectClick);
+    // toggled, not clicked: clearing a box from code must disable its field as well.
+    g.on(view_.chkClientRecordDemo, &QCheckBox::toggled, this, &TSettingsPage::chkClientRecordDemoClick);
+    g.on(view_.chkHostRecordDemo, &QCheckBox::toggled, this, &TSettingsPage::chkHostRecordDemoClick);
+
+    // The values that apply at once follow their controls; a change of the model by others (a launch
+    // clearing its demo options) shows in them.
+    for (const TextBinding& b : kTextBindings) {
+        if (!AtOnce(b.key)) continue;
+        const TTextField field = TextFieldOf(b.key);
+        g.on(view_.*b.control, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+            session_.changeSettings([&](TSettings& s) { field(s) = ToBytes(text); });
+        });
+    }
+    for (const BoxBinding& b : kBoxBindings) {
+        const TFlagField field = RowValue<TFlagValue>(b.key).Field;
+        if (AtOnce(b.key))
+            g.on(view_.*b.control, &QCheckBox::toggled, this,
+                 [this, field](bool on) { session_.changeSettings([&](TSettings& s) { field(s) = on; }); });
+    }
+    for (const NumberBinding& b : kNumberBindings) {
+        const TNumberField field = RowValue<TNumberValue>(b.key).Field;
+        if (AtOnce(b.key))
+            g.on(view_.*b.control, &QSpinBox::valueChanged, this,
+                 [this, field](int value) { session_.changeSettings([&](TSettings& s) { field(s) = value; }); });
+    }
+    QAbstractItemModel* servers = view_.cmbbxServer->model();
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        g.on(servers, changed, this, &TSettingsPage::takeServerList);
+    g.on(servers, &QAbstractItemModel::dataChanged, this, &TSettingsPage::takeServerList);
+    g.on(servers, &QAbstractItemModel::modelReset, this, &TSettingsPage::takeServerList);
+    g.on(view_.cmbbxServer, &QComboBox::currentIndexChanged, this, &TSettingsPage::takeServerList);
+    QAbstractItemModel* folders = view_.lstPWADSearch->model();
+    for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        g.on(folders, changed, this, &TSettingsPage::takePwadDirectories);
+    g.on(folders, &QAbstractItemModel::dataChanged, this, &TSettingsPage::takePwadDirectories);
+    g.on(folders, &QAbstractItemModel::modelReset, this, &TSettingsPage::takePwadDirectories);
+    g.on(view_.edtIWADPath, &QLineEdit::textChanged, this, [this](const QString& text) {
+        session_.changeSettings([&](TSettings& s) { s.IWADPathShown = ToBytes(text); });
+    });
+    g.on(&session_, &TLobbySession::settingsChanged, this, [this] { fillControls(true); });
 }
 
-void TSettingsPage::applyWindowLocks()
+void TSettingsPage::fillControls(bool atOnceOnly)
 {
-    if (!session_.state().SettingsIni) return;
-    const PrivateProfile& ini = *session_.state().SettingsIni;
-    if (view_.chkLockWindowSize->isChecked())
-        view_.window->resize(ini.readInteger(MainSection, "Window_Width", 1000),
-                             ini.readInteger(MainSection, "Window_Height", 752));
-    if (view_.chkLockWindowPosition->isChecked())
-        view_.window->move(ini.readInteger(MainSection, "Window_PosY", 295),
-                           ini.readInteger(MainSection, "Window_PosX", 161));
+    TSettings s = session_.settings();
+    for (const TextBinding& b : kTextBindings) {
+        if (atOnceOnly && !AtOnce(b.key)) continue;
+        const QString text = FromBytes(TextFieldOf(b.key)(s));
+        if ((view_.*b.control)->text() != text) (view_.*b.control)->setText(text);
+    }
+    for (const BoxBinding& b : kBoxBindings)
+        if (!atOnceOnly || AtOnce(b.key)) (view_.*b.control)->setChecked(RowValue<TFlagValue>(b.key).Field(s));
+    for (const NumberBinding& b : kNumberBindings)
+        if (!atOnceOnly || AtOnce(b.key)) (view_.*b.control)->setValue(RowValue<TNumberValue>(b.key).Field(s));
+}
+
+void TSettingsPage::takeAtOnce()
+{
+    TSettings s = session_.settings();
+    for (const TextBinding& b : kTextBindings)
+        if (AtOnce(b.key)) TextFieldOf(b.key)(s) = ToBytes((view_.*b.control)->text());
+    for (const BoxBinding& b : kBoxBindings)
+        if (AtOnce(b.key)) RowValue<TFlagValue>(b.key).Field(s) = (view_.*b.control)->isChecked();
+    for (const NumberBinding& b : kNumberBindings)
+        if (AtOnce(b.key)) RowValue<TNumberValue>(b.key).Field(s) = (view_.*b.control)->value();
+    s.IWADPathShown = ToBytes(view_.edtIWADPath->text());
+    session_.setSettings(s);
+    takeServerList();
+    takePwadDirectories();
+}
+
+void TSettingsPage::takeServerList()
+{
+    TStringList entries;
+    for (int i = 0; i < view_.cmbbxServer->count(); ++i)
+        entries.push_back(ToBytes(view_.cmbbxServer->itemText(i)));
+    session_.changeSettings([&](TSettings& s) {
+        s.ServerList = std::move(entries);
+        s.SelectedServer = view_.cmbbxServer->currentIndex();
+    });
+}
+
+void TSettingsPage::takePwadDirectories()
+{
+    TStringList folders;
+    for (int i = 0; i < view_.lstPWADSearch->count(); ++i)
+        folders.push_back(ToBytes(view_.lstPWADSearch->item(i)->text()));
+    session_.changeSettings([&](TSettings& s) { s.PWADDirectories = std::move(folders); });
 }
 
 void TSettingsPage::OpenSettingsFile()
@@ -130,44 +272,18 @@ void TSettingsPage::CloseSettingsFile()
 
 void TSettingsPage::LoadProgConfig()
 {
-    const PrivateProfile& ini = *session_.state().SettingsIni;
-    TprogConfig& c = session_.state().ProgConfig;
-    c.Nickname = ini.readString(PlayerSection, "Nickname");
-    c.AltNick = ini.readString(PlayerSection, "Alt_Nick");
-    c.Location = ini.readString(PlayerSection, "Location");
-    c.Email = ini.readString(PlayerSection, "Email");
-    c.WebURL = ini.readString(PlayerSection, "WebURL");
-    c.OtherInfo = ini.readString(PlayerSection, "Other_Info");
-    c.ServerIndex = ini.readInteger(MainSection, "Server", 0);
-    c.ChocDoomExe = ini.readString(PathsSection, "ChocDoomExe", std::string(DefaultChocDoomExe));
-    const std::string folder = ToBytes(session_.programFolder());
-    // A folder that was never stored is what this machine has, never a saved choice replaced.
-    const auto stored = [&ini](const char* key) { return ini.valueExists(PathsSection, key); };
-    c.ChocDoomPath = ShortPath(
-        ini.readString(PathsSection, "ChocDoomPath",
-                       stored("ChocDoomPath") ? folder : foundOr(foundGame().programFolder, folder)));
-    c.IWADPath = ShortPath(ini.readString(
-        PathsSection, "IWADPath", stored("IWADPath") ? folder : foundOr(foundGame().iwadFolder, folder)));
-    // The whole value first, as one path: the program folder given as the default, or one folder
-    // written unquoted, may hold a blank that would cut it as a list. Otherwise each directory on its
-    // own, so that every one of several survives a restart; one that is gone drops out instead of
-    // leaving an empty entry.
-    const std::string pwadPath = ini.readString(PathsSection, "PWADPath", ToBytes(downloadFolder()));
-    TStringList directories;
-    if (std::string whole = ShortPath(pwadPath); !whole.empty()) {
-        directories.push_back(std::move(whole));
-    } else {
-        for (const std::string& entry : TextToList(pwadPath, ';')) {
-            std::string shortForm = ShortPath(entry);
-            if (!shortForm.empty()) directories.push_back(std::move(shortForm));
-        }
-    }
-    c.PWADPath = ListToText(directories, ';');
-    c.IgnoredUsers = ini.readString(MainSection, "Ignored_Users");
-    session_.state().IgnoreList = TextToList(c.IgnoredUsers, ' ');
-    TConnectionConfig& connection = session_.state().Connection;
-    connection.AccountName = ini.readString(MainSection, AccountKey);
-    connection.TlsCaFile = ini.readString(MainSection, TlsCaFileKey);
+    const TSettingsPlaces places{
+        .programFolder = ToBytes(session_.programFolder()),
+        .downloadFolder = ToBytes(downloadFolder()),
+        // A folder that was never stored is what this machine has, never a saved choice replaced.
+        .foundGame = [this]() -> const FoundGame& {
+            showGameSearch();
+            return foundGame();
+        },
+    };
+    const TSettings loaded = LoadSettings(session_.state().SettingsIni->text(), session_.settings(), places);
+    session_.setSettings(loaded);
+    session_.state().IgnoreList = TextToList(loaded.ProgConfig.IgnoredUsers, ' ');
 }
 
 // The PWAD folder of a first start: the program folder of a portable copy, as always; an installed
@@ -218,83 +334,30 @@ void TSettingsPage::LoadSettingsAtStart()
     }
     OpenSettingsFile();
     LoadProgConfig();
-    const PrivateProfile& ini = *session_.state().SettingsIni;
-
-    if (ini.readBool(MainSection, "Lock_Window_Position", false))
-        view_.window->move(ini.readInteger(MainSection, "Window_PosY", 328),
-                           ini.readInteger(MainSection, "Window_PosX", 137));
-    if (ini.readBool(MainSection, "Lock_Window_Size", false))
-        view_.window->resize(ini.readInteger(MainSection, "Window_Width", 734),
-                             ini.readInteger(MainSection, "Window_Height", 712));
-
-    view_.chkLockWindowSize->setChecked(ini.readBool(MainSection, "Lock_Window_Size", false));
-    view_.chkLockWindowPosition->setChecked(ini.readBool(MainSection, "Lock_Window_Position", false));
-    view_.chkMinToTray->setChecked(ini.readBool(MainSection, "MinToTray", false));
-    view_.chkFlashOnGame->setChecked(ini.readBool(MainSection, "Flash_On_Game", false));
-    view_.chkBeepOnGame->setChecked(ini.readBool(MainSection, "Beep_On_Game", false));
-    view_.chkDoom191demo->setChecked(ini.readBool(MainSection, Doom191DemoKey, false));
-    view_.chkMapGamePort->setChecked(ini.readBool(MainSection, MapGamePortKey, true));
-    view_.chkAlertOnHighlight->setChecked(ini.readBool(MainSection, AlertOnHighlightKey, true));
-    view_.chkChatLog->setChecked(ini.readBool(MainSection, ChatLogKey, false));
-    // A stored count outside what the box offers is brought inside it rather than refused.
-    view_.edtChatLines->setValue(ini.readInteger(MainSection, ChatLinesKey, view_.edtChatLines->value()));
-
-    view_.edtQuitMsg->setText(
-        FromBytes(ini.readString(PlayerSection, "Quit_Message", ToBytes(view_.edtQuitMsg->text()))));
-
-    const std::pair<QWidget*, const char*> looks[] = {
-        {view_.richedtDisplay, "Disp"}, {view_.lstNicknames, "Nick"}, {view_.edtInput, "Input"}};
-    for (const auto& [control, prefix] : looks) {
-        const std::string p = prefix;
-        SetControlBackground(control, ini.readInteger(MainSection, p + "_Background_Colour", 16777215));
-        QFont font = control->font();
-        font.setFamily(FromBytes(ini.readString(MainSection, p + "_Font_Name", "MS Sans Serif")));
-        const int size = ini.readInteger(MainSection, p + "_Font_Size", 8);
-        if (size > 0) font.setPointSize(size);
-        control->setFont(font);
-        SetControlFontColour(control, ini.readInteger(MainSection, p + "_Font_Colour", 0));
-    }
-
-    const TprogConfig& c = session_.state().ProgConfig;
-    view_.edtNick->setText(FromBytes(c.Nickname));
-    view_.edtAltNick->setText(FromBytes(c.AltNick));
-    view_.edtLocation->setText(FromBytes(c.Location));
-    view_.edtAddInfo->setText(FromBytes(c.OtherInfo));
-    view_.edtEmailAddr->setText(FromBytes(c.Email));
-    view_.edtWebAddr->setText(FromBytes(c.WebURL));
-    view_.edtAccount->setText(FromBytes(session_.state().Connection.AccountName));
-    view_.edtTlsCaFile->setText(FromBytes(session_.state().Connection.TlsCaFile));
-    loadServerList();
-    view_.cmbbxServer->setCurrentIndex(
-        c.ServerIndex >= 0 && c.ServerIndex < view_.cmbbxServer->count() ? c.ServerIndex : -1);
-    view_.edtChocDoomExe->setText(FromBytes(c.ChocDoomExe));
-    view_.edtChocDoomPath->setText(FromBytes(c.ChocDoomPath));
-    view_.edtIWADPath->setText(FromBytes(c.IWADPath));
+    fillControls(false);
+    fillServerList();
     view_.lstPWADSearch->clear();
-    for (const std::string& entry : TextToList(c.PWADPath, ';'))
+    for (const std::string& entry : TextToList(session_.settings().ProgConfig.PWADPath, ';'))
         view_.lstPWADSearch->addItem(FromBytes(entry));
+    // What the controls made of the values (a count brought inside the box's range, an index outside
+    // the server list) is what applies.
+    takeAtOnce();
 }
 
-void TSettingsPage::loadServerList()
+void TSettingsPage::fillServerList()
 {
     QStringList entries;
     for (int i = 0; i < view_.cmbbxServer->count(); ++i)
         entries << view_.cmbbxServer->itemText(i);
-    const std::string stored = session_.state().SettingsIni->readString(MainSection, ServerListKey);
-    for (const std::string& entry : TextToList(stored, ';')) {
+    const TSettings& s = session_.settings();
+    for (const std::string& entry : s.ServerList) {
         const QString text = FromBytes(entry);
         if (ParseServerEntry(text)) entries << text;
     }
+    const std::int32_t index = s.ProgConfig.ServerIndex;
     view_.cmbbxServer->clear();
     view_.cmbbxServer->addItems(SortedServerList(entries));
-}
-
-void TSettingsPage::saveServerList()
-{
-    TStringList entries;
-    for (int i = 0; i < view_.cmbbxServer->count(); ++i)
-        entries.push_back(ToBytes(view_.cmbbxServer->itemText(i)));
-    session_.state().SettingsIni->writeString(MainSection, ServerListKey, ListToText(entries, ';'));
+    view_.cmbbxServer->setCurrentIndex(index >= 0 && index < view_.cmbbxServer->count() ? index : -1);
 }
 
 void TSettingsPage::cmbbxServerEntered()
@@ -324,15 +387,19 @@ void TSettingsPage::showSettingsCheck(const QString& text, int page, QWidget* fi
     field->setFocus();
 }
 
-// Save and Session Save: the checks in order, each field taken into ProgConfig as soon as its check
-// has passed; with writeToFile, each value is written as soon as it is taken.
+// Save and Session Save: the checks in order, each field taken into the model as soon as its check
+// has passed; with writeToFile, the keys of each passed check are written at once.
 bool TSettingsPage::takeCheckedFields(bool writeToFile)
 {
-    TprogConfig& c = session_.state().ProgConfig;
     PrivateProfile* ini =
         writeToFile && session_.state().SettingsIni ? &*session_.state().SettingsIni : nullptr;
-    auto write = [ini](const char* section, const char* key, const std::string& value) {
-        if (ini != nullptr) ini->writeString(section, key, value);
+    TSaveCheck passed = TSaveCheck::None;
+    const auto pass = [&](TSaveCheck check, const auto& take) {
+        session_.changeSettings(take);
+        if (ini != nullptr)
+            for (const TProfileWrite& w : SettingsWrites(session_.settings(), passed, check))
+                ini->writeString(std::string(w.section), std::string(w.key), w.value);
+        passed = check;
     };
 
     if (view_.edtNick->text().isEmpty()) {
@@ -348,8 +415,7 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
                           0, view_.edtNick);
         return false;
     }
-    c.Nickname = ToBytes(view_.edtNick->text());
-    write(PlayerSection, "Nickname", c.Nickname);
+    pass(TSaveCheck::Nickname, [&](TSettings& s) { s.ProgConfig.Nickname = ToBytes(view_.edtNick->text()); });
 
     if (view_.edtAltNick->text().isEmpty()) {
         showSettingsCheck(QStringLiteral("Please enter an alternative nickname in the appropriate field"), 0,
@@ -362,8 +428,7 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
                           0, view_.edtAltNick);
         return false;
     }
-    c.AltNick = ToBytes(view_.edtAltNick->text());
-    write(PlayerSection, "Alt_Nick", c.AltNick);
+    pass(TSaveCheck::AltNick, [&](TSettings& s) { s.ProgConfig.AltNick = ToBytes(view_.edtAltNick->text()); });
 
     const QString caFile = view_.edtTlsCaFile->text().trimmed();
     if (!caFile.isEmpty() && QSslCertificate::fromPath(caFile, QSsl::Pem).isEmpty()) {
@@ -373,12 +438,13 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
                           0, view_.edtTlsCaFile);
         return false;
     }
-    TConnectionConfig& connection = session_.state().Connection;
     const std::string account = ToBytes(view_.edtAccount->text().trimmed());
     // Another account's password is not this one's.
-    if (account != connection.AccountName) session_.setAccountPassword({});
-    connection.AccountName = account;
-    connection.TlsCaFile = ToBytes(caFile);
+    if (account != session_.settings().Connection.AccountName) session_.setAccountPassword({});
+    pass(TSaveCheck::TlsCaFile, [&](TSettings& s) {
+        s.Connection.AccountName = account;
+        s.Connection.TlsCaFile = ToBytes(caFile);
+    });
     takePassword(writeToFile);
 
     const QString chocDoomPath = view_.edtChocDoomPath->text();
@@ -387,27 +453,28 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
                           view_.edtChocDoomPath);
         return false;
     }
-    c.ChocDoomPath = writeToFile ? ToBytes(chocDoomPath) : ShortPath(ToBytes(chocDoomPath));
-    write(PathsSection, "ChocDoomPath", ShortPath(ToBytes(chocDoomPath)));
+    pass(TSaveCheck::ChocDoomPath, [&](TSettings& s) {
+        s.ProgConfig.ChocDoomPath = writeToFile ? ToBytes(chocDoomPath) : ShortPath(ToBytes(chocDoomPath));
+    });
 
     if (!QFileInfo(chocDoomPath + QLatin1Char(PathDelim) + view_.edtChocDoomExe->text()).isFile()) {
         showSettingsCheck(QStringLiteral("ChocDoom Executable File not found!"), 3, view_.edtChocDoomExe);
         return false;
     }
-    c.ChocDoomExe = ToBytes(view_.edtChocDoomExe->text());
-    write(PathsSection, "ChocDoomExe", c.ChocDoomExe);
+    pass(TSaveCheck::ChocDoomExe,
+         [&](TSettings& s) { s.ProgConfig.ChocDoomExe = ToBytes(view_.edtChocDoomExe->text()); });
 
     const QString iwadPath = view_.edtIWADPath->text();
     if (!IsDirectory(iwadPath)) {
         showSettingsCheck(QStringLiteral("IWADs dir not found!"), 3, view_.edtIWADPath);
         return false;
     }
-    c.IWADPath = writeToFile ? ToBytes(iwadPath) : ShortPath(ToBytes(iwadPath));
-    write(PathsSection, "IWADPath", ShortPath(ToBytes(iwadPath)));
+    pass(TSaveCheck::IWADPath, [&](TSettings& s) {
+        s.ProgConfig.IWADPath = writeToFile ? ToBytes(iwadPath) : ShortPath(ToBytes(iwadPath));
+    });
 
     // A directory that is gone has no short form; it leaves the list rather than stay as an empty entry
     // that would send the PWAD search to the current folder.
-    TStringList directories;
     for (int i = view_.lstPWADSearch->count() - 1; i >= 0; --i) {
         QListWidgetItem* item = view_.lstPWADSearch->item(i);
         const QString shortForm = ShortForm(item->text());
@@ -416,51 +483,17 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
         else
             item->setText(shortForm);
     }
-    for (int i = 0; i < view_.lstPWADSearch->count(); ++i)
-        directories.push_back(ToBytes(view_.lstPWADSearch->item(i)->text()));
-
-    c.IgnoredUsers = ListToText(session_.state().IgnoreList, ' ');
-    c.PWADPath = ListToText(directories, ';');
-    c.Location = ToBytes(view_.edtLocation->text());
-    c.OtherInfo = ToBytes(view_.edtAddInfo->text());
-    c.WebURL = ToBytes(view_.edtWebAddr->text());
-    c.Email = ToBytes(view_.edtEmailAddr->text());
-    if (ini == nullptr) return true;
-
-    ini->writeString(MainSection, "Ignored_Users", c.IgnoredUsers);
-    ini->writeString(PathsSection, "PWADPath", c.PWADPath);
-    ini->writeInteger(MainSection, "Server", view_.cmbbxServer->currentIndex());
-    saveServerList();
-    ini->writeString(PlayerSection, "Quit_Message", ToBytes(view_.edtQuitMsg->text()));
-    ini->writeString(PlayerSection, "Location", c.Location);
-    ini->writeString(PlayerSection, "Email", c.Email);
-    ini->writeString(PlayerSection, "WebURL", c.WebURL);
-    ini->writeString(PlayerSection, "Other_Info", c.OtherInfo);
-    ini->writeBool(MainSection, "Lock_Window_Size", view_.chkLockWindowSize->isChecked());
-    ini->writeBool(MainSection, "Lock_Window_Position", view_.chkLockWindowPosition->isChecked());
-    ini->writeBool(MainSection, "Flash_On_Game", view_.chkFlashOnGame->isChecked());
-    ini->writeBool(MainSection, "Beep_On_Game", view_.chkBeepOnGame->isChecked());
-    ini->writeBool(MainSection, "MinToTray", view_.chkMinToTray->isChecked());
-    ini->writeBool(MainSection, Doom191DemoKey, view_.chkDoom191demo->isChecked());
-    ini->writeBool(MainSection, MapGamePortKey, view_.chkMapGamePort->isChecked());
-    ini->writeBool(MainSection, AlertOnHighlightKey, view_.chkAlertOnHighlight->isChecked());
-    ini->writeBool(MainSection, ChatLogKey, view_.chkChatLog->isChecked());
-    ini->writeInteger(MainSection, ChatLinesKey, view_.edtChatLines->value());
-    ini->writeString(MainSection, AccountKey, connection.AccountName);
-    ini->writeString(MainSection, TlsCaFileKey, connection.TlsCaFile);
-    ini->writeInteger(MainSection, "Window_PosX", view_.window->y());
-    ini->writeInteger(MainSection, "Window_PosY", view_.window->x());
-    ini->writeInteger(MainSection, "Window_Width", view_.window->width());
-    ini->writeInteger(MainSection, "Window_Height", view_.window->height());
-    const std::pair<QWidget*, const char*> looks[] = {
-        {view_.richedtDisplay, "Disp"}, {view_.lstNicknames, "Nick"}, {view_.edtInput, "Input"}};
-    for (const auto& [control, prefix] : looks) {
-        const std::string p = prefix;
-        ini->writeInteger(MainSection, p + "_Background_Colour", ControlBackground(control));
-        ini->writeString(MainSection, p + "_Font_Name", ToBytes(control->font().family()));
-        ini->writeInteger(MainSection, p + "_Font_Size", control->font().pointSize());
-        ini->writeInteger(MainSection, p + "_Font_Colour", ControlFontColour(control));
-    }
+    pass(TSaveCheck::Done, [&](TSettings& s) {
+        s.ProgConfig.IgnoredUsers = ListToText(session_.state().IgnoreList, ' ');
+        s.ProgConfig.PWADPath = ListToText(s.PWADDirectories, ';');
+        for (const TextBinding& b : kTextBindings)
+            if (!b.takenByChecks && !AtOnce(b.key)) TextFieldOf(b.key)(s) = ToBytes((view_.*b.control)->text());
+        if (writeToFile)
+            s.Window = {.Top = view_.window->y(),
+                        .Left = view_.window->x(),
+                        .Width = view_.window->width(),
+                        .Height = view_.window->height()};
+    });
     return true;
 }
 
@@ -486,7 +519,7 @@ void TSettingsPage::takePassword(bool keep)
     view_.edtPassword->clear();
     session_.setAccountPassword(ToBytes(typed));
     SecretStore* store = session_.secretStore();
-    const std::string account = session_.state().Connection.AccountName;
+    const std::string account = session_.settings().Connection.AccountName;
     if (!keep || account.empty()) return;
     if (store == nullptr) {
         dialogs_.message(view_.window, QStringLiteral("No secret store is set up, so the password is not "
@@ -554,49 +587,67 @@ void TSettingsPage::btnDelPWADPathClick()
     view_.lstPWADSearch->clearSelection();
 }
 
-void TSettingsPage::chooseBackgroundColour(QWidget* control)
+void TSettingsPage::chooseBackgroundColour(TLooks TSettings::*looks)
 {
-    const auto chosen =
-        dialogs_.chooseColor(view_.window, ColourFromCode(ControlBackground(control), QPalette()));
-    if (chosen && chosen->isValid()) SetControlBackground(control, CodeFromColour(*chosen));
+    const std::int32_t current = (session_.settings().*looks).Background;
+    const auto chosen = dialogs_.chooseColor(view_.window, ColourFromCode(current, QPalette()));
+    if (chosen && chosen->isValid())
+        session_.changeSettings([&](TSettings& s) { (s.*looks).Background = CodeFromColour(*chosen); });
 }
 
-void TSettingsPage::chooseFont(QWidget* control)
+void TSettingsPage::chooseFont(TLooks TSettings::*looks)
 {
-    const QColor colour = ColourFromCode(ControlFontColour(control), QPalette());
-    if (const auto chosen = dialogs_.chooseFontWithColour(view_.window, control->font(), colour)) {
-        control->setFont(chosen->first);
-        if (chosen->second.isValid() && chosen->second != colour)
-            SetControlFontColour(control, CodeFromColour(chosen->second));
+    const TLooks& current = session_.settings().*looks;
+    const QFont font = StoredFont(QFont(), FromBytes(current.ChosenFont), FromBytes(current.FontName),
+                                  current.FontSize);
+    const QColor colour = ColourFromCode(current.FontColour, QPalette());
+    if (const auto chosen = dialogs_.chooseFontWithColour(view_.window, font, colour)) {
+        session_.changeSettings([&](TSettings& s) {
+            TLooks& l = s.*looks;
+            l.FontName = ToBytes(chosen->first.family());
+            l.FontSize = chosen->first.pointSize();
+            l.ChosenFont = ToBytes(chosen->first.toString());
+            if (chosen->second.isValid() && chosen->second != colour) l.FontColour = CodeFromColour(chosen->second);
+        });
     }
 }
 
 void TSettingsPage::btnDispColourClick()
 {
-    chooseBackgroundColour(view_.richedtDisplay);
+    chooseBackgroundColour(&TSettings::Display);
 }
 
 void TSettingsPage::btnDispFontClick()
 {
-    chooseFont(view_.richedtDisplay);
+    chooseFont(&TSettings::Display);
 }
 
 void TSettingsPage::btnNickColourClick()
 {
-    chooseBackgroundColour(view_.lstNicknames);
+    chooseBackgroundColour(&TSettings::Nicknames);
 }
 
 void TSettingsPage::btnNickFontClick()
 {
-    chooseFont(view_.lstNicknames);
+    chooseFont(&TSettings::Nicknames);
 }
 
 void TSettingsPage::btnTextBGColourClick()
 {
-    chooseBackgroundColour(view_.edtInput);
+    chooseBackgroundColour(&TSettings::Input);
 }
 
 void TSettingsPage::btnTextFontClick()
 {
-    chooseFont(view_.edtInput);
+    chooseFont(&TSettings::Input);
+}
+
+void TSettingsPage::chkClientRecordDemoClick()
+{
+    view_.lbledtClientDemoFilename->setEnabled(view_.chkClientRecordDemo->isChecked());
+}
+
+void TSettingsPage::chkHostRecordDemoClick()
+{
+    view_.lbledtHostDemoFilename->setEnabled(view_.chkHostRecordDemo->isChecked());
 }

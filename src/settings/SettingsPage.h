@@ -1,8 +1,12 @@
 #pragma once
-// The settings file and the Configuration tab: loading at start, the checks and the writes of Save
-// and Session Save, the folder, colour and font pickers, the server list.
+// The Configuration tab: the only object that touches its controls. It fills them from the settings
+// model (TLobbySession::settings()) and takes them back into it through the binding rows of
+// SettingsPage.cpp, at once or at Save as the model's rows say; it loads the file at start and
+// writes it at Save, with Save's checks; the folder, colour, font and certificate pickers, the
+// server list, the demo boxes.
 
 #include "platform/GameSearch.h"
+#include "session/SettingsModel.h"
 
 #include <QObject>
 #include <QString>
@@ -14,16 +18,15 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QWidget;
 class TLobbySession;
 
-// The controls the Configuration tab works with, by their names on the form.
+// The controls of the Configuration tab, by their names on the form.
 struct SettingsView {
-    QWidget* window; // moved and sized by the window locks; parent of the boxes
+    QWidget* window; // parent of the boxes; Save takes its bounds
     QTabWidget* pcMain;
     QWidget* tabConfigure;
     QTabWidget* pcConfig;
@@ -32,6 +35,10 @@ struct SettingsView {
     QLineEdit* edtAltNick;
     QComboBox* cmbbxServer;
     QLineEdit* edtQuitMsg;
+    QLineEdit* edtAccount;
+    QLineEdit* edtPassword;
+    QLineEdit* edtTlsCaFile;
+    QPushButton* btnTlsCaFileSelect;
     // Profile Information
     QLineEdit* edtLocation;
     QLineEdit* edtEmailAddr;
@@ -62,19 +69,15 @@ struct SettingsView {
     QPushButton* btnAddPWADPath;
     QPushButton* btnDelPWADPath;
     QLabel* lblGameSearch; // what the first start found of the game
+    QCheckBox* chkClientRecordDemo;
+    QLineEdit* lbledtClientDemoFilename;
+    QCheckBox* chkHostRecordDemo;
+    QLineEdit* lbledtHostDemoFilename;
     QCheckBox* chkDoom191demo;
     QCheckBox* chkMapGamePort;
+    // The bottom bar
     QPushButton* btnTSOConfig;
     QPushButton* btnSaveMainConfig;
-    // The chat tab's controls whose looks the Program Settings page sets
-    QPlainTextEdit* richedtDisplay;
-    QWidget* lstNicknames;
-    QLineEdit* edtInput;
-    // Chat Setup: the account login and the certificates of private servers
-    QLineEdit* edtAccount;
-    QLineEdit* edtPassword;
-    QLineEdit* edtTlsCaFile;
-    QPushButton* btnTlsCaFileSelect;
 };
 
 class TSettingsPage : public QObject {
@@ -90,8 +93,6 @@ public:
     void LoadProgConfig();
     // The settings steps of the window's creation; the first run (no file) brings this tab forward.
     void LoadSettingsAtStart();
-    // The window locks: with a box ticked and the file open, the stored size or position again.
-    void applyWindowLocks();
 
     void btnSaveMainConfigClick();
     void btnTSOConfigClick();
@@ -108,16 +109,25 @@ public:
     // The server list as typed into the drop-down: joins the sorted list and is selected.
     void cmbbxServerEntered();
     void btnTlsCaFileSelectClick();
+    // A demo file name can be typed exactly while its "Record Demo" box is ticked.
+    void chkClientRecordDemoClick();
+    void chkHostRecordDemoClick();
 
 private:
     void bind();
+    // The controls from the model: every bound one, or (atOnceOnly) those whose value the model may
+    // change under them, where they differ.
+    void fillControls(bool atOnceOnly);
+    // The model from the controls whose rows apply at once.
+    void takeAtOnce();
+    void takeServerList();
+    void takePwadDirectories();
     void showSettingsCheck(const QString& text, int page, QWidget* field);
     bool takeCheckedFields(bool writeToFile);
-    void chooseBackgroundColour(QWidget* control);
-    void chooseFont(QWidget* control);
+    void chooseBackgroundColour(TLooks TSettings::*looks);
+    void chooseFont(TLooks TSettings::*looks);
     void chooseFolderInto(QLineEdit* field);
-    void loadServerList();
-    void saveServerList();
+    void fillServerList();
     // The password typed on the page goes into the session's memory and, with Save, into the secret
     // store; the field is emptied either way.
     void takePassword(bool keep);

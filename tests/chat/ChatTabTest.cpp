@@ -35,29 +35,40 @@ struct LooseChatTab {
     QPushButton *btnFindNext = new QPushButton(pnlFind), *btnFindPrev = new QPushButton(pnlFind),
                 *btnFindClose = new QPushButton(pnlFind);
     QLabel* lblFindResult = new QLabel(pnlFind);
-    QComboBox cmbbxServer;
-    QLineEdit edtQuitMsg;
-    QCheckBox chkAlertOnHighlight, chkChatLog;
-    QSpinBox edtChatLines;
     QAction Connect1, Add1, Delete1, OpenList2, AddUser1, DeleteUser1, OpenList1;
     std::unique_ptr<TChatTab> tab;
 
     LooseChatTab()
     {
         pcMain.addTab(tabChat, QStringLiteral("Chat"));
-        cmbbxServer.addItem(QStringLiteral("irc.test:6697"));
-        cmbbxServer.setCurrentIndex(0);
-        t.session.state().ProgConfig.Nickname = "me";
-        t.session.state().ProgConfig.AltNick = "me_";
-        tab = std::make_unique<TChatTab>(ChatView{&t.window,      &pcMain,       tabChat,
-                                                  richedtDisplay, lstNicknames,  lstKRClients,
-                                                  edtMaxPlayers,  btnRepop,      edtInput,
-                                                  pnlFind,        edtFind,       btnFindNext,
-                                                  btnFindPrev,    btnFindClose,  lblFindResult,
-                                                  &cmbbxServer,   &edtQuitMsg,   &chkAlertOnHighlight,
-                                                  &chkChatLog,    &edtChatLines, &Connect1,
-                                                  &Add1,          &Delete1,      &OpenList2,
-                                                  &AddUser1,      &DeleteUser1,  &OpenList1},
+        t.session.changeSettings([&](TSettings& s) {
+            s.ProgConfig.Nickname = "me";
+            s.ProgConfig.AltNick = "me_";
+            s.ServerList = {"irc.test:6697"};
+            s.SelectedServer = 0;
+        });
+        tab = std::make_unique<TChatTab>(ChatView{.window = &t.window,
+                                                  .pcMain = &pcMain,
+                                                  .tabChat = tabChat,
+                                                  .richedtDisplay = richedtDisplay,
+                                                  .lstNicknames = lstNicknames,
+                                                  .lstKRClients = lstKRClients,
+                                                  .edtMaxPlayers = edtMaxPlayers,
+                                                  .btnRepop = btnRepop,
+                                                  .edtInput = edtInput,
+                                                  .pnlFind = pnlFind,
+                                                  .edtFind = edtFind,
+                                                  .btnFindNext = btnFindNext,
+                                                  .btnFindPrev = btnFindPrev,
+                                                  .btnFindClose = btnFindClose,
+                                                  .lblFindResult = lblFindResult,
+                                                  .Connect1 = &Connect1,
+                                                  .Add1 = &Add1,
+                                                  .Delete1 = &Delete1,
+                                                  .OpenList2 = &OpenList2,
+                                                  .AddUser1 = &AddUser1,
+                                                  .DeleteUser1 = &DeleteUser1,
+                                                  .OpenList1 = &OpenList1},
                                          t.session, t.dialogs);
     }
 
@@ -89,7 +100,7 @@ TEST(ChatTab, FollowsTheConnectionFromConnectToDisconnected)
     c.t.receive(":me!~me@192.0.2.7 JOIN :#Kestrune");
     EXPECT_EQ(c.tab->ownUserHost(), "~me@192.0.2.7");
 
-    c.edtQuitMsg.setText(QStringLiteral("bye"));
+    c.t.session.changeSettings([](TSettings& s) { s.QuitMessage = "bye"; });
     c.Connect1.trigger();
     EXPECT_EQ(c.t.takeSent(), std::vector<std::string>{"QUIT :bye\r\n"});
     c.t.link.closed();
@@ -134,7 +145,7 @@ TEST(ChatTab, AFloodOfHighlightsGivesOneNoticeInTenSeconds)
 {
     LooseChatTab c;
     c.t.link.useClock(c.t.irc());
-    c.chkAlertOnHighlight.setChecked(true);
+    c.t.session.changeSettings([](TSettings& s) { s.AlertOnHighlight = true; });
     int alerts = 0;
     QStringList notices;
     c.tab->AlertWindow = [&](QWidget*, int) { ++alerts; };

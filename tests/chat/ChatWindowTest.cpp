@@ -33,8 +33,10 @@ public:
     {
         open();
         window->show();
-        window->session().state().ProgConfig.Nickname = nick.toStdString();
-        window->session().state().ProgConfig.AltNick = altNick.toStdString();
+        window->session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.Nickname = nick.toStdString();
+            s.ProgConfig.AltNick = altNick.toStdString();
+        });
         auto* servers = find<QComboBox>("cmbbxServer");
         servers->clear();
         servers->addItem(QString::fromStdString(server.host()));

@@ -22,8 +22,10 @@ struct LinkedWindow : TestWindow {
         WindowParts parts;
         parts.link = &link;
         open(parts);
-        session().state().ProgConfig.Nickname = "me";
-        session().state().ProgConfig.AltNick = "me_";
+        session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.Nickname = "me";
+            s.ProgConfig.AltNick = "me_";
+        });
         ui().cmbbxServer->clear();
         ui().cmbbxServer->addItem("irc.test:6667");
         ui().cmbbxServer->setCurrentIndex(0);
@@ -212,7 +214,7 @@ TEST(ConnectionLines, TheLoginIsShown)
 {
     for (const bool ok : {true, false}) {
         LinkedWindow w;
-        w.session().state().Connection.AccountName = "alice";
+        w.session().changeSettings([&](TSettings& s) { s.Connection.AccountName = "alice"; });
         w.session().setAccountPassword("pw");
         w.ui().Connect1->trigger();
         w.link.connected();

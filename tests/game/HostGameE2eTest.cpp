@@ -55,10 +55,12 @@ protected:
         launcher.onStarted = [this](qint64 started, const GameLaunch&) { pid = started; };
         host = std::make_unique<HostWindow>(&launcher);
         host->dialogs.shown.clear();
-        TprogConfig& config = host->window->session().state().ProgConfig;
-        config.ChocDoomPath = kGameFolder.toStdString();
-        config.ChocDoomExe = "chocolate-doom";
-        config.IWADPath = files.filePath(QStringLiteral("iwads")).toStdString();
+        host->window->session().changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.ChocDoomPath = kGameFolder.toStdString();
+            config.ChocDoomExe = "chocolate-doom";
+            config.IWADPath = files.filePath(QStringLiteral("iwads")).toStdString();
+        });
 
         auto& ui = host->ui();
         SetItemIndex(*ui.grpGameModeGroup, 0);

@@ -60,11 +60,13 @@ protected:
         iwad = WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
         pwad = WriteFile(root / "pwads" / "av.wad", "a PWAD");
-        TprogConfig& config = host.window->session().state().ProgConfig;
-        config.Nickname = "hoster";
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = (root / "game").string();
-        config.ChocDoomExe = "chocolate-doom";
+        host.window->session().changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.Nickname = "hoster";
+            config.IWADPath = (root / "iwads").string();
+            config.ChocDoomPath = (root / "game").string();
+            config.ChocDoomExe = "chocolate-doom";
+        });
         host.window->session().irc().BeforeNotice = [this](TVortex&, const std::string& to,
                                                            const std::string& text) {
             sent.emplace_back(to, text);

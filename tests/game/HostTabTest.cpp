@@ -43,14 +43,6 @@ struct HostControls {
               *chkOldsync = new QCheckBox(tabStart);
     QLineEdit* edtCommandLine = edit("");
     QPushButton* btnStart = new QPushButton(tabStart);
-    QWidget configure;
-    QListWidget* lstPWADSearch = new QListWidget(&configure);
-    QCheckBox* chkClientRecordDemo = new QCheckBox(&configure);
-    QLineEdit* lbledtClientDemoFilename = new QLineEdit(&configure);
-    QCheckBox* chkHostRecordDemo = new QCheckBox(&configure);
-    QLineEdit* lbledtHostDemoFilename = new QLineEdit(&configure);
-    QCheckBox* chkDoom191demo = new QCheckBox(&configure);
-
     HostControls() { pcMain.addTab(tabStart, QStringLiteral("Host Game")); }
 
     QButtonGroup* group(int items)
@@ -65,44 +57,37 @@ struct HostControls {
 
     HostView view(QWidget* window)
     {
-        return {window,
-                &pcMain,
-                tabStart,
-                edtConfigPath,
-                btnConfigBrowse,
-                btnLoadConfig,
-                btnSaveConfig,
-                grpGameModeGroup,
-                grpGameTypeGroup,
-                grpGameGroup,
-                grpSkillGroup,
-                grpDupAmountGroup,
-                edtMapName,
-                edtFragLimit,
-                edtTimeLimit,
-                chkNoMonsters,
-                chkItemRespawn,
-                lstPWADs,
-                edtPWADPath,
-                btnPWADBrowse,
-                btnAddPWAD,
-                btnRepPWAD,
-                btnDelPWAD,
-                edtIPAddr,
-                btnGetIP,
-                edtPortNum,
-                chkDedicated,
-                chkExtraTic,
-                chkOldsync,
-                edtCommandLine,
-                btnStart,
-                lstPWADSearch,
-                chkClientRecordDemo,
-                lbledtClientDemoFilename,
-                chkHostRecordDemo,
-                lbledtHostDemoFilename,
-                chkDoom191demo,
-                nullptr};
+        return {.window = window,
+                .pcMain = &pcMain,
+                .tabStart = tabStart,
+                .edtConfigPath = edtConfigPath,
+                .btnConfigBrowse = btnConfigBrowse,
+                .btnLoadConfig = btnLoadConfig,
+                .btnSaveConfig = btnSaveConfig,
+                .grpGameModeGroup = grpGameModeGroup,
+                .grpGameTypeGroup = grpGameTypeGroup,
+                .grpGameGroup = grpGameGroup,
+                .grpSkillGroup = grpSkillGroup,
+                .grpDupAmountGroup = grpDupAmountGroup,
+                .edtMapName = edtMapName,
+                .edtFragLimit = edtFragLimit,
+                .edtTimeLimit = edtTimeLimit,
+                .chkNoMonsters = chkNoMonsters,
+                .chkItemRespawn = chkItemRespawn,
+                .lstPWADs = lstPWADs,
+                .edtPWADPath = edtPWADPath,
+                .btnPWADBrowse = btnPWADBrowse,
+                .btnAddPWAD = btnAddPWAD,
+                .btnRepPWAD = btnRepPWAD,
+                .btnDelPWAD = btnDelPWAD,
+                .edtIPAddr = edtIPAddr,
+                .btnGetIP = btnGetIP,
+                .edtPortNum = edtPortNum,
+                .chkDedicated = chkDedicated,
+                .chkExtraTic = chkExtraTic,
+                .chkOldsync = chkOldsync,
+                .edtCommandLine = edtCommandLine,
+                .btnStart = btnStart};
     }
 };
 
@@ -117,10 +102,12 @@ struct LooseHostTab {
         const std::filesystem::path root = t.dir.path().toStdString();
         WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         WriteFile(root / "game" / "chocolate-doom", "the game");
-        TprogConfig& config = t.session.state().ProgConfig;
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = (root / "game").string();
-        config.ChocDoomExe = "chocolate-doom";
+        t.session.changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.IWADPath = (root / "iwads").string();
+            config.ChocDoomPath = (root / "game").string();
+            config.ChocDoomExe = "chocolate-doom";
+        });
     }
 };
 

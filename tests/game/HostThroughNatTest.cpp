@@ -71,10 +71,12 @@ protected:
         launcher.onStarted = [this](qint64 started, const GameLaunch&) { pid = started; };
 
         host.open({.launcher = &launcher, .portMapper = mapper.get()});
-        TprogConfig& config = host.window->session().state().ProgConfig;
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = fs::path(kGame).parent_path().string();
-        config.ChocDoomExe = fs::path(kGame).filename().string();
+        host.window->session().changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.IWADPath = (root / "iwads").string();
+            config.ChocDoomPath = fs::path(kGame).parent_path().string();
+            config.ChocDoomExe = fs::path(kGame).filename().string();
+        });
         TVortex& irc = host.window->session().irc();
         irc.IrcOptions.ServerHost = server->host();
         irc.IrcOptions.ServerPort = server->portText();

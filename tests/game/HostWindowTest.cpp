@@ -180,11 +180,13 @@ TEST(HostWindow, DemoBoxesEnableTheirFields)
 
 void SetUpSinglePlayer(HostWindow& w)
 {
-    auto& config = w.window->session().state().ProgConfig;
-    config.IWADPath = w.subfolder(QStringLiteral("iwads")).toStdString();
-    WriteFile(std::filesystem::path(config.IWADPath) / "doom2.wad", "IWAD");
-    config.ChocDoomPath = "/games";
-    config.ChocDoomExe = "chocolate-doom";
+    w.window->session().changeSettings([&](TSettings& s) {
+        TprogConfig& config = s.ProgConfig;
+        config.IWADPath = w.subfolder(QStringLiteral("iwads")).toStdString();
+        WriteFile(std::filesystem::path(config.IWADPath) / "doom2.wad", "IWAD");
+        config.ChocDoomPath = "/games";
+        config.ChocDoomExe = "chocolate-doom";
+    });
     auto& ui = w.ui();
     SetItemIndex(*ui.grpGameModeGroup, 0);
     SetItemIndex(*ui.grpGameGroup, 1);

@@ -1,5 +1,7 @@
 #include "game/InvitationQueue.h"
-#include "game/ReplyBudget.h"
+#include "game/ReplyTarget.h"
+#include "irc/VortexPacing.h"
+#include "session/AnswerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -70,20 +72,22 @@ TEST(InvitationQueue, RemembersABoundedNumberOfSenders)
     EXPECT_EQ(q.rememberedSenders(), 1u);
 }
 
+// Profile replies go by the engine's reply budget with the join handler's figures.
 TEST(ReplyBudget, OncePerSenderPerHalfMinuteAndAFewInAll)
 {
-    ReplyBudget b;
-    EXPECT_TRUE(b.allow("alice", t0));
-    EXPECT_FALSE(b.allow("ALICE", t0 + seconds(29)));
-    EXPECT_TRUE(b.allow("alice", t0 + seconds(30)));
+    constexpr std::size_t kInWindow = kProfileRepliesPerWindow;
+    TReplyBudget b(TAnswerWait::kPatience, kInWindow);
+    EXPECT_TRUE(b.take("alice", t0));
+    EXPECT_FALSE(b.take("ALICE", t0 + seconds(29)));
+    EXPECT_TRUE(b.take("alice", t0 + seconds(30)));
 
-    ReplyBudget all;
+    TReplyBudget all(TAnswerWait::kPatience, kInWindow);
     std::size_t answered = 0;
     for (int i = 0; i < 1000; ++i)
-        answered += all.allow("nick" + std::to_string(i), t0 + std::chrono::milliseconds(i)) ? 1 : 0;
-    EXPECT_EQ(answered, ReplyBudget::kInWindow);
-    EXPECT_LE(all.rememberedSenders(), ReplyBudget::kInWindow);
-    EXPECT_TRUE(all.allow("someone", t0 + seconds(31)));
+        answered += all.take("nick" + std::to_string(i), t0 + std::chrono::milliseconds(i)) ? 1 : 0;
+    EXPECT_EQ(answered, kInWindow);
+    EXPECT_LE(all.remembered(), kInWindow);
+    EXPECT_TRUE(all.take("someone", t0 + seconds(31)));
 }
 
 TEST(IsReplyTarget, OneNicknameNeverAChannel)

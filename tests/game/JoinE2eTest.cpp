@@ -104,11 +104,13 @@ struct Side : TestWindow {
 
         const QString folder = QString::fromStdString(home.string() + "/");
         open({.programFolder = folder, .settingsFolder = folder, .launcher = &game});
-        TprogConfig& config = window->session().state().ProgConfig;
-        config.Nickname = nick;
-        config.IWADPath = (home / "iwads").string();
-        config.ChocDoomPath = fs::path(kGame).parent_path().string();
-        config.ChocDoomExe = fs::path(kGame).filename().string();
+        window->session().changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.Nickname = nick;
+            config.IWADPath = (home / "iwads").string();
+            config.ChocDoomPath = fs::path(kGame).parent_path().string();
+            config.ChocDoomExe = fs::path(kGame).filename().string();
+        });
         window->session().irc().IrcOptions.ServerHost = server.host();
         window->session().irc().IrcOptions.ServerPort = server.portText();
         window->session().irc().IrcOptions.MyNick = nick;

@@ -3,16 +3,13 @@
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
 #include "game/PlayerLookupDialog.h"
-#include "game/ReplyBudget.h"
+#include "session/AnswerWait.h"
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
 #include "support/TestSession.h"
 #include "support/TestWindow.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,13 +17,8 @@ namespace {
 struct LooseJoinHandler {
     TestSession t;
     FixedRoster roster;
-    QCheckBox chkFlashOnGame, chkBeepOnGame, chkClientRecordDemo, chkDoom191demo;
-    QListWidget lstPWADSearch;
-    QLineEdit lbledtClientDemoFilename;
     QAction Lookup1, LookupPlayer1;
-    TJoinHandler join{JoinView{&t.window, &chkFlashOnGame, &chkBeepOnGame, &lstPWADSearch,
-                               &chkClientRecordDemo, &lbledtClientDemoFilename, &chkDoom191demo, &Lookup1,
-                               &LookupPlayer1},
+    TJoinHandler join{JoinView{.window = &t.window, .Lookup1 = &Lookup1, .LookupPlayer1 = &LookupPlayer1},
                       t.session,
                       roster,
                       t.dialogs,
@@ -39,11 +31,13 @@ struct LooseJoinHandler {
         const std::filesystem::path root = t.dir.path().toStdString();
         iwad = WriteFile(root / "iwads" / "doom2.wad", "the IWAD");
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
-        TprogConfig& config = t.session.state().ProgConfig;
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = (root / "game").string();
-        config.ChocDoomExe = "chocolate-doom";
-        config.Location = "Mars";
+        t.session.changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.IWADPath = (root / "iwads").string();
+            config.ChocDoomPath = (root / "game").string();
+            config.ChocDoomExe = "chocolate-doom";
+            config.Location = "Mars";
+        });
         join.AlertWindow = nullptr;
         join.AlertBeep = nullptr;
         t.registered("joiner");
@@ -148,7 +142,7 @@ TEST(JoinHandler, LookupAsksEachPlayerOnceWithinTheAnswerersBudget)
     EXPECT_EQ(requestsTo("BOB"), 0u);
     EXPECT_TRUE(j.join.playerDialog()->isVisible());
 
-    now += ReplyBudget::kPerSender;
+    now += TAnswerWait::kPatience;
     j.Lookup1.trigger();
     EXPECT_EQ(requestsTo("BOB"), 1u) << "after the half minute the player is asked afresh";
 }

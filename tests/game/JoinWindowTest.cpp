@@ -46,7 +46,9 @@ struct Side : TestWindow {
         irc.IrcOptions.ServerHost = server.host();
         irc.IrcOptions.ServerPort = server.portText();
         irc.IrcOptions.MyNick = nick;
-        window->session().state().ProgConfig.Nickname = nick;
+        window->session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.Nickname = nick;
+        });
         auto previous = irc.OnServerQuote;
         irc.OnServerQuote = [this, previous](TVortex& sender, const std::string& line) {
             received.push_back(line);
@@ -162,10 +164,12 @@ protected:
         exe = WriteFile(root / "game" / "chocolate-doom", "the game");
         pwadDir = (root / "pwads").string();
         fs::create_directories(pwadDir);
-        TprogConfig& config = client->window->session().state().ProgConfig;
-        config.IWADPath = (root / "iwads").string();
-        config.ChocDoomPath = (root / "game").string();
-        config.ChocDoomExe = "chocolate-doom";
+        client->window->session().changeSettings([&](TSettings& s) {
+            TprogConfig& config = s.ProgConfig;
+            config.IWADPath = (root / "iwads").string();
+            config.ChocDoomPath = (root / "game").string();
+            config.ChocDoomExe = "chocolate-doom";
+        });
         client->ui().lstPWADSearch->clear();
         client->ui().lstPWADSearch->addItem(QString::fromStdString(pwadDir));
     }
@@ -556,10 +560,12 @@ TEST_F(JoinWindowTest, ProfileRequestsAreAnsweredWithinABudgetAndNeverToAChannel
 // program that does not answer.
 TEST_F(JoinWindowTest, TheHostSeesEachInvitedPlayersAnswer)
 {
-    TprogConfig& hostConfig = host->window->session().state().ProgConfig;
-    hostConfig.IWADPath = client->window->session().state().ProgConfig.IWADPath;
-    hostConfig.ChocDoomPath = client->window->session().state().ProgConfig.ChocDoomPath;
-    hostConfig.ChocDoomExe = "chocolate-doom";
+    const TprogConfig& clientConfig = client->window->session().settings().ProgConfig;
+    host->window->session().changeSettings([&](TSettings& s) {
+        s.ProgConfig.IWADPath = clientConfig.IWADPath;
+        s.ProgConfig.ChocDoomPath = clientConfig.ChocDoomPath;
+        s.ProgConfig.ChocDoomExe = "chocolate-doom";
+    });
     Ui::TfrmMain& h = host->ui();
     SetItemIndex(*h.grpGameModeGroup, 1);
     SetItemIndex(*h.grpGameGroup, 1); // doom2.wad
@@ -596,10 +602,12 @@ TEST_F(JoinWindowTest, TheHostSeesEachInvitedPlayersAnswer)
 
     // The invited player's IWAD is another one.
     accept = true;
-    client->window->session().state().ProgConfig.IWADPath =
-        fs::path(WriteFile(fs::path(files.path().toStdString()) / "other" / "doom2.wad", "another IWAD"))
-            .parent_path()
-            .string();
+    client->window->session().changeSettings([&](TSettings& s) {
+        s.ProgConfig.IWADPath =
+            fs::path(WriteFile(fs::path(files.path().toStdString()) / "other" / "doom2.wad", "another IWAD"))
+                .parent_path()
+                .string();
+    });
     invite({QString::fromStdString(kClient)});
     ASSERT_TRUE(WaitFor([&] {
         return lineCount("joiner cannot join: the checksum of doom2.wad there differs from yours.") == 1;
@@ -622,11 +630,13 @@ TEST_F(JoinWindowTest, TheHostSeesEachInvitedPlayersAnswer)
 
 TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
 {
-    TprogConfig& config = host->window->session().state().ProgConfig;
-    config.Location = "Oslo, Norway";
-    config.WebURL = "example.org";
-    config.Email = "host@example.org";
-    config.OtherInfo = "coop";
+    host->window->session().changeSettings([&](TSettings& s) {
+        TprogConfig& config = s.ProgConfig;
+        config.Location = "Oslo, Norway";
+        config.WebURL = "example.org";
+        config.Email = "host@example.org";
+        config.OtherInfo = "coop";
+    });
     QListView* clients = client->ui().lstKRClients;
     client->window->chat().clientList().assign({QStringLiteral("@hoster")});
     client->window->chat().flushDisplay();
@@ -652,7 +662,7 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
 
     // Changed but not saved, and asked through the client list's menu once the half minute in which
     // the host answers one asker once has passed for both: the open dialog refreshes.
-    config.Location = "Bergen";
+    host->window->session().changeSettings([](TSettings& s) { s.ProgConfig.Location = "Bergen"; });
     host->later();
     client->later();
     client->window->LookupPlayer1->trigger();

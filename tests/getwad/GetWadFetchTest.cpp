@@ -560,7 +560,11 @@ TEST_F(FetchTest, TheMenuFetchesIntoTheFirstPwadFolderThroughTheLibrary)
     ScriptedDialogs dialogs;
     RecordingLauncher launcher;
     // The settings folder holds the Kestrune.ini with the GetWAD section.
-    TfrmMain window(TfrmMainDeps{tmp.filePath("program/"), tmp.path() + '/', dialogs, launcher, *binding});
+    TfrmMain window(TfrmMainDeps{.programFolder = tmp.filePath("program/"),
+                                 .settingsFolder = tmp.path() + '/',
+                                 .dialogs = dialogs,
+                                 .launcher = launcher,
+                                 .getWad = *binding});
     auto* folders = window.findChild<QListWidget*>("lstPWADSearch");
     folders->clear();
     folders->addItems({pwads(), tmp.filePath("out/outside"), tmp.filePath("program")});

@@ -37,7 +37,9 @@ struct Side : TestWindow {
         window->session().irc().IrcOptions.ServerHost = server.host();
         window->session().irc().IrcOptions.ServerPort = server.portText();
         window->session().irc().IrcOptions.MyNick = nick;
-        window->session().state().ProgConfig.Nickname = nick;
+        window->session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.Nickname = nick;
+        });
         window->session().irc().Connect();
     }
 };
@@ -80,10 +82,12 @@ TEST(GetWadJoin, MissingPwadIsFetchedIntoTheFirstFolderAndTheGameStarts)
     ASSERT_TRUE(WaitFor([&] {
         return host.window->session().irc().InMainPhase() && client.window->session().irc().InMainPhase();
     })) << irc.log();
-    TprogConfig& config = client.window->session().state().ProgConfig;
-    config.IWADPath = tmp.filePath("iwads").toStdString();
-    config.ChocDoomPath = tmp.filePath("game").toStdString();
-    config.ChocDoomExe = "chocolate-doom";
+    client.window->session().changeSettings([&](TSettings& s) {
+        TprogConfig& config = s.ProgConfig;
+        config.IWADPath = tmp.filePath("iwads").toStdString();
+        config.ChocDoomPath = tmp.filePath("game").toStdString();
+        config.ChocDoomExe = "chocolate-doom";
+    });
     auto* folders = client.window->findChild<QListWidget*>("lstPWADSearch");
     folders->clear();
     folders->addItems({tmp.filePath("pwads1"), tmp.filePath("pwads2")});

@@ -145,14 +145,4 @@ TEST(LineSplitter, DropsOverlongLinesWholeAndBoundsWhatItHolds)
     EXPECT_EQ(drain(s), std::vector<std::string>{"after\n"});
 }
 
-// The lobby channel and our own nickname are compared this way.
-TEST(SameText, FoldsOnlyAToZ)
-{
-    EXPECT_TRUE(SameText("ALICE", "alice"));
-    EXPECT_TRUE(SameText("#kestrune", "#Kestrune"));
-    EXPECT_FALSE(SameText("[a]", "{a}"));
-    EXPECT_FALSE(SameText("\xC3\x89", "\xC3\xA9"));
-    EXPECT_FALSE(SameText("alice", "alic"));
-}
-
 } // namespace

@@ -1,28 +1,34 @@
 #!/usr/bin/env python3
 """Each folder of src/ includes only the folders it may use, so the folders form no circle and a
-subsystem cannot reach into the main window. Exits non-zero, naming each offending include."""
+subsystem cannot reach into the main window; every view of controls (src/ and tests/) is built by
+name. Exits non-zero, naming each offence."""
 import pathlib
 import re
 import sys
+import xml.etree.ElementTree as ElementTree
 
 # What each folder may include besides itself; mirrors the libraries' links in each CMakeLists.txt.
 ALLOWED = {
-    "lobby": set(),
-    "irc": set(),
-    "platform": set(),
-    "session": {"irc", "lobby", "platform"},
-    "getwad": {"lobby", "platform"},
-    "portmap": set(),
-    "chat": {"session", "irc", "lobby", "platform"},
-    "game": {"session", "getwad", "irc", "lobby", "platform", "portmap"},
-    "settings": {"session", "irc", "lobby", "platform"},
-    "app": {"chat", "game", "getwad", "irc", "lobby", "platform", "portmap", "session", "settings"},
+    "base": set(),
+    "lobby": {"base"},
+    "irc": {"base"},
+    "platform": {"base"},
+    "session": {"base", "irc", "lobby", "platform"},
+    "getwad": {"base", "lobby", "platform"},
+    "portmap": {"base"},
+    "chat": {"base", "session", "irc", "lobby", "platform"},
+    "game": {"base", "session", "getwad", "irc", "lobby", "platform", "portmap"},
+    "settings": {"base", "session", "irc", "lobby", "platform"},
+    "app": {"base", "chat", "game", "getwad", "irc", "lobby", "platform", "portmap", "session", "settings"},
 }
 # Folders whose code is protocol code: standard library only (the IRC engine's Qt adapter aside).
-NO_QT = {"lobby": set(), "irc": {"VortexSocket.h", "VortexSocket.cpp"}}
+NO_QT = {"base": set(), "lobby": set(), "irc": {"VortexSocket.h", "VortexSocket.cpp"}}
 MAIN_WINDOW = re.compile(r'#include\s*[<"](app/Main\.h|ui_Main\.h)[>"]')
 OWN = re.compile(r'#include\s*"([a-z]+)/')
 QT = re.compile(r"#include\s*<Q")
+# A view's controls are named at each place it is built (designated initializers): neighbours of one
+# type given by position would compile swapped and miswire a tab without a word.
+VIEW_BUILT = re.compile(r"(?<!struct )(?<!class )(?<!public )\b([A-Z]\w*View)\s*\{\s*(?P<first>\S)")
 
 
 def circle(allowed):
@@ -57,9 +63,50 @@ def problems(src: pathlib.Path):
                     yield f"{where}: protocol code uses no Qt"
 
 
+def positional_views(root: pathlib.Path):
+    for file in sorted(root.rglob("*")):
+        if file.suffix not in (".h", ".cpp"):
+            continue
+        text = file.read_text(errors="replace")
+        for match in VIEW_BUILT.finditer(text):
+            if match.group("first") not in ".}":
+                number = text.count("\n", 0, match.start()) + 1
+                yield f"{file}:{number}: {match.group(1)} is built by position; name its controls"
+
+
+VIEW_STRUCT = re.compile(r"struct (\w+View) \{(.*?)\n\};", re.S)
+MEMBER = re.compile(r"^\s*[\w:<>]+\*\s+(\w+);", re.M)
+
+
+def configuration_controls(form: pathlib.Path):
+    """The names of the controls on the form's Configuration tab."""
+    root = ElementTree.parse(form).getroot()
+    tab = next(w for w in root.iter("widget") if w.get("name") == "tabConfigure")
+    return {w.get("name") for w in tab.iter() if w.tag in ("widget", "layout") and w.get("name")}
+
+
+def foreign_configuration_controls(src: pathlib.Path, form: pathlib.Path):
+    """The Configuration tab is the only object that holds its controls; the others read the settings."""
+    controls = configuration_controls(form) - {"tabConfigure"}
+    for header in sorted(src.rglob("*.h")):
+        for view in VIEW_STRUCT.finditer(header.read_text(errors="replace")):
+            if view.group(1) == "SettingsView":
+                continue
+            for member in MEMBER.finditer(view.group(2)):
+                if member.group(1) in controls:
+                    yield (f"{header}: {view.group(1)} holds {member.group(1)} of the Configuration tab; "
+                           "read the settings model instead")
+
+
 def main() -> int:
     src = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src")
     found = list(problems(src))
+    for root in (src, src.parent / "tests"):
+        if root.is_dir():
+            found += list(positional_views(root))
+    form = src.parent / "forms" / "Main.ui"
+    if form.is_file():
+        found += list(foreign_configuration_controls(src, form))
     for p in found:
         print(p)
     return 1 if found else 0

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,24 @@ TEST(HandlerGuard, OneErrorBoxAtATimeWhateverHappensWhileItIsOpen)
     dialogs.whileOpen = nullptr;
     guard.run([] { throw 42; });
     EXPECT_EQ(dialogs.shown, (QStringList{QStringLiteral("first"), QStringLiteral("Unknown error")}));
+}
+
+// A callable hears the signal's arguments, or none when it takes none.
+TEST(HandlerGuard, ACallableGetsTheSignalsArgumentsOrNone)
+{
+    NestingDialogs dialogs;
+    THandlerGuard guard(dialogs, nullptr);
+    QObject receiver;
+    QAction box;
+    box.setCheckable(true);
+    std::vector<bool> states;
+    int calls = 0;
+    guard.on(&box, &QAction::toggled, &receiver, [&](bool on) { states.push_back(on); });
+    guard.on(&box, &QAction::toggled, &receiver, [&] { ++calls; });
+    box.setChecked(true);
+    box.setChecked(false);
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The session's pure rules: when and how soon to come back after a drop, when the Players list asks
 // the server again, the words for why a connection ended, and which nicknames a server takes.
+#include "session/AnswerWait.h"
 #include "session/ConnectionWords.h"
 #include "session/LobbyRefresh.h"
 #include "session/ReconnectPolicy.h"
@@ -181,4 +182,25 @@ TEST(ConnectionWords, NicknamesAServerTakes)
         EXPECT_EQ(problem.value_or(""), c.problem) << c.nick;
     }
 }
+// One question at a time: asked again only once its answer came or half a minute passed; each
+// nickname of a keyed wait on its own.
+TEST(AnswerWait, OneQuestionUntilItsAnswerOrHalfAMinute)
+{
+    const auto t0 = TAnswerWait::Clock::time_point{} + std::chrono::hours(1);
+    TAnswerWait wait;
+    EXPECT_FALSE(wait.waiting(t0));
+    wait.asked(t0);
+    EXPECT_TRUE(wait.waiting(t0 + std::chrono::seconds(29)));
+    EXPECT_FALSE(wait.waiting(t0 + TAnswerWait::kPatience));
+    wait.asked(t0);
+    wait.answered();
+    EXPECT_FALSE(wait.waiting(t0));
+
+    TAnswerWaits waits;
+    waits.asked("bob", t0);
+    EXPECT_TRUE(waits.waiting("bob", t0 + std::chrono::seconds(29)));
+    EXPECT_FALSE(waits.waiting("carol", t0));
+    EXPECT_FALSE(waits.waiting("bob", t0 + TAnswerWait::kPatience));
+}
+
 } // namespace

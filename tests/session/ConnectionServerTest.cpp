@@ -55,7 +55,7 @@ TEST(TlsLobby, TheTestCaInTheCertificatesFieldVerifiesTheServer)
 {
     TestIrcServer server(withTls());
     LobbyWindow alice(tlsEntry(server.host(), server.tlsPort()), "alice");
-    alice.session().state().Connection.TlsCaFile = TestCertificates::shared().caPath;
+    alice.session().changeSettings([&](TSettings& s) { s.Connection.TlsCaFile = TestCertificates::shared().caPath; });
     alice.connect();
     ASSERT_TRUE(alice.waitLobby()) << alice.dump().toStdString() << server.log();
     EXPECT_TRUE(alice.irc().IrcOptions.UseTls);
@@ -104,9 +104,11 @@ TEST_P(TlsRefused, TheAttemptEndsWithTheCertificateProblem)
         c.otherName ? tlsEntry("127.0.0.2", relay->port()) : tlsEntry(server.host(), server.tlsPort());
     LobbyWindow alice(entry, "alice");
     const std::string ca = c.caFile;
-    alice.session().state().Connection.TlsCaFile = ca == "test"    ? TestCertificates::shared().caPath
-                                                   : ca == "other" ? TestCertificates::shared().otherCaPath
-                                                                   : std::string();
+    alice.session().changeSettings([&](TSettings& s) {
+        s.Connection.TlsCaFile = ca == "test"    ? TestCertificates::shared().caPath
+                                 : ca == "other" ? TestCertificates::shared().otherCaPath
+                                                 : std::string();
+    });
     alice.connect();
     const QString line = alice.waitLineStarting("*** Disconnected:");
     ASSERT_FALSE(line.isEmpty()) << alice.dump().toStdString();
@@ -140,7 +142,7 @@ TEST(TlsLobby, ACertificatesFieldNamingNoCertificateEndsTheAttempt)
 {
     TestIrcServer server(withTls());
     LobbyWindow alice(tlsEntry(server.host(), server.tlsPort()), "alice");
-    alice.session().state().Connection.TlsCaFile = alice.path("none.pem").toStdString();
+    alice.session().changeSettings([&](TSettings& s) { s.Connection.TlsCaFile = alice.path("none.pem").toStdString(); });
     alice.connect();
     const QString line = alice.waitLineStarting("*** Disconnected:");
     EXPECT_EQ(
@@ -164,7 +166,7 @@ TEST(SaslLobby, TheSeededAccountLogsInAndAWrongPasswordStillJoins)
     const QString entry = QString("127.0.0.1:%1").arg(server.port());
     {
         LobbyWindow alice(entry, "alice2");
-        alice.session().state().Connection.AccountName = TestInspircd::kAccount;
+        alice.session().changeSettings([&](TSettings& s) { s.Connection.AccountName = TestInspircd::kAccount; });
         alice.session().setAccountPassword(TestInspircd::kPassword);
         alice.connect();
         ASSERT_TRUE(alice.waitLobby(20000)) << alice.dump().toStdString() << server.log();
@@ -175,7 +177,7 @@ TEST(SaslLobby, TheSeededAccountLogsInAndAWrongPasswordStillJoins)
         EXPECT_TRUE(alice.dialogs.asked().isEmpty()) << "the password was known";
     }
     LobbyWindow carol(entry, "carol");
-    carol.session().state().Connection.AccountName = TestInspircd::kAccount;
+    carol.session().changeSettings([&](TSettings& s) { s.Connection.AccountName = TestInspircd::kAccount; });
     carol.session().setAccountPassword("not-the-password");
     carol.connect();
     ASSERT_TRUE(carol.waitLobby(20000)) << carol.dump().toStdString();

@@ -15,17 +15,6 @@ inline WindowParts WithStore(QtSecretStore& store)
     return parts;
 }
 
-// The settings Save needs, so the account and password can be saved.
-inline void FillValidSettings(LobbyWindow& w, const QString& nick)
-{
-    QFile exe(w.subfolder("choc") + "/" + w.ui().edtChocDoomExe->text());
-    exe.open(QIODevice::WriteOnly);
-    w.ui().edtNick->setText(nick);
-    w.ui().edtAltNick->setText(nick + "_");
-    w.ui().edtChocDoomPath->setText(w.subfolder("choc"));
-    w.ui().edtIWADPath->setText(w.subfolder("iwads"));
-}
-
 inline TestInspircdOptions WithServices()
 {
     TestInspircdOptions o;

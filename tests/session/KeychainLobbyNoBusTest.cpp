@@ -14,7 +14,7 @@ TEST(KeychainLobbyNoBus, ThePasswordIsAskedForAtConnectAndTheUserToldWhy)
     QString ini;
     {
         LobbyWindow first(entry, "alice2", WithStore(store));
-        FillValidSettings(first, "alice2");
+        first.fillSaveable("alice2");
         first.ui().edtAccount->setText(TestInspircd::kAccount);
         first.ui().edtPassword->setText(TestInspircd::kPassword);
         first.ui().btnSaveMainConfig->click();

@@ -15,8 +15,10 @@ public:
     {
         open(parts);
         window->show();
-        session().state().ProgConfig.Nickname = nick.toStdString();
-        session().state().ProgConfig.AltNick = (nick + "_").toStdString();
+        session().changeSettings([&](TSettings& s) {
+            s.ProgConfig.Nickname = nick.toStdString();
+            s.ProgConfig.AltNick = (nick + "_").toStdString();
+        });
         ui().cmbbxServer->clear();
         ui().cmbbxServer->addItem(entry);
         ui().cmbbxServer->setCurrentIndex(0);

@@ -47,7 +47,7 @@ struct Connecting : TestSession {
 TEST(SessionConnect, ConnectsWhereTheUserChose)
 {
     Connecting c;
-    c.session.state().Connection.TlsCaFile = "/etc/private-ca.pem";
+    c.session.changeSettings([&](TSettings& s) { s.Connection.TlsCaFile = "/etc/private-ca.pem"; });
     c.connect("alice");
     ASSERT_EQ(c.link.opened.size(), 1u);
     EXPECT_EQ(c.link.opened[0].Host, "irc.test");
@@ -151,7 +151,7 @@ TEST(SessionConnect, StoppingCancelsTheWaitAndAnAttemptUnderWay)
 TEST(SessionConnect, TheAccountPasswordComesFromTheSecretStore)
 {
     Connecting c;
-    c.session.state().Connection.AccountName = "alice";
+    c.session.changeSettings([&](TSettings& s) { s.Connection.AccountName = "alice"; });
     c.store.secrets[TLobbySession::SecretKeyFor("alice")] = "s3cretpw";
     c.connect();
     EXPECT_TRUE(c.link.opened.empty()) << "the store answers on the event loop";
@@ -180,7 +180,7 @@ TEST(SessionConnect, APasswordTheStoreDoesNotHaveIsAskedForWithTheReason)
                           Case{"no store", false, "No secret store is running (The name org.freedesktop"}}) {
         Connecting c;
         c.store.running = k.running;
-        c.session.state().Connection.AccountName = "alice";
+        c.session.changeSettings([&](TSettings& s) { s.Connection.AccountName = "alice"; });
         c.answer = "typed";
         c.connect();
         ASSERT_TRUE(WaitFor([&] { return c.link.opened.size() == 1u; })) << k.what;
@@ -196,7 +196,7 @@ TEST(SessionConnect, NoPasswordGivenConnectsWithoutLoggingIn)
     Connecting c;
     QSignalSpy notes(&c.session, &TLobbySession::ConnectionNote);
     c.store.running = false;
-    c.session.state().Connection.AccountName = "alice";
+    c.session.changeSettings([&](TSettings& s) { s.Connection.AccountName = "alice"; });
     c.connect();
     ASSERT_TRUE(WaitFor([&] { return c.link.opened.size() == 1u; }));
     EXPECT_EQ(c.irc().SaslOptions.Password, "");

@@ -21,12 +21,7 @@ struct Configured : TestWindow {
     Configured()
     {
         open();
-        QFile exe(subfolder("choc") + "/" + ui().edtChocDoomExe->text());
-        exe.open(QIODevice::WriteOnly);
-        ui().edtNick->setText("alice");
-        ui().edtAltNick->setText("alice_");
-        ui().edtChocDoomPath->setText(subfolder("choc"));
-        ui().edtIWADPath->setText(subfolder("iwads"));
+        fillSaveable();
     }
     void save()
     {
@@ -79,14 +74,14 @@ TEST(AccountSettings, AccountAndCertificatesAreSavedAndLoaded)
     EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     EXPECT_EQ(Value(t, "Main", "Account_Name"), "alice") << "without the blanks around it";
     EXPECT_EQ(Value(t, "Main", "TLS_CA_File"), pem);
-    EXPECT_EQ(t.window->session().state().Connection.AccountName, "alice");
+    EXPECT_EQ(t.window->session().settings().Connection.AccountName, "alice");
 
     TestWindow reopened;
     reopened.writeIni(t.iniText());
     reopened.open();
     EXPECT_EQ(reopened.ui().edtAccount->text(), "alice");
     EXPECT_EQ(reopened.ui().edtTlsCaFile->text(), pem);
-    EXPECT_EQ(reopened.window->session().state().Connection.TlsCaFile, pem.toStdString());
+    EXPECT_EQ(reopened.window->session().settings().Connection.TlsCaFile, pem.toStdString());
 }
 
 TEST(AccountSettings, AFileWithoutCertificatesIsRefused)

@@ -70,7 +70,7 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
     EXPECT_EQ(t.ui().lblGameSearch->text(), "Chocolate Doom found in " + games + ".\nIWADs found in " +
                                                 iwads + ": freedoom1.wad, freedoom2.wad.");
     // Nothing is taken into the settings or written before Save.
-    EXPECT_EQ(w.session().state().ProgConfig.IWADPath, "");
+    EXPECT_EQ(w.session().settings().ProgConfig.IWADPath, "");
     EXPECT_FALSE(QFileInfo::exists(t.iniPath()));
 
     t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
@@ -146,7 +146,7 @@ TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
         };
         EXPECT_EQ(t.ui().edtChocDoomPath->text(), expected(c.chocDoomPath));
         EXPECT_EQ(t.ui().edtIWADPath->text(), expected(c.iwadPath));
-        EXPECT_EQ(QString::fromStdString(w.session().state().ProgConfig.IWADPath), expected(c.iwadPath));
+        EXPECT_EQ(QString::fromStdString(w.session().settings().ProgConfig.IWADPath), expected(c.iwadPath));
         EXPECT_EQ(!t.ui().lblGameSearch->isHidden(), c.reported);
         // The marks follow the folder the settings hold.
         t.ui().pcMain->setCurrentWidget(t.ui().tabStart);

@@ -1,7 +1,7 @@
 // The settings file through the window: first run, load, Save and Session Save with their checks,
 // the window keys, colours and the server list.
 #include "platform/PrivateProfile.h"
-#include "settings/SettingsRules.h"
+#include "platform/ControlLooks.h"
 #include "support/ShortForm.h"
 #include "support/TestWindow.h"
 
@@ -21,17 +21,6 @@ QString Value(const TestWindow& t, const char* section, const char* key)
 {
     PrivateProfile ini(t.iniPath().toStdString());
     return QString::fromStdString(ini.readString(section, key, "<missing>"));
-}
-
-// Fills the fields that Save checks so that every check passes.
-void FillValid(TestWindow& t)
-{
-    QFile exe(t.subfolder("choc") + "/" + t.ui().edtChocDoomExe->text());
-    exe.open(QIODevice::WriteOnly);
-    t.ui().edtNick->setText("alice");
-    t.ui().edtAltNick->setText("alice_");
-    t.ui().edtChocDoomPath->setText(t.subfolder("choc"));
-    t.ui().edtIWADPath->setText(t.subfolder("iwads"));
 }
 
 TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
@@ -54,13 +43,13 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(t.folder()));
     EXPECT_EQ(t.ui().edtIWADPath->text(), ShortForm(t.folder()));
     EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{ShortForm(t.folder())});
-    EXPECT_EQ(w.session().state().ProgConfig.Nickname, "");
-    EXPECT_EQ(w.session().state().ProgConfig.ServerIndex, 0);
-    EXPECT_EQ(w.session().state().ProgConfig.ChocDoomPath, "");
+    EXPECT_EQ(w.session().settings().ProgConfig.Nickname, "");
+    EXPECT_EQ(w.session().settings().ProgConfig.ServerIndex, 0);
+    EXPECT_EQ(w.session().settings().ProgConfig.ChocDoomPath, "");
     ASSERT_TRUE(w.session().state().SettingsIni.has_value());
     EXPECT_FALSE(QFileInfo::exists(t.iniPath()));
 
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(t.iniPath()));
@@ -83,7 +72,7 @@ TEST(Load, PreparedFileFillsRecordListsAndControls)
                choc + "\nIWADPath=" + iwads + "\nPWADPath=" + wads + ";\"" + more + "\";" + t.folder() +
                "gone\n");
     TfrmMain& w = t.open();
-    const TprogConfig& c = w.session().state().ProgConfig;
+    const TprogConfig& c = w.session().settings().ProgConfig;
     EXPECT_EQ(c.Nickname, "alice");
     EXPECT_EQ(c.AltNick, "alice_");
     EXPECT_EQ(c.WebURL, "example.org");
@@ -174,7 +163,7 @@ TEST(Load, AnInterruptedWritesLeftoverGoesAtStart)
     }
     t.open();
     EXPECT_FALSE(QFile::exists(leftover));
-    EXPECT_EQ(t.window->session().state().ProgConfig.Nickname, "kept");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.Nickname, "kept");
 }
 
 TEST(Load, MissingDirectoryLoadsAsEmptyField)
@@ -243,7 +232,7 @@ TEST(Save, EachCheckStopsWithItsMessagePageAndFocusLeavingEarlierKeysWritten)
             t.open();
             t.window->show();
             t.ui().pcMain->setCurrentWidget(t.ui().tabConfigure);
-            FillValid(t);
+            t.fillSaveable();
             check.spoil(t);
             t.ui().pcConfig->setCurrentIndex(1);
             (session ? t.ui().btnTSOConfig : t.ui().btnSaveMainConfig)->click();
@@ -266,16 +255,16 @@ TEST(Save, SessionSaveUpdatesTheRecordAndWritesNothing)
 {
     TestWindow t;
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
-    EXPECT_EQ(t.window->session().state().ProgConfig.ChocDoomPath,
+    EXPECT_EQ(t.window->session().settings().ProgConfig.ChocDoomPath,
               t.ui().edtChocDoomPath->text().toStdString());
-    EXPECT_EQ(t.window->session().state().ProgConfig.AltNick, "alice_");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.AltNick, "alice_");
     t.ui().edtNick->setText("bob");
     t.ui().edtLocation->setText("Hull");
     t.ui().btnTSOConfig->click();
-    EXPECT_EQ(t.window->session().state().ProgConfig.Nickname, "bob");
-    EXPECT_EQ(t.window->session().state().ProgConfig.Location, "Hull");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.Nickname, "bob");
+    EXPECT_EQ(t.window->session().settings().ProgConfig.Location, "Hull");
     EXPECT_EQ(Value(t, "Player_Information", "Nickname"), "alice"); // Session Save writes nothing
 }
 
@@ -284,7 +273,7 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
     TestWindow t;
     t.open();
     t.window->show();
-    FillValid(t);
+    t.fillSaveable();
     t.window->move(200, 100);
     t.window->session().state().IgnoreList = {"alice", "carol smith"};
     t.ui().btnSaveMainConfig->click();
@@ -354,7 +343,7 @@ TEST(Save, GetWadSectionAndUnknownKeysSurvive)
     TestWindow t;
     t.writeIni("[Main]\nFuture_Key=keep me\n[GetWAD]\nSearch=https://example.org/api\nMirrors=a;b\n");
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_EQ(Value(t, "Main", "Future_Key"), "keep me");
     EXPECT_EQ(Value(t, "GetWAD", "Search"), "https://example.org/api");
@@ -366,7 +355,7 @@ TEST(Save, RefusedWriteShowsUnableToWrite)
     TestWindow t;
     // Nobody, root included, can create a file in /proc.
     t.open({.settingsFolder = "/proc/"});
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_EQ(t.dialogs.errors(), QStringList{"Unable to write to /proc/Kestrune.ini"});
 }
@@ -376,7 +365,7 @@ TEST(Save, SettingsRoundTripThroughARestart)
     TestWindow t;
     const QString wads = t.subfolder("wads"), more = t.subfolder("more");
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     t.ui().lstPWADSearch->clear();
     t.ui().lstPWADSearch->addItems({wads, more});
     t.ui().edtLocation->setText("Leeds");
@@ -386,7 +375,8 @@ TEST(Save, SettingsRoundTripThroughARestart)
     // On unless the file says otherwise.
     EXPECT_TRUE(t.ui().chkMapGamePort->isChecked());
     t.ui().chkMapGamePort->setChecked(false);
-    SetControlBackground(t.ui().lstNicknames, CodeFromColour(QColor(0, 0, 128)));
+    t.dialogs.colours = {QColor(0, 0, 128)};
+    t.ui().btnNickColour->click();
     t.ui().cmbbxServer->setEditText("irc.example.net:6697");
     t.window->settings().cmbbxServerEntered();
     t.ui().btnSaveMainConfig->click();
@@ -439,7 +429,7 @@ TEST(ServerList, TheSelectedServerIsSelectedAgainAfterARestart)
 {
     TestWindow t;
     t.open();
-    FillValid(t);
+    t.fillSaveable();
     for (const char* typed : {"alpha.example.net", "Zeta.example.net", "beta.example.net"}) {
         t.ui().cmbbxServer->setEditText(typed);
         t.window->settings().cmbbxServerEntered();
@@ -629,7 +619,7 @@ TEST(CommandLineSettings, TheNamedFileAndItsFolderServeEverything)
     EXPECT_EQ(w.session().settingsFileName(), file);
     EXPECT_EQ(w.session().settingsFolder(), folder + "/");
 
-    FillValid(t);
+    t.fillSaveable();
     t.ui().btnSaveMainConfig->click();
     EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     EXPECT_EQ(PrivateProfile(file.toStdString()).readString("Player_Information", "Nickname"), "alice");

@@ -94,17 +94,29 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        TfrmMainDeps deps{given.programFolder.isEmpty() ? folder() : given.programFolder,
-                          given.settingsFolder.isEmpty() ? folder() : given.settingsFolder, dialogs,
-                          given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-                          given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad)};
-        deps.portMapper = given.portMapper;
-        deps.gameSearch = given.gameSearch;
-        deps.settingsFile = given.settingsFile;
-        deps.link = given.link;
-        deps.secrets = given.secrets ? given.secrets : &secrets;
-        window = std::make_unique<TfrmMain>(deps);
+        window = std::make_unique<TfrmMain>(TfrmMainDeps{
+            .programFolder = given.programFolder.isEmpty() ? folder() : given.programFolder,
+            .settingsFolder = given.settingsFolder.isEmpty() ? folder() : given.settingsFolder,
+            .dialogs = dialogs,
+            .launcher = given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+            .getWad = given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad),
+            .link = given.link,
+            .secrets = given.secrets ? given.secrets : &secrets,
+            .portMapper = given.portMapper,
+            .gameSearch = given.gameSearch,
+            .settingsFile = given.settingsFile});
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
+    // Fills the fields Save checks so that every check passes: both nicknames, a Chocolate-Doom folder
+    // holding the executable, an IWAD folder.
+    void fillSaveable(const QString& nick = QStringLiteral("alice"))
+    {
+        QFile exe(subfolder("choc") + "/" + ui().edtChocDoomExe->text());
+        exe.open(QIODevice::WriteOnly);
+        ui().edtNick->setText(nick);
+        ui().edtAltNick->setText(nick + "_");
+        ui().edtChocDoomPath->setText(subfolder("choc"));
+        ui().edtIWADPath->setText(subfolder("iwads"));
+    }
 };
