@@ -4,17 +4,22 @@
 # tests under wine through ctest: the unit and gui tests, and the packages' test (the installer
 # installed, started and uninstalled in a fresh prefix).
 #
-#   scripts/cross-windows.sh [--core] [ctest arguments...]
+#   scripts/cross-windows.sh [--core | --package] [ctest arguments...]
 #
-# --core builds only the Qt-free core (lobby, IRC engine, Qt-free platform parts), linked -static, in
+# --package makes the installer and the zip (build-windows/kestrune-<version>-windows-x64.exe and .zip)
+# instead of running the tests. --core builds only the Qt-free core (lobby, IRC engine, Qt-free platform parts), linked -static, in
 # build-windows-core/ and runs its unit tests; it needs no Qt build. Arguments go to ctest (for
 # example -R FileChecksum or -L unit). KESTRUNE_JOBS caps the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 core=false
+package=false
 if [[ ${1:-} == --core ]]; then
     core=true
+    shift
+elif [[ ${1:-} == --package ]]; then
+    package=true
     shift
 fi
 
@@ -50,6 +55,11 @@ if [[ ! -f $tree/CMakeCache.txt ]]; then
 fi
 cmake --build "$tree" --parallel "$jobs"
 built=$SECONDS
+if $package; then
+    (cd "$tree" && cpack -G "NSIS;ZIP" >/dev/null)
+    ls -1 "$PWD/$tree"/kestrune-*-windows-x64.*
+    exit 0
+fi
 
 # One wineserver for the whole run, started outside ctest: started by the first test, it and the
 # services it spawns would hold that test's output pipe open, and ctest would wait for it.
