@@ -64,8 +64,9 @@ fi
 # One wineserver for the whole run, started outside ctest: started by the first test, it and the
 # services it spawns would hold that test's output pipe open, and ctest would wait for it.
 export WINEPREFIX=$PWD/$tree/wineprefix
-cmake/wine-run.sh "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
+cmake/wine-run.sh "$WINEPREFIX" cmd /c exit </dev/null >/dev/null 2>&1
 status=0
 ctest --test-dir "$tree" --output-on-failure --timeout 900 -j "$jobs" "$@" || status=$?
 wineserver -k 2>/dev/null || true
