@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then builds everything again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests once more there; then builds the
-# whole program for Windows and runs its unit, gui and package tests under wine
-# (scripts/cross-windows.sh). Tests that cross the network run inside a private network namespace with
-# only loopback when the machine allows one.
+# Installs what is missing, checks the sources' layout against .clang-format (scripts/check-format.sh),
+# builds, and runs every test; then builds everything again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the tests once more there; then builds the whole program for
+# Windows and runs its unit, gui and package tests under wine (scripts/cross-windows.sh). Tests that
+# cross the network run inside a private network namespace with only loopback when the machine allows
+# one.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
@@ -34,6 +35,7 @@ run_ctest() {
 }
 
 status=0
+scripts/check-format.sh || status=$?
 run_ctest build || status=$?
 echo "== the same tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh --sanitize

@@ -1,7 +1,8 @@
-# The Qt-free core alone (KESTRUNE_CORE_ONLY): the folders' own CMakeLists.txt declare the libraries
-# and tests, each leaving out what needs Qt; kestrune_add_gtest keeps the unit tests whose libraries
+# The Qt-free core alone (KESTRUNE_CORE_ONLY): the engine, the protocol records, the INI text, the
+# session's and the game's rules. The folders' own CMakeLists.txt declare the libraries and tests,
+# each leaving out what needs Qt; kestrune_add_gtest keeps the unit tests whose libraries
 # are all here. This is what the Windows cross build (cmake/mingw-w64.cmake) compiles and runs.
-set(KESTRUNE_CORE_FOLDERS base lobby irc platform session)
+set(KESTRUNE_CORE_FOLDERS base lobby irc platform session game)
 
 foreach(folder IN LISTS KESTRUNE_CORE_FOLDERS)
     add_subdirectory(src/${folder})

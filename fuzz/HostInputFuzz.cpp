@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& word : SplitBlanks(text)) {
                 if (word.find_first_of("\"'\\") != std::string::npos) continue;
                 bool found = false;
-                for (const auto& w : *words) found = found || w.find(word) != std::string::npos;
+                for (const auto& w : *words)
+                    found = found || w.find(word) != std::string::npos;
                 if (!found) std::abort();
             }
         }

@@ -6,10 +6,11 @@
 #
 #   scripts/cross-windows.sh [--core | --package] [ctest arguments...]
 #
-# --package makes the installer and the zip (build-windows/kestrune-<version>-windows-x64.exe and .zip)
-# instead of running the tests. --core builds only the Qt-free core (lobby, IRC engine, Qt-free platform parts), linked -static, in
-# build-windows-core/ and runs its unit tests; it needs no Qt build. Arguments go to ctest (for
-# example -R FileChecksum or -L unit). KESTRUNE_JOBS caps the parallel jobs.
+# --package makes the installer and the zip (build-windows/kestrune-<version>-windows-x64.exe and
+# .zip) instead of running the tests. --core builds only the Qt-free core (lobby, IRC engine, Qt-free
+# platform parts, the session's and the game's rules), linked -static, in build-windows-core/ and runs
+# its unit tests; it needs no Qt build. Arguments go to ctest (for example -R FileChecksum or -L unit).
+# KESTRUNE_JOBS caps the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -11,7 +11,7 @@ PACKAGES=(
     g++-mingw-w64-x86-64-posix wine wine64
     # the Windows build: its zlib, the installer, its test's clicks and unpacking, the offscreen font
     libz-mingw-w64-dev nsis xdotool unzip fonts-dejavu-core
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     ngircd ii
     inspircd atheme-services openssl libltdl7
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin

@@ -73,11 +73,10 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     move(670, 274);
     guard_ = std::make_unique<THandlerGuard>(deps_.dialogs, this);
     if (deps_.secrets == nullptr) ownSecrets_ = std::make_unique<QtSecretStore>();
-    session_ = std::make_unique<TLobbySession>(
-        TSessionFolders{.program = deps_.programFolder,
-                        .settings = deps_.settingsFolder,
-                        .settingsFile = deps_.settingsFile},
-        *guard_, deps_.link);
+    session_ = std::make_unique<TLobbySession>(TSessionFolders{.program = deps_.programFolder,
+                                                               .settings = deps_.settingsFolder,
+                                                               .settingsFile = deps_.settingsFile},
+                                               *guard_, deps_.link);
     session_->setSecretStore(deps_.secrets != nullptr ? deps_.secrets : ownSecrets_.get());
 
     ui->edtMapName->setValidator(new UpperCaseValidator(ui->edtMapName));
@@ -191,12 +190,13 @@ void TfrmMain::createSubsystems()
         GamePresenceView{.pcMain = f.pcMain,
                          .tabStart = f.tabStart,
                          .grpGameGroup = f.grpGameGroup,
-                         .marks = {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2, f.lblGamePresence3,
-                                   f.lblGamePresence4, f.lblGamePresence5, f.lblGamePresence6, f.lblGamePresence7}},
+                         .marks = {f.lblGamePresence0, f.lblGamePresence1, f.lblGamePresence2,
+                                   f.lblGamePresence3, f.lblGamePresence4, f.lblGamePresence5,
+                                   f.lblGamePresence6, f.lblGamePresence7}},
         s, LocalFiles());
     getWadMenu_ = std::make_unique<TGetWadMenu>(
-        GetWadMenuView{.window = this, .FetchWAD1 = f.FetchWAD1, .Setup1 = f.Setup1}, *guard_, d, deps_.getWad,
-        [&s] { return s.settings().PWADDirectories; }, s.getWadSettingsFile());
+        GetWadMenuView{.window = this, .FetchWAD1 = f.FetchWAD1, .Setup1 = f.Setup1}, *guard_, d,
+        deps_.getWad, [&s] { return s.settings().PWADDirectories; }, s.getWadSettingsFile());
 }
 
 void TfrmMain::createPopupMenus()
@@ -365,9 +365,8 @@ void TfrmMain::placeOnScreen()
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QSize border = frame.size() - size();
-    const QSize minimum = settings.LockWindowSize
-                              ? frame.size()
-                              : minimumSizeHint().expandedTo(minimumSize()) + border;
+    const QSize minimum =
+        settings.LockWindowSize ? frame.size() : minimumSizeHint().expandedTo(minimumSize()) + border;
     const QRect placed = PlaceInside(frame, screen->availableGeometry(), minimum);
     if (placed.size() != frame.size()) resize(placed.size() - border);
     move(placed.topLeft());
@@ -392,7 +391,8 @@ void TfrmMain::applyWindowLocks(TLockMoment moment)
     const TLockedBounds locked = LockedBounds(session_->settings(), moment);
     if (moment == TLockMoment::AtStart && locked.leftTop) move(locked.leftTop->first, locked.leftTop->second);
     if (locked.size) resize(locked.size->first, locked.size->second);
-    if (moment == TLockMoment::OnResize && locked.leftTop) move(locked.leftTop->first, locked.leftTop->second);
+    if (moment == TLockMoment::OnResize && locked.leftTop)
+        move(locked.leftTop->first, locked.leftTop->second);
 }
 
 void TfrmMain::FormClose()

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -117,6 +118,8 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     case ProgramOptions::Action::Run:
         break;
     }
+    // Every part's log on; QT_LOGGING_RULES still decides over these.
+    if (options.debug) QLoggingCategory::setFilterRules(QStringLiteral("kestrune.*.debug=true"));
 
     // The desktop finds the window's icon and its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(KESTRUNE_APP_ID));
@@ -128,7 +131,8 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QtGameLauncher launcher;
     // Made before the window and gone after it: its end removes a forwarding still in place.
     PortMapper portMapper;
-    TfrmMainDeps deps{.programFolder = QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
+    TfrmMainDeps deps{.programFolder =
+                          QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'),
                       .settingsFolder = QString(),
                       .dialogs = dialogs,
                       .launcher = launcher,

@@ -48,6 +48,10 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments)
             version = true;
             continue;
         }
+        if (argument == QLatin1String("--debug")) {
+            options.debug = true;
+            continue;
+        }
         if (argument == QLatin1String("--settings") || argument.startsWith(QLatin1String("--settings="))) {
             if (settingsGiven) return Refuse(QStringLiteral("--settings is given more than once"));
             settingsGiven = true;
@@ -87,12 +91,16 @@ QString ProgramUsage(const QString& programName)
 #else
     const QString userFolder = QStringLiteral("~/.config/%1/");
 #endif
-    return QStringLiteral("Usage: %1 [--settings FILE]\n"
+    return QStringLiteral("Usage: %1 [--settings FILE] [--debug]\n"
                           "A lobby client and game launcher for Chocolate Doom network games.\n"
                           "\n"
                           "  --settings FILE  use FILE as the settings file (made by the first Save when\n"
                           "                   missing); its folder also holds the krc and host_configs\n"
                           "                   folders\n"
+                          "  --debug          write what the program does to standard error: the IRC\n"
+                          "                   lines (passwords hidden), the connection, games,\n"
+                          "                   downloads, the router (QT_LOGGING_RULES picks parts:\n"
+                          "                   kestrune.irc, .session, .game, .getwad, .portmap)\n"
                           "  -h, --help       show this text and exit\n"
                           "  -v, --version    show the version and exit\n"
                           "\n"

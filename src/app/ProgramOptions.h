@@ -10,6 +10,7 @@ struct ProgramOptions {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
     QString settingsFile; // --settings FILE, as given; empty: the usual settings file
+    bool debug = false;   // --debug: what the program does goes to standard error
     QString problem;      // Refuse: what is wrong, one sentence
 };
 

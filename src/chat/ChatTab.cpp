@@ -6,8 +6,8 @@
 #include "chat/ChatText.h"
 #include "chat/IgnoreDialog.h"
 #include "irc/VortexCommon.h"
-#include "platform/Dialogs.h"
 #include "platform/ControlLooks.h"
+#include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
 #include "platform/TextBytes.h"
@@ -367,7 +367,8 @@ void TChatTab::connectChosen()
     // stored index outside the list) the first entry is taken.
     const TSettings& settings = session_.settings();
     const auto chosen = static_cast<std::size_t>(std::max(settings.SelectedServer, 0));
-    const QString text = chosen < settings.ServerList.size() ? FromBytes(settings.ServerList[chosen]) : QString();
+    const QString text =
+        chosen < settings.ServerList.size() ? FromBytes(settings.ServerList[chosen]) : QString();
     if (text.trimmed().isEmpty()) {
         dialogs_.error(view_.window,
                        QStringLiteral("No chat server is set; add one on the Configuration tab."));

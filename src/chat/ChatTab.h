@@ -201,7 +201,7 @@ private:
     void addRegistrationNote(const QString& line);
     std::string ownUserHost_; // "user@host" from our own JOIN; empty while unknown
     QString line_;
-    TLooks shownLooks_[3]; // what the display, the nickname list and the input line were given last
+    TLooks shownLooks_[3];  // what the display, the nickname list and the input line were given last
     int counterShown_ = -1; // the count counterText_ was made for
     QString counterText_;
     std::string myNickBytes_;

@@ -187,8 +187,8 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
             request.CmdLine = HostRequestCmdLine(tab);
             for (const auto& entry : tab.pwads) {
                 current = entry;
-                // Windows takes '/' as well as '\' in a path: the name is what follows either.
-                const auto cut = entry.find_last_of("\\/");
+                // Windows takes '/' between folders as well as '\\' (Qt writes '/' there too).
+                const auto cut = entry.find_last_of("/\\");
                 const std::string name = cut == std::string::npos ? entry : entry.substr(cut + 1);
                 request.PWADs.push_back({name, context.checksum(entry)});
             }

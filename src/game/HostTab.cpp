@@ -3,6 +3,7 @@
 
 #include "game/CommandLine.h"
 #include "game/GameLaunch.h"
+#include "game/GameLog.h"
 #include "game/HostAddress.h"
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
@@ -82,15 +83,6 @@ std::vector<std::string> InterfaceAddresses()
             if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
                 out.push_back(entry.ip().toString().toStdString());
     }
-    return out;
-}
-
-// Text from another user inside a chat line: no control character of it may change the line.
-QString PeerText(const std::string& text)
-{
-    QString out = FromWire(text);
-    for (QChar& c : out)
-        if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
     return out;
 }
 
@@ -213,6 +205,7 @@ void THostTab::portNotMapped(const PortMapProblem& problem)
 
 void THostTab::hostedGameEnded()
 {
+    qCDebug(lcGame) << "the hosted game ended";
     gameRunning_ = false;
     if (portMapper_) portMapper_->unmap();
     routerAddress_.clear();
@@ -299,9 +292,14 @@ void THostTab::btnStartClick()
     const HostSetup setup = hostSetupFromControls();
     const HostPlan plan = PlanHostGame(setup, context);
     if (plan.refusal) {
+        qCDebug(lcGame).noquote() << "not hosting:" << FromBytes(*plan.refusal);
         dialogs_.error(view_.window, FromBytes(*plan.refusal));
         return;
     }
+    qCDebug(lcGame).noquote() << "hosting:" << plan.notices.size() << "invitations,"
+                              << FromBytes(plan.game.program)
+                              << FromBytes(CommandLineText(plan.game.arguments)) << "in"
+                              << FromBytes(plan.game.workingDirectory);
     for (const auto& notice : plan.notices)
         session_.irc().Notice(notice.to, notice.text);
     if (!plan.notices.empty()) awaitAnswers(setup.selectedClients);
@@ -368,6 +366,7 @@ void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::strin
     const auto it = awaiting_.find(NickKey(NickName));
     if (it == awaiting_.end()) return;
     const TGameAnswer answer = DecodeGameAnswer(Content);
+    qCDebug(lcGame).noquote() << "answer from" << PeerText(NickName) << PeerText(Content);
     if (answer.Kind == TGameAnswerKind::Unknown) return;
     awaiting_.erase(it);
     if (awaiting_.empty()) answerTimer_.stop();

@@ -1,6 +1,7 @@
 #include "game/JoinHandler.h"
 
 #include "game/GameLaunch.h"
+#include "game/GameLog.h"
 #include "game/JoinDecision.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
@@ -35,15 +36,6 @@ QString VisibleText(const std::string& peerText)
 QString BoxText(const std::string& peerText)
 {
     return VisibleText(peerText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-// A nickname inside a chat line: no control character of it may change the line.
-QString NickText(const std::string& nick)
-{
-    QString text = FromWire(nick);
-    for (QChar& c : text)
-        if (c.unicode() < 32 || c.unicode() == 127) c = kReplacement;
-    return text;
 }
 
 // Runs at the end of a scope, however it is left.
@@ -85,7 +77,13 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
 
 void TJoinHandler::offerInvitation(const std::string& NickName, const std::string& Content)
 {
-    switch (queue_.offer(NickName, Content, Now())) {
+    const InvitationQueue::Outcome outcome = queue_.offer(NickName, Content, Now());
+    static constexpr const char* kOutcomes[] = {
+        "waits its turn", "replaces the sender's waiting one", "dropped: the queue is full",
+        "dropped: the sender is now on hold", "dropped: the sender is on hold"};
+    qCDebug(lcGame).noquote() << "invitation from" << PeerText(NickName)
+                              << kOutcomes[static_cast<int>(outcome)];
+    switch (outcome) {
     case InvitationQueue::Outcome::Queued:
     case InvitationQueue::Outcome::Replaced:
     case InvitationQueue::Outcome::DroppedOnHold: // told once, when the hold began
@@ -93,12 +91,12 @@ void TJoinHandler::offerInvitation(const std::string& NickName, const std::strin
     case InvitationQueue::Outcome::DroppedFull:
         roster_.AddDisplayLine(QStringLiteral("*** Game invite from %1 was not asked: too many invitations "
                                               "are waiting.")
-                                   .arg(NickText(NickName)));
+                                   .arg(PeerText(NickName)));
         break;
     case InvitationQueue::Outcome::HoldStarted:
         roster_.AddDisplayLine(QStringLiteral("*** Game invites from %1 come faster than anyone could answer "
                                               "them: they are not asked for the next %2 seconds.")
-                                   .arg(NickText(NickName))
+                                   .arg(PeerText(NickName))
                                    .arg(std::chrono::seconds(InvitationQueue::kHoldTime).count()));
         break;
     }
@@ -136,6 +134,8 @@ void TJoinHandler::askNextInvitation()
 void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
 {
     if (!IsReplyTarget(host) || !session_.irc().IsConnected()) return;
+    qCDebug(lcGame).noquote() << "answering" << PeerText(host)
+                              << PeerText(EncodeGameAnswer(TGameAnswer{kind, file}));
     session_.irc().Notice(host, EncodeGameAnswer(TGameAnswer{kind, file}));
 }
 
@@ -146,6 +146,8 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
+    qCDebug(lcGame).noquote() << "asking whether to join" << PeerText(NickName) << "at"
+                              << PeerText(request.HostAddr) << PeerText(request.HostPort);
     if (!dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
                            Dialogs::Icon::Information)) {
         answerHost(NickName, TGameAnswerKind::Declined);
@@ -167,6 +169,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
     while (true) {
         const JoinDecision decision = DecideJoin(request, setup, fetched);
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
+            qCDebug(lcGame).noquote() << "not joining:" << PeerText(refusal->text);
             answerHost(NickName, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
             return;
@@ -188,6 +191,10 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             continue;
         }
         const auto& command = std::get<GameCommand>(decision);
+        // The arguments carry the host's file names and options.
+        qCDebug(lcGame).noquote() << "joining:" << FromBytes(command.program)
+                                  << PeerText(CommandLineText(command.arguments)) << "in"
+                                  << FromBytes(command.workingDirectory);
         if constexpr (DebugMode)
             dialogs_.message(view_.window, FromBytes(CommandLineText(command.arguments)));
         else

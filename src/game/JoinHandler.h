@@ -31,7 +31,7 @@ enum class TGameAnswerKind;
 // The controls the join handler works with, by their names on the form; what it reads of the
 // Configuration tab comes from the settings.
 struct JoinView {
-    QWidget* window; // flashed on an invitation; parent of the boxes and the player dialog
+    QWidget* window;        // flashed on an invitation; parent of the boxes and the player dialog
     QAction* Lookup1;       // Player > Lookup
     QAction* LookupPlayer1; // the client list's popup
 };

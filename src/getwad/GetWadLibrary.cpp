@@ -2,7 +2,13 @@
 #include "platform/InstallLayout.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QStringList>
+
+namespace {
+// The program's calls into the library and what they gave back; off unless asked for.
+Q_LOGGING_CATEGORY(lcGetWadCalls, "kestrune.getwad", QtWarningMsg)
+} // namespace
 
 std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QString* error)
 {
@@ -35,10 +41,15 @@ std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QS
 int GetWadLibrary::fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
                          const std::string& iniFile, const std::string& section)
 {
-    return fetch_(parent, wadName.c_str(), directory.c_str(), 0, iniFile.c_str(), section.c_str());
+    qCDebug(lcGetWadCalls).noquote() << "getwad_fetch" << QString::fromStdString(wadName) << "into"
+                                     << QString::fromStdString(directory);
+    const int saved = fetch_(parent, wadName.c_str(), directory.c_str(), 0, iniFile.c_str(), section.c_str());
+    qCDebug(lcGetWadCalls) << "getwad_fetch gave" << saved;
+    return saved;
 }
 
 void GetWadLibrary::setup(QWidget* parent, const std::string& iniFile, const std::string& section)
 {
+    qCDebug(lcGetWadCalls).noquote() << "getwad_setup" << QString::fromStdString(iniFile);
     setup_(parent, 0, iniFile.c_str(), section.c_str());
 }

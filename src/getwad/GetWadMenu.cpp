@@ -33,7 +33,8 @@ std::string SettingsFileBareName()
 } // namespace
 
 TGetWadMenu::TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
-                         std::function<std::vector<std::string>()> pwadFolders, std::string settingsFile, QObject* parent)
+                         std::function<std::vector<std::string>()> pwadFolders, std::string settingsFile,
+                         QObject* parent)
     : QObject(parent), view_(view), dialogs_(dialogs), getWad_(getWad), pwadFolders_(std::move(pwadFolders)),
       settingsFile_(settingsFile.empty() ? SettingsFileBareName() : std::move(settingsFile))
 {

@@ -21,7 +21,8 @@ struct GetWadMenuView {
 class TGetWadMenu : public QObject {
     Q_OBJECT
 public:
-    // pwadFolders: the PWAD folders of the settings; the first takes the download. settingsFile: the settings file as the library is given it (by default the bare name).
+    // pwadFolders: the PWAD folders of the settings; the first takes the download. settingsFile: the settings
+    // file as the library is given it (by default the bare name).
     TGetWadMenu(GetWadMenuView view, THandlerGuard& guard, Dialogs& dialogs, GetWadBinding& getWad,
                 std::function<std::vector<std::string>()> pwadFolders, std::string settingsFile = {},
                 QObject* parent = nullptr);

@@ -1,12 +1,23 @@
 #include "getwad/WadFetchJob.h"
 
 #include "getwad/WadExtract.h"
+#include "platform/TextBytes.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace {
+
+// Each step of a download: the searches, the mirrors, what went wrong; off unless asked for. Servers'
+// reasons and WAD names are shown without their control characters.
+Q_LOGGING_CATEGORY(lcGetWad, "kestrune.getwad", QtWarningMsg)
+
+QString ForLog(const QString& text)
+{
+    return PeerText(ToBytes(text));
+}
 
 constexpr qint64 MaxSearchReplyBytes = 4 * 1024 * 1024;
 // A search can list about a hundred zips; only the best few are downloaded.
@@ -113,6 +124,7 @@ void WadFetchJob::stage(const QString& text)
 {
     bytesLater_.stop();
     lastBytes_.invalidate();
+    qCDebug(lcGetWad).noquote() << ForLog(text);
     emit stageChanged(text);
 }
 
@@ -137,7 +149,9 @@ void WadFetchJob::search()
     const QString query = type == SearchType::FileName ? FileNameQuery(wadName_) : wadName_;
     stage(QStringLiteral("Searching the idgames archive for %1...").arg(wadName_));
     searchBody_.clear();
-    QNetworkReply* reply = get(SearchUrl(s_.searchUrl, query, type));
+    const QUrl url = SearchUrl(s_.searchUrl, query, type);
+    qCDebug(lcGetWad).noquote() << "search" << ForLog(url.toDisplayString());
+    QNetworkReply* reply = get(url);
     connect(reply, &QNetworkReply::readyRead, this, &WadFetchJob::searchReadyRead);
     connect(reply, &QNetworkReply::finished, this, &WadFetchJob::searchFinished);
 }
@@ -220,6 +234,7 @@ void WadFetchJob::tryMirror()
 
 void WadFetchJob::mirrorFailed(const QString& problem)
 {
+    qCDebug(lcGetWad).noquote() << "mirror failed:" << ForLog(problem);
     mirrorProblems_ << QStringLiteral("%1: %2").arg(hostOf(QUrl(s_.mirrors[mirrorIndex_ - 1])), problem);
     tryMirror();
 }
@@ -356,6 +371,7 @@ void WadFetchJob::finish(bool saved, const QString& failure)
     dropReply();
     zip_.reset();
     saved_ = saved;
+    qCDebug(lcGetWad).noquote() << (saved ? "saved in" : "not saved:") << ForLog(saved ? target_ : failure);
     // Whoever pressed Cancel does not want to hear what went wrong meanwhile.
     failure_ = stop_ ? QString() : failure;
     emit finished();

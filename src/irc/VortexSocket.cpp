@@ -1,9 +1,11 @@
 #include "irc/VortexSocket.h"
 
+#include "irc/LogText.h"
 #include "irc/Vortex.h"
 
 #include <QAbstractEventDispatcher>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
@@ -15,6 +17,14 @@
 #include <stdexcept>
 
 namespace {
+// The lines in and out, secrets hidden; off unless asked for (--debug, QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcIrc, "kestrune.irc", QtWarningMsg)
+
+QString ForLog(std::string_view line)
+{
+    return QString::fromStdString(LineForLog(line));
+}
+
 std::uint16_t codeOf(QAbstractSocket::SocketError error)
 {
     return error == QAbstractSocket::UnknownSocketError ? 0xffff : static_cast<std::uint16_t>(error);
@@ -172,6 +182,13 @@ void VortexSocket::discard()
 
 void VortexSocket::open(const VortexEndpoint& where)
 {
+    qCDebug(lcIrc).noquote() << QStringLiteral("connecting to %1 port %2%3%4")
+                                    .arg(QString::fromStdString(TrimIrcCopy(where.Host)),
+                                         QString::fromStdString(where.Port),
+                                         where.Tls ? QStringLiteral(" with TLS") : QString(),
+                                         TrimIrc(where.SocksServer).empty()
+                                             ? QString()
+                                             : QStringLiteral(" through SOCKS"));
     discard();
     everConnected_ = failed_ = closeReported_ = false;
     lastError_ = 0;
@@ -256,6 +273,7 @@ void VortexSocket::send(std::string_view bytes)
     const auto state = sock->state();
     if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::ConnectingState ||
         state == QAbstractSocket::HostLookupState) {
+        qCDebug(lcIrc).noquote() << "out:" << ForLog(bytes);
         sock->write(bytes.data(), static_cast<qint64>(bytes.size()));
         return;
     }
@@ -399,6 +417,7 @@ void VortexSocket::onIdentConnection()
 void VortexSocket::onConnected(QTcpSocket* sock)
 {
     if (!current(sock)) return;
+    qCDebug(lcIrc) << "connected";
     everConnected_ = true;
     if (listener_ != nullptr) guarded(sock, [this] { listener_->LinkConnected(FirstLocalAddress()); });
 }
@@ -415,6 +434,8 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
 {
     const QPointer<QTcpSocket> alive(sock);
     std::string line; // the splitter's view would not survive what a nested delivery reads
+    // Asked once a read, not once a line: the lines of a busy lobby pass here.
+    const bool logLines = lcIrc().isDebugEnabled();
     while (!alive.isNull() && current(sock) && !closeReported_) {
         const std::string_view next = splitter_.next();
         if (next.empty()) {
@@ -439,6 +460,7 @@ void VortexSocket::deliverLines(QTcpSocket* sock)
                 },
                 Qt::QueuedConnection);
         }
+        if (logLines) qCDebug(lcIrc).noquote() << " in:" << ForLog(line);
         if (!guarded(sock, [this, &line] { listener_->LinkLine(line); })) return;
     }
 }
@@ -474,6 +496,10 @@ void VortexSocket::onError(QTcpSocket* sock)
 void VortexSocket::reportClosed(QTcpSocket* sock)
 {
     if (!current(sock) || closeReported_) return;
+    if (lastError_ != 0)
+        qCDebug(lcIrc).noquote() << "closed:" << sock->errorString();
+    else
+        qCDebug(lcIrc) << "closed";
     closeReported_ = true;
     if (listener_ != nullptr) guarded(sock, [this] { listener_->LinkClosed(); });
 }

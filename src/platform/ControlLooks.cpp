@@ -107,7 +107,6 @@ std::int32_t ControlFontColour(const QWidget* control)
     return ControlColour(control, FontColourCode, clWindowText);
 }
 
-
 QFont StoredFont(QFont base, const QString& chosen, const QString& family, int pointSize)
 {
     if (!chosen.isEmpty() && base.fromString(chosen)) return base;

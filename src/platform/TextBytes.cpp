@@ -46,3 +46,11 @@ void AppendFromWire(QString& out, std::string_view bytes)
     else
         out.append(FromWire(bytes));
 }
+
+QString PeerText(std::string_view bytes)
+{
+    QString out = FromWire(bytes);
+    for (QChar& c : out)
+        if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
+    return out;
+}

@@ -19,5 +19,8 @@ inline std::string ToBytes(const QString& text)
 
 // Received text: UTF-8 when valid, else Windows-1252.
 QString FromWire(std::string_view bytes);
+// Received text inside a line of ours (the chat display, the log): each control character, which could
+// end or change that line (or drive the terminal a log is read in), becomes U+FFFD.
+QString PeerText(std::string_view bytes);
 // The same, appended to out: a line built from several received parts then costs no string per part.
 void AppendFromWire(QString& out, std::string_view bytes);

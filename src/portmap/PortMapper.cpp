@@ -3,6 +3,7 @@
 #include "portmap/MapText.h"
 #include "portmap/PortMapSession.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <atomic>
@@ -272,9 +273,15 @@ PortMapper::~PortMapper()
         shared_->thread.detach();
 }
 
+namespace {
+// What the router was asked and what it answered; off unless asked for (--debug, QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcPortmap, "kestrune.portmap", QtWarningMsg)
+} // namespace
+
 void PortMapper::map()
 {
     if (state_ == State::Mapping || state_ == State::Mapped || state_ == State::Retrying) return;
+    qCDebug(lcPortmap) << "asking the router to forward the game port";
     state_ = State::Mapping;
     const unsigned request = ++request_;
     {
@@ -288,6 +295,7 @@ void PortMapper::map()
 void PortMapper::unmap()
 {
     if (state_ == State::Idle || state_ == State::Unmapping) return;
+    qCDebug(lcPortmap) << "asking the router to remove the forwarding";
     state_ = State::Unmapping;
     const unsigned request = ++request_;
     {
@@ -302,6 +310,16 @@ void PortMapper::deliver(unsigned request, Result result, const PortMapInfo& inf
                          const PortMapProblem& problem)
 {
     if (request != request_) return;
+    if (result == Result::Failed || result == Result::Lost)
+        qCDebug(lcPortmap).noquote() << (result == Result::Lost ? "forwarding lost:" : "not forwarded:")
+                                     << problem.text();
+    else if (result != Result::Unmapped)
+        qCDebug(lcPortmap).noquote() << (result == Result::Renewed ? "renewed" : "forwarded") << "UDP"
+                                     << info.port << "by" << info.via << "to" << info.localAddress
+                                     << "outside address" << info.externalAddress
+                                     << (info.behindAnotherRouter ? "(behind another router)" : "");
+    else
+        qCDebug(lcPortmap) << "forwarding removed";
     switch (result) {
     case Result::Mapped:
         state_ = State::Mapped;

@@ -30,7 +30,8 @@ public:
 
     bool waiting(const std::string& key, Clock::time_point now)
     {
-        std::erase_if(asked_, [now](const auto& entry) { return now - entry.second >= TAnswerWait::kPatience; });
+        std::erase_if(asked_,
+                      [now](const auto& entry) { return now - entry.second >= TAnswerWait::kPatience; });
         return asked_.contains(key);
     }
     void asked(const std::string& key, Clock::time_point now) { asked_[key] = now; }

@@ -6,14 +6,22 @@
 #include "platform/HandlerGuard.h"
 #include "platform/SecretStore.h"
 #include "platform/TextBytes.h"
+#include "session/ConnectionWords.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <algorithm>
 
 #ifndef KESTRUNE_DEFAULT_SERVER
 #define KESTRUNE_DEFAULT_SERVER "localhost"
 #endif
+
+namespace {
+// The connection as the session runs it (attempts, ends, coming back, the login's password source)
+// and changes of the settings; never a secret. Off unless asked for (--debug, QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcSession, "kestrune.session", QtWarningMsg)
+} // namespace
 
 TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, VortexLink* link, QObject* parent)
     : QObject(parent), folders_(std::move(folders)), guard_(guard),
@@ -93,6 +101,7 @@ void TLobbySession::setSettings(const TSettings& settings)
 {
     if (settings == settings_) return;
     settings_ = settings;
+    qCDebug(lcSession) << "settings changed";
     emit settingsChanged();
 }
 
@@ -109,6 +118,10 @@ void TLobbySession::connectTo(TConnectTarget target)
     policy_.reset();
     automatic_ = false;
     target_ = std::move(target);
+    qCDebug(lcSession).noquote() << QStringLiteral("connect to %1 port %2%3 as %4")
+                                        .arg(FromBytes(target_.host), FromBytes(target_.port),
+                                             target_.tls ? QStringLiteral(" with TLS") : QString(),
+                                             FromBytes(target_.nickname));
     withPassword([this] { startAttempt(); });
 }
 
@@ -156,6 +169,10 @@ void TLobbySession::withPassword(const std::function<void()> next)
         self->waitingForPassword_ = false;
         self->guard_.run([&] {
             if (self->closing_) return;
+            qCDebug(lcSession) << "the secret store answered for the account:"
+                               << (r.outcome == SecretStore::Outcome::Ok         ? "a password"
+                                   : r.outcome == SecretStore::Outcome::NotFound ? "none saved"
+                                                                                 : "no store");
             if (r.outcome == SecretStore::Outcome::Ok && !r.secret.isEmpty()) {
                 self->password_ = ToBytes(r.secret);
                 next();
@@ -183,6 +200,9 @@ void TLobbySession::startAttempt()
     c.SaslOptions.Account = settings_.Connection.AccountName;
     c.SaslOptions.Password = settings_.Connection.AccountName.empty() ? std::string() : password_;
     registered_ = false;
+    qCDebug(lcSession).noquote() << (automatic_ ? "coming back" : "connecting")
+                                 << (c.SaslOptions.Account.empty() ? "without an account"
+                                                                   : "with the account's login");
     c.Connect();
 }
 
@@ -199,6 +219,10 @@ void TLobbySession::connectionEnded()
     refreshTimer_.stop();
     if (closing_) return;
     const bool wasUp = std::exchange(registered_, false);
+    if (const std::string why = ConnectionEndText(irc_.ConnectionEnd(), where()); why.empty())
+        qCDebug(lcSession) << "connection ended by the user";
+    else
+        qCDebug(lcSession).noquote() << "connection ended:" << PeerText(why);
     if (wasUp) policy_.dropped(VortexClock::now());
     if (!ShouldReconnect(irc_.ConnectionEnd(), wasUp, automatic_)) {
         automatic_ = false;
@@ -206,6 +230,7 @@ void TLobbySession::connectionEnded()
     }
     const auto pause = policy_.nextPause(std::uniform_real_distribution<double>(0.0, 1.0)(random_));
     reconnectTimer_.start(static_cast<int>(std::min<std::int64_t>(pause.count(), 24 * 3600 * 1000)));
+    qCDebug(lcSession) << "coming back in" << pause.count() << "ms, attempt" << policy_.attempt();
 }
 
 void TLobbySession::armLobbyRefresh()

@@ -18,7 +18,9 @@ constexpr TApplies AtOnce = TApplies::AtOnce;
 constexpr TApplies AtSave = TApplies::AtSave;
 
 // A row's field: the model's member of that name.
-#define FIELD(name) +[](TSettings & s) -> auto& { return s.name; }
+// clang-format off
+#define FIELD(name) +[](TSettings& s) -> auto& { return s.name; }
+// clang-format on
 
 // The first eight keys every copy of the program has always written, then keys of our own in Main,
 // then the window and the looks. Save writes them in this order, and a key keeps its place in the
@@ -62,7 +64,8 @@ const TSettingRow kRows[] = {
     {Main, "Account_Name", TTextValue{FIELD(Connection.AccountName), ""}, AtSave},
     {Main, "TLS_CA_File", TTextValue{FIELD(Connection.TlsCaFile), ""}, AtSave},
     // Window_PosX holds the top edge and Window_PosY the left edge, in reading and writing alike, as
-    // every copy of the program has them. Save takes the window's bounds at that moment.
+    // every copy of the program has them. Save takes the window's bounds at that moment. Without a
+    // key the locks use defaults of their own, one set at start and another on resize (LockedBounds).
     {Main, "Window_PosX", TBoundValue{FIELD(Window.Top)}, AtSave},
     {Main, "Window_PosY", TBoundValue{FIELD(Window.Left)}, AtSave},
     {Main, "Window_Width", TBoundValue{FIELD(Window.Width)}, AtSave},
@@ -139,8 +142,8 @@ void Load(const Reader& r, TSettings& s, const TSettingsPlaces& places)
                 std::optional<std::string> value = r.string();
                 if (!value) {
                     const FoundGame& found = places.foundGame();
-                    const std::string& folder = v.Default == TFoundFolder::Game ? found.programFolder
-                                                                                : found.iwadFolder;
+                    const std::string& folder =
+                        v.Default == TFoundFolder::Game ? found.programFolder : found.iwadFolder;
                     value = folder.empty() ? places.programFolder : folder;
                 }
                 v.Field(s) = ShortPath(*value);
@@ -220,8 +223,10 @@ TLockedBounds LockedBounds(const TSettings& s, TLockMoment moment)
     const bool start = moment == TLockMoment::AtStart;
     TLockedBounds bounds;
     if (s.LockWindowPosition)
-        bounds.leftTop = {s.Window.Left.value_or(start ? 328 : 295), s.Window.Top.value_or(start ? 137 : 161)};
+        bounds.leftTop = {s.Window.Left.value_or(start ? 328 : 295),
+                          s.Window.Top.value_or(start ? 137 : 161)};
     if (s.LockWindowSize)
-        bounds.size = {s.Window.Width.value_or(start ? 734 : 1000), s.Window.Height.value_or(start ? 712 : 752)};
+        bounds.size = {s.Window.Width.value_or(start ? 734 : 1000),
+                       s.Window.Height.value_or(start ? 712 : 752)};
     return bounds;
 }

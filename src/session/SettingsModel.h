@@ -62,9 +62,9 @@ struct TSettings {
     TprogConfig ProgConfig; // the record every copy of the program keeps
     TConnectionConfig Connection;
     std::string QuitMessage;
-    TStringList ServerList;        // the server list's entries, in their order
+    TStringList ServerList;          // the server list's entries, in their order
     std::int32_t SelectedServer = 0; // the entry Connect uses; -1: none selected
-    TStringList PWADDirectories;   // the PWAD folders as the list shows them now
+    TStringList PWADDirectories;     // the PWAD folders as the list shows them now
     bool LockWindowSize = false;
     bool LockWindowPosition = false;
     bool FlashOnGame = false;

@@ -106,7 +106,8 @@ template <typename Value> const Value& RowValue(std::string_view key)
 {
     const TSettingRow& row = SettingRow(key);
     const Value* value = std::get_if<Value>(&row.Value);
-    if (value == nullptr) throw std::logic_error("the control of " + std::string(key) + " shows another kind");
+    if (value == nullptr)
+        throw std::logic_error("the control of " + std::string(key) + " shows another kind");
     return *value;
 }
 
@@ -177,8 +178,8 @@ void TSettingsPage::bind()
     // The values that apply at once follow their controls; a change of the model by others (a launch
     // clearing its demo options) shows in them.
     for (const TextBinding& b : kTextBindings) {
-        if (!AtOnce(b.key)) continue;
         const TTextField field = TextFieldOf(b.key);
+        if (!AtOnce(b.key)) continue;
         g.on(view_.*b.control, &QLineEdit::textChanged, this, [this, field](const QString& text) {
             session_.changeSettings([&](TSettings& s) { field(s) = ToBytes(text); });
         });
@@ -192,8 +193,9 @@ void TSettingsPage::bind()
     for (const NumberBinding& b : kNumberBindings) {
         const TNumberField field = RowValue<TNumberValue>(b.key).Field;
         if (AtOnce(b.key))
-            g.on(view_.*b.control, &QSpinBox::valueChanged, this,
-                 [this, field](int value) { session_.changeSettings([&](TSettings& s) { field(s) = value; }); });
+            g.on(view_.*b.control, &QSpinBox::valueChanged, this, [this, field](int value) {
+                session_.changeSettings([&](TSettings& s) { field(s) = value; });
+            });
     }
     QAbstractItemModel* servers = view_.cmbbxServer->model();
     for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -221,9 +223,11 @@ void TSettingsPage::fillControls(bool atOnceOnly)
         if ((view_.*b.control)->text() != text) (view_.*b.control)->setText(text);
     }
     for (const BoxBinding& b : kBoxBindings)
-        if (!atOnceOnly || AtOnce(b.key)) (view_.*b.control)->setChecked(RowValue<TFlagValue>(b.key).Field(s));
+        if (!atOnceOnly || AtOnce(b.key))
+            (view_.*b.control)->setChecked(RowValue<TFlagValue>(b.key).Field(s));
     for (const NumberBinding& b : kNumberBindings)
-        if (!atOnceOnly || AtOnce(b.key)) (view_.*b.control)->setValue(RowValue<TNumberValue>(b.key).Field(s));
+        if (!atOnceOnly || AtOnce(b.key))
+            (view_.*b.control)->setValue(RowValue<TNumberValue>(b.key).Field(s));
 }
 
 void TSettingsPage::takeAtOnce()
@@ -428,7 +432,8 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
                           0, view_.edtAltNick);
         return false;
     }
-    pass(TSaveCheck::AltNick, [&](TSettings& s) { s.ProgConfig.AltNick = ToBytes(view_.edtAltNick->text()); });
+    pass(TSaveCheck::AltNick,
+         [&](TSettings& s) { s.ProgConfig.AltNick = ToBytes(view_.edtAltNick->text()); });
 
     const QString caFile = view_.edtTlsCaFile->text().trimmed();
     if (!caFile.isEmpty() && QSslCertificate::fromPath(caFile, QSsl::Pem).isEmpty()) {
@@ -487,7 +492,8 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
         s.ProgConfig.IgnoredUsers = ListToText(session_.state().IgnoreList, ' ');
         s.ProgConfig.PWADPath = ListToText(s.PWADDirectories, ';');
         for (const TextBinding& b : kTextBindings)
-            if (!b.takenByChecks && !AtOnce(b.key)) TextFieldOf(b.key)(s) = ToBytes((view_.*b.control)->text());
+            if (!b.takenByChecks && !AtOnce(b.key))
+                TextFieldOf(b.key)(s) = ToBytes((view_.*b.control)->text());
         if (writeToFile)
             s.Window = {.Top = view_.window->y(),
                         .Left = view_.window->x(),
@@ -598,8 +604,8 @@ void TSettingsPage::chooseBackgroundColour(TLooks TSettings::*looks)
 void TSettingsPage::chooseFont(TLooks TSettings::*looks)
 {
     const TLooks& current = session_.settings().*looks;
-    const QFont font = StoredFont(QFont(), FromBytes(current.ChosenFont), FromBytes(current.FontName),
-                                  current.FontSize);
+    const QFont font =
+        StoredFont(QFont(), FromBytes(current.ChosenFont), FromBytes(current.FontName), current.FontSize);
     const QColor colour = ColourFromCode(current.FontColour, QPalette());
     if (const auto chosen = dialogs_.chooseFontWithColour(view_.window, font, colour)) {
         session_.changeSettings([&](TSettings& s) {
@@ -607,7 +613,8 @@ void TSettingsPage::chooseFont(TLooks TSettings::*looks)
             l.FontName = ToBytes(chosen->first.family());
             l.FontSize = chosen->first.pointSize();
             l.ChosenFont = ToBytes(chosen->first.toString());
-            if (chosen->second.isValid() && chosen->second != colour) l.FontColour = CodeFromColour(chosen->second);
+            if (chosen->second.isValid() && chosen->second != colour)
+                l.FontColour = CodeFromColour(chosen->second);
         });
     }
 }

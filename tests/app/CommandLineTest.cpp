@@ -49,7 +49,8 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
 {
     const Finished help = Start(kProgram, {"--help"});
     EXPECT_EQ(help.status, 0) << help.err.toStdString();
-    EXPECT_TRUE(help.out.startsWith("Usage: kestrune [--settings FILE]\n")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: kestrune [--settings FILE] [--debug]\n"))
+        << help.out.toStdString();
     EXPECT_EQ(help.err, "");
     const Finished version = Start(kProgram, {"--version"});
     EXPECT_EQ(version.status, 0);

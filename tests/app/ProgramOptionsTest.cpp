@@ -14,6 +14,7 @@ TEST(ProgramOptions, OursQtsAndMistakes)
         Action action;
         QString settingsFile;
         QString problem;
+        bool debug = false;
     };
     const Case cases[] = {
         {{}, Action::Run, {}, {}},
@@ -24,6 +25,8 @@ TEST(ProgramOptions, OursQtsAndMistakes)
         {{"--version", "--help"}, Action::Help, {}, {}},
         {{"--settings", "/home/ann/lan.ini"}, Action::Run, "/home/ann/lan.ini", {}},
         {{"--settings=lan party.ini"}, Action::Run, "lan party.ini", {}},
+        {{"--debug", "--settings", "k.ini"}, Action::Run, "k.ini", {}, true},
+        {{"--debug=1"}, Action::Refuse, {}, "unknown option --debug=1"},
         // Qt's own options pass, with one dash or two, the value after a blank or '='.
         {{"-platform", "offscreen", "--settings", "k.ini"}, Action::Run, "k.ini", {}},
         {{"--style=Fusion", "-reverse", "-session", "1234abcd", "-qwindowtitle", "LAN"}, Action::Run, {}, {}},
@@ -48,14 +51,16 @@ TEST(ProgramOptions, OursQtsAndMistakes)
         EXPECT_EQ(options.action, c.action) << what;
         EXPECT_EQ(options.settingsFile.toStdString(), c.settingsFile.toStdString()) << what;
         EXPECT_EQ(options.problem.toStdString(), c.problem.toStdString()) << what;
+        EXPECT_EQ(options.debug, c.debug) << what;
     }
 }
 
 TEST(ProgramOptions, UsageNamesTheProgramAsCalledAndEveryOption)
 {
     const QString usage = ProgramUsage("kestrune-test");
-    EXPECT_TRUE(usage.startsWith("Usage: kestrune-test [--settings FILE]\n")) << usage.toStdString();
-    for (const char* option : {"--settings FILE", "--help", "--version", "-platform"})
+    EXPECT_TRUE(usage.startsWith("Usage: kestrune-test [--settings FILE] [--debug]\n"))
+        << usage.toStdString();
+    for (const char* option : {"--settings FILE", "--debug", "--help", "--version", "-platform"})
         EXPECT_TRUE(usage.contains(option)) << option;
     EXPECT_EQ(ProgramVersionText(), "Kestrune 0.2-beta4\n");
 }

@@ -47,7 +47,6 @@ protected:
 
     std::string write(const std::string& relative, const std::string& content)
     {
-        // The program joins folder and file with the system's separator; so do the expected paths.
         const fs::path path = root / fs::path(relative).make_preferred();
         std::ofstream(path, std::ios::binary) << content;
         return path.string();

@@ -3,9 +3,9 @@
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
 #include "game/PlayerLookupDialog.h"
-#include "session/AnswerWait.h"
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
+#include "session/AnswerWait.h"
 #include "support/TestSession.h"
 #include "support/TestWindow.h"
 

@@ -46,9 +46,7 @@ struct Side : TestWindow {
         irc.IrcOptions.ServerHost = server.host();
         irc.IrcOptions.ServerPort = server.portText();
         irc.IrcOptions.MyNick = nick;
-        window->session().changeSettings([&](TSettings& s) {
-            s.ProgConfig.Nickname = nick;
-        });
+        window->session().changeSettings([&](TSettings& s) { s.ProgConfig.Nickname = nick; });
         auto previous = irc.OnServerQuote;
         irc.OnServerQuote = [this, previous](TVortex& sender, const std::string& line) {
             received.push_back(line);

@@ -37,9 +37,7 @@ struct Side : TestWindow {
         window->session().irc().IrcOptions.ServerHost = server.host();
         window->session().irc().IrcOptions.ServerPort = server.portText();
         window->session().irc().IrcOptions.MyNick = nick;
-        window->session().changeSettings([&](TSettings& s) {
-            s.ProgConfig.Nickname = nick;
-        });
+        window->session().changeSettings([&](TSettings& s) { s.ProgConfig.Nickname = nick; });
         window->session().irc().Connect();
     }
 };

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -465,4 +466,54 @@ TEST(VortexSocket, SocksServerCarriesTheConnection)
     ASSERT_TRUE(alice.waitFor("AfterJoined(#Kestrune)")) << alice.dump();
     EXPECT_EQ(proxy.target, "127.0.0.1:" + server.portText());
 }
+
+// What the IRC lines' log category received while it was on.
+QStringList gIrcLog;
+void KeepIrcLog(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QByteArrayView(context.category) == "kestrune.irc") gIrcLog << text;
+}
+
+// With the lines logged (--debug), both directions show, and neither the SASL payload nor the password
+// does; off, nothing is logged.
+TEST(VortexSocket, TheLogOfTheLinesHidesTheLogin)
+{
+    ScriptedServer s;
+    Client c(s.port());
+    c.irc.SaslOptions = {.Account = "alice", .Password = "hunter2"};
+    const QByteArray payload = QByteArray("\0alice\0hunter2", 14).toBase64();
+    gIrcLog.clear();
+    const QtMessageHandler before = qInstallMessageHandler(KeepIrcLog);
+    const auto login = [&] {
+        c.irc.Connect();
+        ASSERT_TRUE(WaitFor([&] { return s.peer != nullptr; }));
+        ASSERT_TRUE(s.waitReceived("CAP LS 302\r\n"));
+        s.write(":srv CAP * LS :sasl\r\n");
+        ASSERT_TRUE(s.waitReceived("CAP REQ :sasl\r\n"));
+        s.write(":srv CAP bob ACK :sasl\r\n");
+        ASSERT_TRUE(s.waitReceived("AUTHENTICATE PLAIN\r\n"));
+        s.write("AUTHENTICATE +\r\n");
+        ASSERT_TRUE(s.waitReceived("AUTHENTICATE " + payload + "\r\n"));
+        s.write(":srv 903 bob :SASL authentication successful\r\n");
+        ASSERT_TRUE(s.waitReceived("CAP END\r\n"));
+    };
+    login();
+    EXPECT_TRUE(gIrcLog.isEmpty()) << gIrcLog.join('\n').toStdString();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("kestrune.irc.debug=true"));
+    c.irc.Disconnect(true, "");
+    s.peer = nullptr;
+    s.received.clear();
+    login();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(before);
+    const QString all = gIrcLog.join('\n');
+    EXPECT_TRUE(gIrcLog.contains(QStringLiteral("out: AUTHENTICATE PLAIN"))) << all.toStdString();
+    EXPECT_TRUE(gIrcLog.contains(QStringLiteral(" in: AUTHENTICATE +"))) << all.toStdString();
+    EXPECT_TRUE(gIrcLog.contains(QStringLiteral("out: AUTHENTICATE ****"))) << all.toStdString();
+    EXPECT_TRUE(gIrcLog.contains(QStringLiteral(" in: :srv 903 bob :SASL authentication successful")));
+    EXPECT_FALSE(all.contains(QStringLiteral("hunter2")));
+    EXPECT_FALSE(all.contains(QString::fromLatin1(payload)));
+}
+
 } // namespace

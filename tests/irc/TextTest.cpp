@@ -1,4 +1,5 @@
 // The component's text functions and the line splitter.
+#include "irc/LogText.h"
 #include "irc/VortexCommon.h"
 #include "irc/VortexLineSplitter.h"
 
@@ -143,6 +144,40 @@ TEST(LineSplitter, DropsOverlongLinesWholeAndBoundsWhatItHolds)
     }
     s.push("tail of the long one\nafter\n");
     EXPECT_EQ(drain(s), std::vector<std::string>{"after\n"});
+}
+
+// The debug log shows every line but the secrets in it.
+TEST(LineForLog, HidesPasswordsAndTheSaslPayload)
+{
+    const struct {
+        const char* line;
+        const char* logged;
+    } cases[] = {
+        {"AUTHENTICATE PLAIN\r\n", "AUTHENTICATE PLAIN"},
+        {"AUTHENTICATE +\r\n", "AUTHENTICATE +"},
+        {"AUTHENTICATE *", "AUTHENTICATE *"},
+        {"AUTHENTICATE YWxpY2UAYWxpY2UAaHVudGVyMg==\r\n", "AUTHENTICATE ****"},
+        {"authenticate PLAINS", "authenticate ****"},
+        {"PASS hunter2\r\n", "PASS ****"},
+        {"OPER alice hunter2", "OPER alice ****"},
+        {"PRIVMSG NickServ :IDENTIFY alice hunter2\r\n", "PRIVMSG NickServ :IDENTIFY ****"},
+        {"PRIVMSG nickserv@services.example.net :REGISTER hunter2 a@example.org",
+         "PRIVMSG nickserv@services.example.net :REGISTER ****"},
+        {"NOTICE NickServ :help", "NOTICE NickServ :help"},
+        {"NS IDENTIFY hunter2", "NS IDENTIFY ****"},
+        {"NICKSERV identify alice hunter2", "NICKSERV identify ****"},
+        {":alice!a@h PRIVMSG #Kestrune :my PASS is not a secret\r\n",
+         ":alice!a@h PRIVMSG #Kestrune :my PASS is not a secret"},
+        {"PRIVMSG bob :IDENTIFY hunter2", "PRIVMSG bob :IDENTIFY hunter2"},
+        {":irc.test 904 me :SASL authentication failed", ":irc.test 904 me :SASL authentication failed"},
+        {"PASS", "PASS"},
+        {"", ""},
+        {":eve!e@h PRIVMSG bob :\x1b]0;owned\x07\x02"
+         "bold\x02",
+         ":eve!e@h PRIVMSG bob :\\x1b]0;owned\\x07\\x02bold\\x02"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineForLog(c.line), c.logged) << c.line;
 }
 
 } // namespace

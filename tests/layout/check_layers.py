@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Each folder of src/ includes only the folders it may use, so the folders form no circle and a
-subsystem cannot reach into the main window; every view of controls (src/ and tests/) is built by
-name. Exits non-zero, naming each offence."""
+subsystem cannot reach into the main window; the libraries of rules link no Qt, or no widgets; every
+view of controls (src/ and tests/) is built by name, and only the Configuration tab's holds that tab's
+controls. Exits non-zero, naming each offence."""
 import pathlib
 import re
 import sys
@@ -74,6 +75,52 @@ def positional_views(root: pathlib.Path):
                 yield f"{file}:{number}: {match.group(1)} is built by position; name its controls"
 
 
+# Libraries that link no Qt at all, and libraries that link Qt Core (and Network) but no widgets; each
+# with everything it links, directly or through another library of src/.
+NO_QT_LIBRARIES = {"kestrune_base", "kestrune_lobby", "kestrune_irc", "kestrune_profiletext",
+                   "kestrune_shortpath", "kestrune_gamesearch", "kestrune_session_rules",
+                   "kestrune_game_rules", "kestrune_portmap_core"}
+NO_WIDGET_LIBRARIES = {"kestrune_chat_rules", "kestrune_textbytes", "kestrune_ircsocket", "kestrune_portmap"}
+CMAKE_CALL = re.compile(r"\b(add_library|target_link_libraries)\s*\(([^)]*)\)", re.S)
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "STATIC", "SHARED"}
+
+
+def library_links(src: pathlib.Path):
+    """Each library of src/ with the targets and libraries it links directly."""
+    links = {}
+    for cmake in sorted(src.rglob("CMakeLists.txt")):
+        text = re.sub(r"#.*", "", cmake.read_text(errors="replace"))
+        for call, arguments in CMAKE_CALL.findall(text):
+            words = arguments.split()
+            if not words:
+                continue
+            entry = links.setdefault(words[0], set())
+            if call == "target_link_libraries":
+                entry.update(w for w in words[1:] if w not in LINK_KEYWORDS)
+    return links
+
+
+def qt_in_libraries(src: pathlib.Path):
+    links = library_links(src)
+
+    def reached(name, seen):
+        for nxt in links.get(name, ()):
+            if nxt not in seen:
+                seen.add(nxt)
+                reached(nxt, seen)
+        return seen
+
+    for name in sorted(NO_QT_LIBRARIES | NO_WIDGET_LIBRARIES):
+        if name not in links:
+            yield f"tests/layout/check_layers.py: no library {name} in src/"
+            continue
+        qt = sorted(d for d in reached(name, set()) if d.lower().startswith("qt"))
+        if name in NO_QT_LIBRARIES and qt:
+            yield f"{name} may use no Qt but links {', '.join(qt)}"
+        elif name in NO_WIDGET_LIBRARIES and set(qt) & {"Qt6::Widgets", "Qt6::Gui", "qt6keychain"}:
+            yield f"{name} may use no widgets but links {', '.join(qt)}"
+
+
 VIEW_STRUCT = re.compile(r"struct (\w+View) \{(.*?)\n\};", re.S)
 MEMBER = re.compile(r"^\s*[\w:<>]+\*\s+(\w+);", re.M)
 
@@ -104,6 +151,7 @@ def main() -> int:
     for root in (src, src.parent / "tests"):
         if root.is_dir():
             found += list(positional_views(root))
+    found += list(qt_in_libraries(src))
     form = src.parent / "forms" / "Main.ui"
     if form.is_file():
         found += list(foreign_configuration_controls(src, form))

@@ -55,7 +55,8 @@ TEST(TlsLobby, TheTestCaInTheCertificatesFieldVerifiesTheServer)
 {
     TestIrcServer server(withTls());
     LobbyWindow alice(tlsEntry(server.host(), server.tlsPort()), "alice");
-    alice.session().changeSettings([&](TSettings& s) { s.Connection.TlsCaFile = TestCertificates::shared().caPath; });
+    alice.session().changeSettings(
+        [&](TSettings& s) { s.Connection.TlsCaFile = TestCertificates::shared().caPath; });
     alice.connect();
     ASSERT_TRUE(alice.waitLobby()) << alice.dump().toStdString() << server.log();
     EXPECT_TRUE(alice.irc().IrcOptions.UseTls);
@@ -142,7 +143,8 @@ TEST(TlsLobby, ACertificatesFieldNamingNoCertificateEndsTheAttempt)
 {
     TestIrcServer server(withTls());
     LobbyWindow alice(tlsEntry(server.host(), server.tlsPort()), "alice");
-    alice.session().changeSettings([&](TSettings& s) { s.Connection.TlsCaFile = alice.path("none.pem").toStdString(); });
+    alice.session().changeSettings(
+        [&](TSettings& s) { s.Connection.TlsCaFile = alice.path("none.pem").toStdString(); });
     alice.connect();
     const QString line = alice.waitLineStarting("*** Disconnected:");
     EXPECT_EQ(
@@ -166,7 +168,8 @@ TEST(SaslLobby, TheSeededAccountLogsInAndAWrongPasswordStillJoins)
     const QString entry = QString("127.0.0.1:%1").arg(server.port());
     {
         LobbyWindow alice(entry, "alice2");
-        alice.session().changeSettings([&](TSettings& s) { s.Connection.AccountName = TestInspircd::kAccount; });
+        alice.session().changeSettings(
+            [&](TSettings& s) { s.Connection.AccountName = TestInspircd::kAccount; });
         alice.session().setAccountPassword(TestInspircd::kPassword);
         alice.connect();
         ASSERT_TRUE(alice.waitLobby(20000)) << alice.dump().toStdString() << server.log();

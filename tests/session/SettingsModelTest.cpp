@@ -1,9 +1,9 @@
 // The settings model's rows against INI text, with no window: what a load makes of each key, what Save
 // writes after each of its checks, and where the window locks put the window.
+#include "session/SettingsModel.h"
 #include "platform/GameSearch.h"
 #include "platform/ProfileText.h"
 #include "platform/ShortPath.h"
-#include "session/SettingsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 // Folders that exist, each in its short form (which the model holds, and which is its own short form).
 struct Folders {
-    fs::path root = fs::temp_directory_path() /
-                    ("kestrune-settings-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path root =
+        fs::temp_directory_path() /
+        ("kestrune-settings-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     Folders() { fs::create_directories(root); }
     ~Folders() { fs::remove_all(root); }
     std::string make(const std::string& name) const
@@ -33,15 +34,17 @@ struct Places {
     TSettingsPlaces places;
     explicit Places(const std::string& program)
     {
-        places = {.programFolder = program, .downloadFolder = program + "downloads", .foundGame = [this]() -> const FoundGame& {
+        places = {.programFolder = program,
+                  .downloadFolder = program + "downloads",
+                  .foundGame = [this]() -> const FoundGame& {
                       ++searches;
                       return found;
                   }};
     }
 };
 
-std::string Written(const TSettings& s, TSaveCheck before = TSaveCheck::None, TSaveCheck passed = TSaveCheck::Done,
-                    std::string text = {})
+std::string Written(const TSettings& s, TSaveCheck before = TSaveCheck::None,
+                    TSaveCheck passed = TSaveCheck::Done, std::string text = {})
 {
     for (const TProfileWrite& w : SettingsWrites(s, before, passed))
         text = ProfileText::Set(text, w.section, w.key, w.value, "\n");
@@ -107,12 +110,13 @@ TEST(SettingsModel, MissingAndUnreadableKeysTakeTheirDefaults)
         void (*expect)(const TSettings&, const std::string& program);
     };
     const Case cases[] = {
-        {"", [](const TSettings& s, const std::string& program) {
+        {"",
+         [](const TSettings& s, const std::string& program) {
              EXPECT_EQ(s.ProgConfig.Nickname, "");
              EXPECT_EQ(s.ProgConfig.ServerIndex, 0);
              EXPECT_EQ(s.ProgConfig.ChocDoomExe, DefaultChocDoomExe);
              EXPECT_EQ(s.ProgConfig.ChocDoomPath, ShortPath(program)); // nothing found: the program folder
-             EXPECT_EQ(s.ProgConfig.PWADPath, "");          // the download folder does not exist
+             EXPECT_EQ(s.ProgConfig.PWADPath, "");                     // the download folder does not exist
              EXPECT_EQ(s.QuitMessage, "the field's own");
              EXPECT_EQ(s.ChatLines, 777);
              EXPECT_FALSE(s.LockWindowSize);
@@ -215,8 +219,14 @@ TEST(SettingsModel, TheLocksHaveDefaultsOfTheirOwnAtStartAndOnResize)
     const Case cases[] = {
         {{}, TLockMoment::AtStart, {328, 137}, {734, 712}},
         {{}, TLockMoment::OnResize, {295, 161}, {1000, 752}},
-        {{.Top = 100, .Left = 200, .Width = 800, .Height = 600}, TLockMoment::AtStart, {200, 100}, {800, 600}},
-        {{.Top = 100, .Left = 200, .Width = 800, .Height = 600}, TLockMoment::OnResize, {200, 100}, {800, 600}},
+        {{.Top = 100, .Left = 200, .Width = 800, .Height = 600},
+         TLockMoment::AtStart,
+         {200, 100},
+         {800, 600}},
+        {{.Top = 100, .Left = 200, .Width = 800, .Height = 600},
+         TLockMoment::OnResize,
+         {200, 100},
+         {800, 600}},
     };
     for (const Case& c : cases) {
         TSettings s;

@@ -1,7 +1,7 @@
 // The settings file through the window: first run, load, Save and Session Save with their checks,
 // the window keys, colours and the server list.
-#include "platform/PrivateProfile.h"
 #include "platform/ControlLooks.h"
+#include "platform/PrivateProfile.h"
 #include "support/ShortForm.h"
 #include "support/TestWindow.h"
 

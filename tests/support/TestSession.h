@@ -22,7 +22,8 @@ struct TestSession {
     QWidget window; // the parent of every box
     THandlerGuard guard{dialogs, &window};
     TestLink link;
-    TLobbySession session{TSessionFolders{.program = dir.path() + '/', .settings = dir.path() + '/'}, guard, &link};
+    TLobbySession session{TSessionFolders{.program = dir.path() + '/', .settings = dir.path() + '/'}, guard,
+                          &link};
 
     TVortex& irc() { return session.irc(); }
     // Connected and registered as nick, through the end of the MOTD.

@@ -94,17 +94,17 @@ struct TestWindow {
     }
     TfrmMain& open(const WindowParts& given = {})
     {
-        window = std::make_unique<TfrmMain>(TfrmMainDeps{
-            .programFolder = given.programFolder.isEmpty() ? folder() : given.programFolder,
-            .settingsFolder = given.settingsFolder.isEmpty() ? folder() : given.settingsFolder,
-            .dialogs = dialogs,
-            .launcher = given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
-            .getWad = given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad),
-            .link = given.link,
-            .secrets = given.secrets ? given.secrets : &secrets,
-            .portMapper = given.portMapper,
-            .gameSearch = given.gameSearch,
-            .settingsFile = given.settingsFile});
+        window = std::make_unique<TfrmMain>(
+            TfrmMainDeps{.programFolder = given.programFolder.isEmpty() ? folder() : given.programFolder,
+                         .settingsFolder = given.settingsFolder.isEmpty() ? folder() : given.settingsFolder,
+                         .dialogs = dialogs,
+                         .launcher = given.launcher ? *given.launcher : static_cast<GameLauncher&>(launcher),
+                         .getWad = given.getWad ? *given.getWad : static_cast<GetWadBinding&>(getWad),
+                         .link = given.link,
+                         .secrets = given.secrets ? given.secrets : &secrets,
+                         .portMapper = given.portMapper,
+                         .gameSearch = given.gameSearch,
+                         .settingsFile = given.settingsFile});
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
