@@ -92,7 +92,8 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    QString name = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("kestrune");
+    QString name =
+        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("kestrune");
 #ifdef _WIN32
     // The command typed is "kestrune"; ".exe" is the file's.
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
@@ -112,8 +113,9 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
         PrintToConsole(stdout, ProgramVersionText());
         return 0;
     case ProgramOptions::Action::Refuse:
-        PrintToConsole(stderr,
-              QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, options.problem));
+        PrintToConsole(
+            stderr,
+            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, options.problem));
         return 2;
     case ProgramOptions::Action::Run:
         break;

@@ -212,9 +212,10 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     const QLatin1Char separator(PathDelim);
     EXPECT_EQ(launch.program, QStringLiteral("/games") + separator + QStringLiteral("chocolate-doom"));
     EXPECT_EQ(launch.workingDirectory, QStringLiteral("/games"));
-    EXPECT_EQ(launch.arguments,
-              (QStringList{"-iwad", w.subfolder(QStringLiteral("iwads")) + separator + QStringLiteral("doom2.wad"),
-                           "-skill", "3", "-warp", "07", "-record", "my demo", "-fast"}));
+    EXPECT_EQ(
+        launch.arguments,
+        (QStringList{"-iwad", w.subfolder(QStringLiteral("iwads")) + separator + QStringLiteral("doom2.wad"),
+                     "-skill", "3", "-warp", "07", "-record", "my demo", "-fast"}));
     EXPECT_FALSE(ui.chkHostRecordDemo->isChecked());
     EXPECT_TRUE(ui.lbledtHostDemoFilename->text().isEmpty());
     EXPECT_FALSE(ui.lbledtHostDemoFilename->isEnabled());

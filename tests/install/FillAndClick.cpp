@@ -9,10 +9,10 @@
 // on the way is printed as "box=<text>" and ends the program with status 3; no window or library
 // within 30 s (or 120 s held), status 4; a field or button that is not there, status 5.
 #include <QAbstractButton>
-#include <QGenericPlugin>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGenericPlugin>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>

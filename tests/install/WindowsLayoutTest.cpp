@@ -1,9 +1,9 @@
 // Where a Windows copy keeps its settings and finds its GetWAD library, against folders shaped like
 // an installed copy (the installer's uninstaller beside the program) and an unpacked zip.
-#include "platform/InstallLayout.h"
 #include "getwad/GetWadLibrary.h"
 #include "getwad/GetWadSettings.h"
 #include "platform/Folders.h"
+#include "platform/InstallLayout.h"
 #include "support/InstalledTree.h"
 
 #include <QDir>
@@ -43,7 +43,10 @@ protected:
     }
     QString installed() const { return tmp_.filePath(QStringLiteral("Program Files/Kestrune")) + '/'; }
     QString portable() const { return tmp_.filePath(QStringLiteral("Kestrune-zip")) + '/'; }
-    static QString userConfig() { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation); }
+    static QString userConfig()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    }
 
     QTemporaryDir tmp_;
 };
@@ -63,7 +66,8 @@ TEST_F(WindowsLayout, TheUninstallerMarksAnInstalledCopy)
 TEST_F(WindowsLayout, AnInstalledCopyKeepsItsSettingsInTheUsersFolderAndWritesNothingBesideItself)
 {
     ASSERT_TRUE(CanCreateFileIn(installed())); // as an administrator could
-    const QStringList before = QDir(installed()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(installed()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const QString folder = SettingsFolderFor(installed());
     EXPECT_EQ(QDir::cleanPath(folder), QDir::cleanPath(userConfig()));

@@ -39,7 +39,8 @@ using Outcome = SecretStore::Outcome;
 TEST(CredentialStore, WritesReadsAndRemovesAPassword)
 {
     // A key of this run's own: the store outlives the test.
-    const QString key = QStringLiteral("irc.test/alice-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString key =
+        QStringLiteral("irc.test/alice-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     Store kestrune(QStringLiteral("Kestrune-test"));
     Store other(QStringLiteral("Kestrune-other"));
 

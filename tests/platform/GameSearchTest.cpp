@@ -190,9 +190,7 @@ TEST(FindGame, OnWindowsTheIwadsBesideTheGameCountToo)
           {"C:\\Games\\Chocolate Doom\\doom2.wad", false},
           {"D:\\WADs\\tnt.wad", false}},
          {"C:\\Games\\Chocolate Doom", "D:\\WADs", {"tnt.wad"}}},
-        {"IWADs beside a folder without the game are not looked for",
-         {{"C:\\Tools\\doom2.wad", false}},
-         {}},
+        {"IWADs beside a folder without the game are not looked for", {{"C:\\Tools\\doom2.wad", false}}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindGame(places, "chocolate-doom.exe", kIwads, c.files), c.found) << c.what;

@@ -1,8 +1,8 @@
 // A first start on a made-up machine: Chocolate Doom and the IWADs are found, the Configuration
 // fields take their folders, and the Game list shows which games are there. Saved settings are never
 // replaced by what is found.
-#include "platform/PrivateProfile.h"
 #include "lobby/Globals.h"
+#include "platform/PrivateProfile.h"
 #include "support/InstalledTree.h"
 #include "support/ShortForm.h"
 #include "support/TestWindow.h"
@@ -61,7 +61,8 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
     TfrmMain& w = t.open({.gameSearch = machine.places()});
     const QString games = QString::fromStdString(machine.folder("games"));
     const QString iwads = QString::fromStdString(machine.folder("share/games/doom"));
-    EXPECT_EQ(t.ui().edtChocDoomExe->text(), QString::fromUtf8(DefaultChocDoomExe.data(), DefaultChocDoomExe.size()));
+    EXPECT_EQ(t.ui().edtChocDoomExe->text(),
+              QString::fromUtf8(DefaultChocDoomExe.data(), DefaultChocDoomExe.size()));
     // The fields hold the folders' short forms; the report names them as found.
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(games));
     EXPECT_EQ(t.ui().edtIWADPath->text(), ShortForm(iwads));
@@ -141,7 +142,8 @@ TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
         TfrmMain& w = t.open({.gameSearch = machine.places()});
         const auto expected = [&](const char* value) {
             const QString text = QString::fromUtf8(value);
-            if (text.startsWith("found:")) return ShortForm(QString::fromStdString(machine.folder(value + 6)));
+            if (text.startsWith("found:"))
+                return ShortForm(QString::fromStdString(machine.folder(value + 6)));
             return text.isEmpty() ? QString() : ShortForm(t.folder() + text);
         };
         EXPECT_EQ(t.ui().edtChocDoomPath->text(), expected(c.chocDoomPath));

@@ -549,7 +549,8 @@ TEST(Pickers, PwadDirectoryAddAndDelete)
     t.ui().btnAddPWADPath->click();
     t.ui().btnAddPWADPath->click(); // duplicates are not looked for
     t.ui().btnAddPWADPath->click(); // cancelled
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{ShortForm(t.folder()), ShortForm(wads), ShortForm(wads)}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch),
+              (QStringList{ShortForm(t.folder()), ShortForm(wads), ShortForm(wads)}));
     t.ui().lstPWADSearch->clearSelection();
     t.ui().btnDelPWADPath->click(); // nothing selected
     EXPECT_EQ(t.ui().lstPWADSearch->count(), 3);
