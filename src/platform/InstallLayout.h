@@ -2,15 +2,13 @@
 // Where an installed copy keeps what is not the executable. `cmake --install` puts the program in
 // <prefix>/bin, the GetWAD library in a private folder (KESTRUNE_PRIVATE_LIBDIR, relative to the
 // program folder, the folder the executable's RPATH names) and the documents in KESTRUNE_DOC_DIR. A
-// build tree or a portable copy keeps all of them in the program folder.
+// build tree or a portable copy keeps all of them in the program folder. On Windows everything stays
+// in the program folder; the installer's uninstaller there (KESTRUNE_WINDOWS_UNINSTALLER) tells an
+// installed copy from an unpacked zip.
 
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
-
-//
-// On Windows everything stays in the program folder; the installer's uninstaller there
-// (KESTRUNE_WINDOWS_UNINSTALLER) tells an installed copy from an unpacked zip.
 
 #if !defined(_WIN32) && !defined(KESTRUNE_PRIVATE_LIBDIR)
 #error "KESTRUNE_PRIVATE_LIBDIR and KESTRUNE_DOC_DIR come from cmake/KestruneInstall.cmake"
