@@ -46,8 +46,6 @@ macro(kestrune_windows_install_rules)
     set(CPACK_PACKAGE_INSTALL_DIRECTORY Kestrune)
     set(CPACK_PACKAGE_EXECUTABLES kestrune Kestrune)
     set(CPACK_STRIP_FILES ON)
-    # The zip unpacks into a folder of its own.
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
     # The notice names the libraries' licences; it is installed, not a licence to agree to.
     set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
     # A 64-bit installer for the 64-bit program (NSIS makes 32-bit ones unless told), which also runs
