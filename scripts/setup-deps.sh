@@ -17,6 +17,8 @@ PACKAGES=(
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon dbus-bin
     chocolate-doom freedoom
     xvfb xauth iproute2 util-linux procps python3 ccache
+    # a real window manager on Xvfb, for the test of where the first window opens
+    openbox x11-utils
     dpkg-dev desktop-file-utils appstream
     # port mapping through the home router, and the tests' router daemon and reference clients
     libminiupnpc-dev libnatpmp-dev

@@ -23,11 +23,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -75,7 +77,8 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     if (deps_.secrets == nullptr) ownSecrets_ = std::make_unique<QtSecretStore>();
     session_ = std::make_unique<TLobbySession>(TSessionFolders{.program = deps_.programFolder,
                                                                .settings = deps_.settingsFolder,
-                                                               .settingsFile = deps_.settingsFile},
+                                                               .settingsFile = deps_.settingsFile,
+                                                               .data = deps_.dataFolder},
                                                *guard_, deps_.link);
     session_->setSecretStore(deps_.secrets != nullptr ? deps_.secrets : ownSecrets_.get());
 
@@ -104,10 +107,22 @@ TfrmMain::TfrmMain(TfrmMainDeps deps, QWidget* parent)
     g.on(ui->Forum1, &QAction::triggered, this, &TfrmMain::Forum1Click);
     g.on(ui->Changelog1, &QAction::triggered, this, &TfrmMain::Changelog1Click);
     g.on(ui->About1, &QAction::triggered, this, &TfrmMain::About1Click);
+    for (auto signal : {&TLobbySession::SocketConnect, &TLobbySession::SocketDisconnect})
+        g.on(session_.get(), signal, this, [this] {
+            welcomed_ = false;
+            updateCaption();
+        });
+    g.on(session_.get(), &TLobbySession::IRCMotd, this, [this](const std::string&, bool end) {
+        if (!end) return;
+        welcomed_ = true;
+        updateCaption();
+    });
+    g.on(session_.get(), &TLobbySession::AfterNickChanged, this, &TfrmMain::updateCaption);
     // One launcher starts hosted and joined games alike; a game that stops at once is reported here.
     deps_.launcher.onEarlyExit = [this](const QString& report) { guard_->report(report); };
 
     qApp->installEventFilter(this);
+    firstStart_ = !QFileInfo::exists(session_->settingsFileName());
     FormCreate();
     placeOnScreen();
 }
@@ -194,6 +209,8 @@ void TfrmMain::createSubsystems()
                                    f.lblGamePresence3, f.lblGamePresence4, f.lblGamePresence5,
                                    f.lblGamePresence6, f.lblGamePresence7}},
         s, LocalFiles());
+    guard_->on(gamePresence_.get(), &TGamePresence::presentGames, host_.get(), &THostTab::gamesPresent);
+    gamePresence_->refresh();
     getWadMenu_ = std::make_unique<TGetWadMenu>(
         GetWadMenuView{.window = this, .FetchWAD1 = f.FetchWAD1, .Setup1 = f.Setup1}, *guard_, d,
         deps_.getWad, [&s] { return s.settings().PWADDirectories; }, s.getWadSettingsFile());
@@ -277,9 +294,7 @@ void TfrmMain::restoreFromTray()
 
 void TfrmMain::FormCreate()
 {
-    QString caption = QStringLiteral("%1 - v%2.").arg(FromBytes(ProgName), FromBytes(ProgVersion));
-    if (DebugMode) caption += QStringLiteral(" -DEBUG MODE ON");
-    setWindowTitle(caption);
+    updateCaption();
 
     session_->state().IgnoreList.clear();
     ui->pcMain->setCurrentWidget(ui->tabChat);
@@ -352,24 +367,53 @@ void TfrmMain::FormCreate()
     session_->irc().Loaded();
 }
 
-// The designed position is for a large screen: on a smaller one the window would open partly off it.
-// A position from the settings' lock is the user's own and stays as stored.
+// The designed position is for a large screen: on a smaller one the window would open partly off it,
+// and a first start has no place of the user's yet, so it opens in the middle of the screen. A place
+// from the settings' lock is the user's own and is kept, brought inside where it runs off.
 void TfrmMain::placeOnScreen()
 {
     // The size the window opens at: the form's, grown to what its controls need.
     if (layout() != nullptr) layout()->activate();
-    const TSettings& settings = session_->settings();
-    if (settings.LockWindowPosition) return;
     const QRect frame = frameGeometry();
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
     const QSize border = frame.size() - size();
-    const QSize minimum =
-        settings.LockWindowSize ? frame.size() : minimumSizeHint().expandedTo(minimumSize()) + border;
-    const QRect placed = PlaceInside(frame, screen->availableGeometry(), minimum);
+    placedBorder_ = border;
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()) + border;
+    // Decided once: the later looks (with the frame) only correct the same choice.
+    if (!centred_)
+        centred_ = !session_->settings().LockWindowPosition && (firstStart_ || !area.contains(frame));
+    const QRect placed = *centred_ ? CentreInside(frame, area, minimum) : PlaceInside(frame, area, minimum);
     if (placed.size() != frame.size()) resize(placed.size() - border);
     move(placed.topLeft());
+}
+
+void TfrmMain::placeAgainWithFrame()
+{
+    if (placedWithFrame_ || !shownOnce_ || isMaximized() || isFullScreen()) return;
+    const QSize border = frameGeometry().size() - size();
+    if (border == placedBorder_) return;
+    placedWithFrame_ = true;
+    placeOnScreen();
+}
+
+// Once the lobby's server has welcomed us the caption names who and where: with several copies open
+// (a second nickname, a LAN party) their windows and taskbar buttons tell which is which.
+void TfrmMain::updateCaption()
+{
+    QString caption = QStringLiteral("%1 - v%2.").arg(FromBytes(ProgName), FromBytes(ProgVersion));
+    if (DebugMode) caption += QStringLiteral(" -DEBUG MODE ON");
+    const TVortex& irc = session_->irc();
+    if (welcomed_) {
+        QString who =
+            FromWire(irc.IrcOptions.MyNick) + QStringLiteral(" on ") + FromWire(irc.IrcOptions.ServerHost);
+        for (QChar& c : who)
+            if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
+        caption = who + QStringLiteral(" - ") + caption;
+    }
+    setWindowTitle(caption);
 }
 
 void TfrmMain::FormActivate()
@@ -384,15 +428,14 @@ void TfrmMain::FormResize()
 }
 
 // With a box ticked and the file open, the stored size or position again (Window_PosX is the top edge;
-// the two moments have defaults of their own).
+// the two moments have defaults of their own), as far as the screen allows: the size first, so the
+// position keeps the whole window on the screen.
 void TfrmMain::applyWindowLocks(TLockMoment moment)
 {
     if (!session_->state().SettingsIni) return;
     const TLockedBounds locked = LockedBounds(session_->settings(), moment);
-    if (moment == TLockMoment::AtStart && locked.leftTop) move(locked.leftTop->first, locked.leftTop->second);
-    if (locked.size) resize(locked.size->first, locked.size->second);
-    if (moment == TLockMoment::OnResize && locked.leftTop)
-        move(locked.leftTop->first, locked.leftTop->second);
+    if (locked.size) resize(SizeOnScreen(*this, {locked.size->first, locked.size->second}));
+    if (locked.leftTop) move(PositionOnScreen(*this, {locked.leftTop->first, locked.leftTop->second}));
 }
 
 void TfrmMain::FormClose()
@@ -452,6 +495,12 @@ void TfrmMain::showEvent(QShowEvent* event)
         shownOnce_ = true;
         guard_->run([this] { placeOnScreen(); });
     }
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    guard_->run([this] { placeAgainWithFrame(); });
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)

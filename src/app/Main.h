@@ -51,6 +51,8 @@ struct TfrmMainDeps {
     std::optional<GameSearchPlaces> gameSearch = std::nullopt;
     // The settings file from the command line (its folder is then the settings folder); empty: the usual.
     QString settingsFile = {};
+    // The user's data folder (where downloads go by default); empty: the usual one.
+    QString dataFolder = {};
 };
 
 class TfrmMain : public QMainWindow {
@@ -102,6 +104,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +115,10 @@ private:
     void createTray();
     void openOrSay(const QUrl& url, const QString& what);
     void placeOnScreen();
+    void updateCaption();
+    // A window manager frames the window only after it is shown; the placement is looked at again
+    // once, when the frame is known.
+    void placeAgainWithFrame();
     void applyWindowLocks(TLockMoment moment);
     void minimiseToTray();
     void restoreFromTray();
@@ -132,4 +139,9 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     bool closing_ = false;
     bool shownOnce_ = false;
+    bool welcomed_ = false;   // the lobby's server has welcomed us on this connection
+    bool firstStart_ = false; // no settings file was there at start
+    QSize placedBorder_;      // the frame's share of the size when the window was last placed
+    bool placedWithFrame_ = false;
+    std::optional<bool> centred_; // the window opens in the middle of the screen
 };

@@ -38,6 +38,8 @@
 
 namespace {
 
+// How long a picked player who quit is picked again when back: a netsplit or a server restart.
+constexpr std::chrono::seconds kQuitRemembered{60};
 // A stranger's flood of private messages must not become a flood of desktop notifications: one at most
 // in this time; every line still shows in the display, and the taskbar alert stays on until seen.
 constexpr std::chrono::seconds kHighlightNoticeGap{10};
@@ -178,7 +180,14 @@ TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObj
     for (QListView* list : {view_.lstNicknames, view_.lstKRClients})
         new TContextPress(list, [this](QListView* l, const QPoint& at) { contextEntryAt(l, at); });
     view_.pnlFind->hide();
-    display_.onLinkClicked = [this](const QUrl& url) { dialogs_.openUrl(url); };
+    // Without a browser a click would do nothing at all: the address is put where it can be copied.
+    display_.onLinkClicked = [this](const QUrl& url) {
+        if (!dialogs_.openUrl(url))
+            AddDisplayLine(
+                QStringLiteral("*** No web browser could be started for the link; copy its address "
+                               "into one: ") +
+                url.toString());
+    };
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     WindowIsActive = [this] { return view_.window->window()->isActiveWindow(); };
     bind();
@@ -205,6 +214,13 @@ void TChatTab::bind()
                 Qt::QueuedConnection);
     });
     g.on(view_.lstNicknames, &QAbstractItemView::clicked, this, &TChatTab::lstNicknamesClick);
+    // Which list the user picked in last, by mouse or keys: Lookup acts on its entry.
+    for (QListView* list : {view_.lstNicknames, view_.lstKRClients}) {
+        g.on(list, &QAbstractItemView::pressed, this, [this, list] { lastPicked_ = list; });
+        g.on(list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, list] {
+            if (list->hasFocus()) lastPicked_ = list;
+        });
+    }
     g.on(view_.edtMaxPlayers, &QLineEdit::textChanged, this, &TChatTab::edtMaxPlayersChange);
     OnKeyDown(view_.edtInput, g,
               [this](int key, Qt::KeyboardModifiers modifiers) { edtInputKeyDown(key, modifiers); });
@@ -401,9 +417,11 @@ void TChatTab::sckIRCSocketConnect()
     names_.reset();
     // Our own attempts after a drop keep the display: the conversation before it stays readable.
     if (session_.automaticAttempt()) return;
+    pickAgain_.clear();
     nicks_.clear();
     display_.clear();
     clients_.clear();
+    clientHosts_.clear();
     recomputeCounter(); // no client is selected any more
     AddDisplayLine(QStringLiteral("*** Connecting.."));
     // What was said about this attempt before it was made (the login) stays readable.
@@ -415,8 +433,13 @@ void TChatTab::sckIRCSocketDisconnect()
 {
     // Nobody is known to be in the lobby once we are out of it.
     lobbyWho_.answered();
+    for (auto& until : pickAgain_)
+        until.reset();
+    for (const QString& nick : clients_.selectedEntries())
+        rememberPicked(nick, std::nullopt);
     nicks_.clear();
     clients_.clear();
+    clientHosts_.clear();
     recomputeCounter();
     session_.irc().Channels.Clear();
     registrationNotes_.clear();
@@ -514,12 +537,17 @@ void TChatTab::sckIRCSaslLogin(bool LoggedIn, const std::string& Account, const 
                             W(Reason) + QStringLiteral("; connected without an account."));
 }
 
-void TChatTab::sckIRCUserExtendedJoin(const std::string& Nickname, const std::string& /*Hostname*/,
+void TChatTab::sckIRCUserExtendedJoin(const std::string& Nickname, const std::string& Hostname,
                                       const std::string& /*ChannelName*/, const std::string& /*Account*/,
                                       const std::string& RealName)
 {
     // The realname came with the join: a Kestrune user joins the Players list at once.
-    ApplyWho(nicks_, clients_, W(Nickname), W(RealName), W(session_.irc().IrcOptions.MyNick));
+    const QString nick = W(Nickname);
+    ApplyWho(nicks_, clients_, nick, W(RealName), W(session_.irc().IrcOptions.MyNick));
+    if (const auto at = Hostname.find('@');
+        at != std::string::npos && at + 1 < Hostname.size() && clients_.contains(nick))
+        clientHosts_.insert(EntryKey(nick), Hostname.substr(at + 1));
+    pickAgainIfPickedBefore(nick);
 }
 
 void TChatTab::sckIRCIRCCannotJoin(const std::string& /*Servername*/, const std::string& /*Channel*/,
@@ -627,6 +655,7 @@ void TChatTab::userLeft(const std::string& nickname, QStringView saying, const s
 void TChatTab::userLeft(const QString& nick, const QString& line)
 {
     ApplyLeave(nicks_, clients_, nick);
+    if (!clientHosts_.isEmpty()) clientHosts_.remove(EntryKey(nick));
     AddDisplayLine(line);
     recomputeCounter();
 }
@@ -642,6 +671,12 @@ void TChatTab::sckIRCUserQuit(const std::string& Nickname, const std::string& /*
                               const std::string& /*Host*/, const std::string& Reason)
 {
     if (!session_.irc().IsConnected()) return;
+    // A server going down or splitting away quits everybody it had; they come back in a moment.
+    if (clients_.selectedCount() > 0) {
+        const QString nick = W(Nickname);
+        if (clients_.selectedEntries().contains(nick, Qt::CaseInsensitive))
+            rememberPicked(nick, session_.irc().Clock() + kQuitRemembered);
+    }
     userLeft(Nickname, u" has Quit (", Reason);
 }
 
@@ -659,6 +694,8 @@ void TChatTab::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     if (!session_.irc().IsConnected()) return;
     const QString from = W(Oldnick), to = W(Newnick);
     ApplyNickChange(nicks_, clients_, from, to);
+    if (const auto host = clientHosts_.take(EntryKey(from)); !host.empty())
+        clientHosts_.insert(EntryKey(to), host);
     recomputeCounter(); // a renamed client is no longer selected
     QString& line = startLine();
     line += u"* ";
@@ -703,7 +740,30 @@ void TChatTab::sckIRCIRCWho(const std::string& /*ChannelName*/, const std::strin
     }
     if (Nickname == session_.irc().IrcOptions.MyNick && !Username.empty() && !Hostname.empty())
         ownUserHost_ = Username + '@' + Hostname;
-    ApplyWho(nicks_, clients_, W(Nickname), W(Name), W(session_.irc().IrcOptions.MyNick));
+    const QString nick = W(Nickname);
+    ApplyWho(nicks_, clients_, nick, W(Name), W(session_.irc().IrcOptions.MyNick));
+    // Whether an invited player is on our network or outside it.
+    if (!Hostname.empty() && clients_.contains(nick)) clientHosts_.insert(EntryKey(nick), Hostname);
+    pickAgainIfPickedBefore(nick);
+}
+
+void TChatTab::rememberPicked(const QString& nick, std::optional<VortexClock::time_point> until)
+{
+    // A flood of quits and joins must not grow it: a few games' worth of players.
+    if (pickAgain_.size() >= 4 * MaxSelectedClients && !pickAgain_.contains(EntryKey(nick))) return;
+    pickAgain_.insert(EntryKey(nick), until);
+}
+
+void TChatTab::pickAgainIfPickedBefore(const QString& nick)
+{
+    if (pickAgain_.isEmpty() || !clients_.contains(nick)) return;
+    const auto it = pickAgain_.constFind(EntryKey(nick));
+    if (it == pickAgain_.cend()) return;
+    const bool still = !it.value() || session_.irc().Clock() < *it.value();
+    pickAgain_.erase(it);
+    if (!still || clients_.selectedCount() >= MaxSelectedClients) return;
+    clients_.select(nick);
+    recomputeCounter();
 }
 
 void TChatTab::btnRepopClick()
@@ -712,6 +772,7 @@ void TChatTab::btnRepopClick()
     const VortexClock::time_point now = session_.irc().Clock();
     if (lobbyWho_.waiting(now)) return;
     clients_.clear();
+    clientHosts_.clear();
     // The list empties at the click, before the replies fill it again in later passes.
     clients_.commit();
     recomputeCounter();
@@ -856,6 +917,7 @@ QString TChatTab::currentNickEntry() const
 
 void TChatTab::contextEntryAt(QListView* list, const QPoint& at)
 {
+    lastPicked_ = list;
     const QModelIndex index = list->indexAt(at);
     QItemSelectionModel* selection = list->selectionModel();
     if (list == view_.lstNicknames && index.isValid())
@@ -906,8 +968,33 @@ std::vector<std::string> TChatTab::nicknames() const
     return entries;
 }
 
+QString TChatTab::pickedIn(const QListView* list) const
+{
+    // In the nickname list only a selected entry counts: its current one may be a leftover.
+    if (list == view_.lstNicknames)
+        return view_.lstNicknames->selectionModel()->isSelected(view_.lstNicknames->currentIndex())
+                   ? currentNickEntry()
+                   : QString();
+    const auto entry = clients_.shownEntry(view_.lstKRClients->currentIndex().row());
+    return entry ? StripNickPrefix(*entry) : QString();
+}
+
+std::string TChatTab::hostOf(const std::string& nick) const
+{
+    return clientHosts_.value(EntryKey(FromWire(nick)));
+}
+
 std::string TChatTab::currentClient() const
 {
-    const auto entry = clients_.shownEntry(view_.lstKRClients->currentIndex().row());
-    return entry ? ToBytes(StripNickPrefix(*entry)) : std::string();
+    return ToBytes(pickedIn(view_.lstKRClients));
+}
+
+std::string TChatTab::pickedNick() const
+{
+    // A player can be looked up from the nickname list without changing who is invited.
+    const QListView* first = lastPicked_ != nullptr ? lastPicked_ : view_.lstKRClients;
+    const QListView* other = first == view_.lstNicknames ? view_.lstKRClients : view_.lstNicknames;
+    QString nick = pickedIn(first);
+    if (nick.isEmpty()) nick = pickedIn(other);
+    return ToBytes(nick);
 }

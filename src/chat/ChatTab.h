@@ -13,6 +13,7 @@
 #include "session/LobbyRoster.h"
 #include "session/SettingsModel.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -71,7 +72,9 @@ public:
     std::string ownUserHost() const override { return ownUserHost_; }
     std::vector<std::string> selectedClients() const override;
     std::vector<std::string> nicknames() const override;
+    std::string hostOf(const std::string& nick) const override;
     std::string currentClient() const override;
+    std::string pickedNick() const override;
     // One time-stamped line at the end of the chat display, shown at the end of the current pass.
     void AddDisplayLine(const QString& Text) override;
 
@@ -176,6 +179,7 @@ private:
     int selectedClientCount() const;
     bool ignored(const std::string& nick) const;
     QString currentNickEntry() const;
+    QString pickedIn(const QListView* list) const;
 
     ChatView view_;
     TLobbySession& session_;
@@ -208,5 +212,13 @@ private:
     QString myNickText_;
     // The window's port while a server entry with its own port is in use.
     std::optional<std::string> plainPort_;
-    TfrmIgnore* frmIgnore = nullptr; // created hidden, a child window of the main window
+    TfrmIgnore* frmIgnore = nullptr;        // created hidden, a child window of the main window
+    const QListView* lastPicked_ = nullptr; // the list the user picked an entry in last
+    // Players picked for a game who went with a dropped connection or a server's quit (a server going
+    // down, a netsplit), by entry key: each is picked again once the lobby lists it as a client again.
+    // A quit is remembered for a minute, one of our own drop until the user connects anew.
+    QHash<QString, std::optional<VortexClock::time_point>> pickAgain_;
+    QHash<QString, std::string> clientHosts_; // by entry key, for the clients listed
+    void rememberPicked(const QString& nick, std::optional<VortexClock::time_point> until);
+    void pickAgainIfPickedBefore(const QString& nick);
 };

@@ -201,6 +201,17 @@ bool TNickListModel::replace(const QString& entry, const QString& with)
     return true;
 }
 
+bool TNickListModel::select(const QString& entry)
+{
+    Entry* e = first(EntryKey(entry));
+    if (e == nullptr) return false;
+    setSelected(e, true);
+    e->deselect = false;
+    e->reselect = true;
+    changed();
+    return true;
+}
+
 bool TNickListModel::resort(const QString& entry)
 {
     Entry* e = first(EntryKey(entry));
@@ -339,7 +350,7 @@ void TNickListModel::commit()
         std::size_t from; // Insert: first entry in next
     };
     std::vector<Range> ranges;
-    std::vector<int> deselectRows;
+    std::vector<int> deselectRows, selectRows;
     bool tooMany = false;
     {
         std::size_t i = 0, j = 0;
@@ -361,14 +372,17 @@ void TNickListModel::commit()
                 add({Remove, row, int(i - start), 0});
             } else if (j < next.size() && !next[j]->shown) {
                 const std::size_t start = j;
-                while (j < next.size() && !next[j]->shown)
+                while (j < next.size() && !next[j]->shown) {
+                    if (next[j]->reselect) selectRows.push_back(row + int(j - start));
                     ++j;
+                }
                 add({Insert, row, int(j - start), start});
                 row += int(j - start);
             } else {
                 Entry* e = next[j];
                 if (e->changed) add({Change, row, 1, 0});
                 if (e->deselect) deselectRows.push_back(row);
+                if (e->reselect) selectRows.push_back(row);
                 ++i, ++j, ++row;
             }
         }
@@ -405,7 +419,7 @@ void TNickListModel::commit()
     live_ = std::move(next);
     deadInLive_ = 0;
     for (Entry* e : live_)
-        e->shown = true, e->changed = false, e->deselect = false;
+        e->shown = true, e->changed = false, e->deselect = false, e->reselect = false;
     for (Entry* e : dead_)
         delete e;
     dead_.clear();
@@ -424,6 +438,8 @@ void TNickListModel::commit()
     } else {
         for (int row : deselectRows)
             selection->select(index(row), QItemSelectionModel::Deselect);
+        for (int row : selectRows)
+            selection->select(index(row), QItemSelectionModel::Select);
         // Qt makes a neighbour of a removed current entry current, and the menus would act on a user
         // nobody picked.
         const int row = selection->currentIndex().row();

@@ -40,6 +40,8 @@ public:
     void assign(QStringList entries) override;
     int count() const override { return alive_; }
     void clear() { assign({}); }
+    // Selects an entry (found as replace finds it), in the view too at the next commit.
+    bool select(const QString& entry);
     // Moves an entry (found as replace finds it) to its sorted place.
     bool resort(const QString& entry) override;
     // In one look-up: every form of the entry is in the same place of the index.
@@ -78,6 +80,7 @@ private:
         bool changed = false; // its text changed since the view was told
         bool selected = false;
         bool deselect = false;    // to be deselected in the view
+        bool reselect = false;    // to be selected in the view
         Entry* movedTo = nullptr; // the entry that took its place elsewhere in the list
     };
 

@@ -31,7 +31,9 @@ QString TGamePresence::iwadFolder() const
 void TGamePresence::refresh()
 {
     const QString folder = iwadFolder();
-    const std::vector<std::string_view> iwads(IWADFiles.begin(), IWADFiles.end());
+    std::vector<std::string_view> iwads;
+    for (const TGame& game : Games)
+        iwads.push_back(game.IWAD);
     const std::vector<bool> present = IwadsPresent(ToBytes(folder), iwads, files_);
     for (std::size_t i = 0; i < view_.marks.size() && i < iwads.size(); ++i) {
         QLabel* mark = view_.marks[i];
@@ -50,4 +52,5 @@ void TGamePresence::refresh()
         palette.setColor(QPalette::WindowText, QColor(0, 128, 0));
         mark->setPalette(palette);
     }
+    emit presentGames(present);
 }

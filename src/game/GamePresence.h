@@ -31,6 +31,10 @@ public:
     QString iwadFolder() const;
     void refresh();
 
+signals:
+    // After each look: which games of the table have their IWAD there, in its order.
+    void presentGames(const std::vector<bool>& present);
+
 private:
     GamePresenceView view_;
     TLobbySession& session_;

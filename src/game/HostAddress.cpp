@@ -135,6 +135,12 @@ AddressKind ClassifyAddress(const std::string& host)
     return AddressKind::Outside;
 }
 
+bool IsPlayerOutside(const std::string& playerHost, const std::string& ownHost)
+{
+    return playerHost.empty() ||
+           (ClassifyAddress(playerHost) == AddressKind::Outside && !SameText(playerHost, ownHost));
+}
+
 AddressAdvice ChooseGameAddress(const std::string& ownHost, const std::vector<std::string>& playerHosts,
                                 const std::string& routerAddress,
                                 const std::vector<std::string>& lanAddresses)
@@ -148,9 +154,8 @@ AddressAdvice ChooseGameAddress(const std::string& ownHost, const std::vector<st
         }
     // Players whom the server sees at our own address share our network (behind the same router).
     const bool someoneOutside =
-        std::any_of(playerHosts.begin(), playerHosts.end(), [&](const std::string& p) {
-            return ClassifyAddress(p) == AddressKind::Outside && !SameText(p, ownHost);
-        });
+        std::any_of(playerHosts.begin(), playerHosts.end(),
+                    [&](const std::string& p) { return IsPlayerOutside(p, ownHost); });
     const bool lanGame = !playerHosts.empty() && !someoneOutside;
 
     // Everyone is on this computer or its network: the local address reaches them, the router's may not.

@@ -33,6 +33,10 @@ enum class AddressKind {
 
 AddressKind ClassifyAddress(const std::string& host);
 
+// Whether a player the chat server sees at `playerHost` is outside our network: at an outside address
+// other than ours (one behind our own router shows our address). An unknown host (empty) may be.
+bool IsPlayerOutside(const std::string& playerHost, const std::string& ownHost);
+
 struct AddressAdvice {
     std::optional<std::string> address; // what goes into the address field; nothing: leave it
     std::string note;                   // a line for the chat, or empty

@@ -23,10 +23,21 @@ void AppendLimit(ArgumentList& to, const char* option, const std::string& text)
 
 std::string IwadPath(const TprogConfig& config, std::int32_t game)
 {
-    const auto iwad = game >= 0 && game < static_cast<std::int32_t>(IWADFiles.size())
-                          ? std::string(IWADFiles[static_cast<std::size_t>(game)])
-                          : std::string();
-    return JoinPath(config.IWADPath, iwad);
+    const TGame* g = GameAt(game);
+    return JoinPath(config.IWADPath, g != nullptr ? std::string(g->IWAD) : std::string());
+}
+
+// In a game of episodes both words always go: the game reads "01" as episode 0, which it starts as
+// episode 4, and takes the option after a lone episode for its map.
+void AppendWarp(ArgumentList& to, std::int32_t game, const std::string& text)
+{
+    const TGame* g = GameAt(game);
+    const auto map = g != nullptr && IsLimitSet(text) ? MapOf(*g, text) : std::nullopt;
+    if (map && HasEpisodes(*g)) {
+        Append(to, {"-warp", std::to_string((*map)[0]), std::to_string((*map)[1])});
+        return;
+    }
+    AppendLimit(to, "-warp", text);
 }
 
 } // namespace
@@ -59,7 +70,7 @@ ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, 
         Append(args, tab.pwads);
     }
     // The limit fields are pieces of a command line: "1 5" is episode 1, map 5.
-    AppendLimit(args, "-warp", tab.mapName);
+    AppendWarp(args, tab.game, tab.mapName);
     AppendLimit(args, "-fraglimit", tab.fragLimit);
     AppendLimit(args, "-timer", tab.timeLimit);
     if (tab.gameType == kDeathmatch) args.push_back("-deathmatch");

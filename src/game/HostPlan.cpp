@@ -26,11 +26,11 @@ std::string Format(const char* pattern, const std::string& value)
     return text;
 }
 
-std::string Format(const char* pattern, const std::string& a, const std::string& b)
+std::string Format(const char* pattern, const std::string& a, const std::string& b, const std::string& c = {})
 {
-    const int n = std::snprintf(nullptr, 0, pattern, a.c_str(), b.c_str());
+    const int n = std::snprintf(nullptr, 0, pattern, a.c_str(), b.c_str(), c.c_str());
     std::string text(static_cast<std::size_t>(n), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, a.c_str(), b.c_str());
+    std::snprintf(text.data(), text.size() + 1, pattern, a.c_str(), b.c_str(), c.c_str());
     return text;
 }
 
@@ -44,14 +44,6 @@ bool IsNumberIn(const std::string& text, long low, long high)
         value = value * 10 + (c - '0');
     }
     return value >= low && value <= high;
-}
-
-// The game's name as the Game group shows it, for messages.
-std::string GameName(std::int32_t game)
-{
-    constexpr const char* kNames[] = {"Ultimate DooM", "DooM II", "Final DooM: Plutonia", "Final DooM: TNT",
-                                      "FreeDoom"};
-    return game >= 0 && game < static_cast<std::int32_t>(std::size(kNames)) ? kNames[game] : "the game";
 }
 
 std::string TooLong(std::size_t fit, std::size_t total)
@@ -112,20 +104,13 @@ bool IsExistingFile(const std::string& path)
 
 std::optional<std::string> CheckLimits(const HostTabValues& tab)
 {
-    if (IsLimitSet(tab.mapName)) {
-        const ArgumentList words = SplitBlanks(tab.mapName);
-        const bool fine =
-            IsEpisodeGame(tab.game)
-                // "1 5", or a lone "1" (the game then starts in the first map of the first episode)
-                ? (words.size() == 2 && words[0].size() == 1 && IsNumberIn(words[0], 1, 4) &&
-                   words[1].size() == 1 && IsNumberIn(words[1], 1, 9)) ||
-                      (words.size() == 1 && IsNumberIn(words[0], 1, 1))
-                : words.size() == 1 && IsNumberIn(words[0], 1, 32);
-        // A field of blanks only is no map.
-        if (!fine && !words.empty())
-            return Format(IsEpisodeGame(tab.game) ? kRefuseMapDoom1 : kRefuseMapDoom2, tab.mapName,
-                          GameName(tab.game));
-    }
+    const TGame* game = GameAt(tab.game);
+    // A field of blanks only is no map.
+    if (game != nullptr && IsLimitSet(tab.mapName) && !SplitBlanks(tab.mapName).empty() &&
+        !MapOf(*game, tab.mapName))
+        return HasEpisodes(*game) ? Format(kRefuseMapDoom1, tab.mapName, std::string(game->Name),
+                                           std::to_string(EpisodeCount(*game)))
+                                  : Format(kRefuseMapDoom2, tab.mapName, std::string(game->Name));
     if (IsLimitSet(tab.fragLimit)) {
         const ArgumentList words = SplitBlanks(tab.fragLimit);
         if (!words.empty() && !(words.size() == 1 && IsNumberIn(words[0], 0, 0)))

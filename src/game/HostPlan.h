@@ -31,8 +31,9 @@ inline constexpr const char* kRefuseTimeLimit =
 // %s: the field's text, %s: the game
 inline constexpr const char* kRefuseMapDoom2 =
     "Map # \"%s\" is not a map of %s: give a number from 1 to 32, as in 07 (0 for none), cannot continue.";
+// %s: the field's text, %s: the game, %s: its number of episodes
 inline constexpr const char* kRefuseMapDoom1 =
-    "Map # \"%s\" is not a map of %s: give the episode (1 to 4) and the map (1 to 9) as two numbers, "
+    "Map # \"%s\" is not a map of %s: give the episode (1 to %s) and the map (1 to 9) as two numbers, "
     "as in \"1 5\" (0 for none), cannot continue.";
 // %s: the file
 inline constexpr const char* kRefuseUnreadable = "File: %s cannot be read, cannot continue.";
@@ -79,18 +80,12 @@ struct HostPlan {
     GameCommand game;
 };
 
-// The game's IWAD plays in Ultimate Doom's way: episodes and maps.
-inline bool IsEpisodeGame(std::int32_t game)
-{
-    return game == 0;
-}
-
 HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context);
 
 // The Map #, Frag Limit and Time Limit fields as the real game takes them for the chosen game (an
-// index of IWADFiles): a refusal, or nothing when they are fine. Chocolate Doom warps with one number
-// in Doom II and its kin and with episode and map in Ultimate Doom, where it reads one character of
-// each word; it has no frag limit, and keeps "-timer" in Deathmatch only.
+// index of Games): a refusal, or nothing when they are fine. Chocolate Doom warps with one number in
+// Doom II and its kin and with episode and map in the games of Doom's own mode (MapOf); it has no frag
+// limit, and keeps "-timer" in Deathmatch only.
 std::optional<std::string> CheckLimits(const HostTabValues& tab);
 
 // The length of the NOTICE line as the server relays it to `player`: ":" prefix " NOTICE " player

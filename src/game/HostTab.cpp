@@ -24,6 +24,7 @@
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -124,7 +125,34 @@ THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, D
 {
     LocalAddresses = InterfaceAddresses;
     answerTimer_.setSingleShot(true);
+    showGames();
+    mapHint_ = view_.edtMapName->toolTip();
+    view_.edtFragLimit->setEnabled(false);
+    view_.edtFragLimit->setToolTip(QString::fromUtf8(kNoFragLimit));
     bind();
+    checkLimitFields();
+}
+
+// The Game list offers the table's games, each item saying how its maps are numbered.
+void THostTab::showGames()
+{
+    for (std::size_t i = 0; i < Games.size(); ++i) {
+        QAbstractButton* item = view_.grpGameGroup->button(static_cast<int>(i));
+        if (item == nullptr) continue;
+        const TGame& game = Games[i];
+        item->setText(FromBytes(std::string(game.Title)));
+        const QString file = FromBytes(std::string(game.IWAD));
+        item->setToolTip(
+            HasEpisodes(game)
+                ? QStringLiteral("%1: Map # is the episode (1 to %2) and the map (1 to %3), as in "
+                                 "\"1 5\"")
+                      .arg(file)
+                      .arg(EpisodeCount(game))
+                      .arg(kMapsPerEpisode)
+                : QStringLiteral("%1: Map # is a number from 1 to %2, as in 07")
+                      .arg(file)
+                      .arg(kCommercialMaps));
+    }
 }
 
 void THostTab::bind()
@@ -140,6 +168,12 @@ void THostTab::bind()
     g.on(view_.btnSaveConfig, &QPushButton::clicked, this, &THostTab::btnSaveConfigClick);
     g.on(view_.btnLoadConfig, &QPushButton::clicked, this, &THostTab::btnLoadConfigClick);
     g.on(view_.btnConfigBrowse, &QPushButton::clicked, this, &THostTab::btnConfigBrowseClick);
+    g.on(view_.grpGameGroup, &QButtonGroup::idClicked, this, [this] { gameChosen_ = true; });
+    // A limit is checked as it is typed, and again when the game or its type changes what it means.
+    for (QLineEdit* field : {view_.edtMapName, view_.edtTimeLimit})
+        g.on(field, &QLineEdit::textChanged, this, &THostTab::checkLimitFields);
+    for (QButtonGroup* group : {view_.grpGameGroup, view_.grpGameTypeGroup})
+        g.on(group, &QButtonGroup::idToggled, this, &THostTab::checkLimitFields);
     g.on(view_.pcMain, &QTabWidget::currentChanged, this, [this] {
         if (view_.pcMain->currentWidget() == view_.tabStart) tabStartShow();
     });
@@ -235,8 +269,20 @@ HostTabValues THostTab::hostTabFromControls() const
     return v;
 }
 
+void THostTab::gamesPresent(const std::vector<bool>& present)
+{
+    // Ultimate Doom first in the list is no reason to offer it where only Freedoom is installed: Start
+    // would only say the IWAD is missing.
+    if (gameChosen_) return;
+    const int current = ItemIndex(*view_.grpGameGroup);
+    if (current >= 0 && std::size_t(current) < present.size() && present[std::size_t(current)]) return;
+    const auto first = std::find(present.begin(), present.end(), true);
+    if (first != present.end()) SetItemIndex(*view_.grpGameGroup, int(first - present.begin()));
+}
+
 void THostTab::applyHostTab(const HostTabValues& v)
 {
+    gameChosen_ = true;
     SetAddressText(*view_.edtIPAddr, FromBytes(v.ipAddr));
     view_.edtPortNum->setText(FromBytes(v.portNum));
     view_.edtMapName->setText(FromBytes(v.mapName));
@@ -258,10 +304,47 @@ void THostTab::applyHostTab(const HostTabValues& v)
         view_.lstPWADs->addItem(FromBytes(entry));
 }
 
+namespace {
+
+// A field marked while what it holds is no value the game takes; its hint then says why.
+void MarkField(QLineEdit& field, const std::optional<std::string>& problem, const QString& hint)
+{
+    QPalette palette;
+    if (problem) palette.setColor(QPalette::Base, QColor(255, 210, 210));
+    field.setPalette(palette);
+    const QString why = problem ? FromBytes(*problem) : hint;
+    field.setToolTip(why);
+    field.setAccessibleDescription(problem ? why : QString());
+}
+
+} // namespace
+
+void THostTab::checkLimitFields()
+{
+    const HostTabValues now = hostTabFromControls();
+    HostTabValues map;
+    map.game = now.game;
+    map.mapName = now.mapName;
+    MarkField(*view_.edtMapName, CheckLimits(map), mapHint_);
+
+    // Chocolate Doom keeps a time limit in a Deathmatch game alone.
+    const bool deathmatch = now.gameType == kDeathmatch;
+    view_.edtTimeLimit->setEnabled(deathmatch);
+    HostTabValues time;
+    time.gameType = kDeathmatch;
+    time.mapName = "0";
+    time.timeLimit = now.timeLimit;
+    MarkField(*view_.edtTimeLimit, deathmatch ? CheckLimits(time) : std::nullopt,
+              QString::fromUtf8(deathmatch ? kTimeLimitHint : kTimeLimitDeathmatchOnly));
+}
+
 HostSetup THostTab::hostSetupFromControls() const
 {
     HostSetup setup;
     setup.tab = hostTabFromControls();
+    // A field the game cannot use is off, and so is its value.
+    if (!view_.edtFragLimit->isEnabled()) setup.tab.fragLimit = "0";
+    if (!view_.edtTimeLimit->isEnabled()) setup.tab.timeLimit = "0";
     const TSettings& settings = session_.settings();
     setup.recordDemo = settings.HostDemo.Record;
     setup.demoFileName = DemoFilePath(settings.HostDemo.FileName,
@@ -302,7 +385,7 @@ void THostTab::btnStartClick()
                               << FromBytes(plan.game.workingDirectory);
     for (const auto& notice : plan.notices)
         session_.irc().Notice(notice.to, notice.text);
-    if (!plan.notices.empty()) awaitAnswers(setup.selectedClients);
+    if (!plan.notices.empty()) awaitAnswers(setup.selectedClients, !setup.tab.dedicated);
     // A game that cannot start at all is not reported; one that stops at once is, by the launcher.
     if (!DebugMode) {
         GameLaunch launch = ToGameLaunch(plan.game);
@@ -314,7 +397,7 @@ void THostTab::btnStartClick()
         // Players outside can reach the server only through a forwarded port; asked off the window's
         // thread, so Start does not wait for the router.
         const bool multiplayer = !plan.notices.empty();
-        if (multiplayer && mappingWanted()) portMapper_->map();
+        if (multiplayer && mappingWanted() && someoneMayBeOutside(setup.selectedClients)) portMapper_->map();
         // Set first: a launcher may report the end before start() returns.
         gameRunning_ = true;
         if (!launcher_.start(launch) && gameNumber_ == number) hostedGameEnded();
@@ -322,11 +405,24 @@ void THostTab::btnStartClick()
     resetHostDemoOptions();
 }
 
-void THostTab::awaitAnswers(const std::vector<std::string>& players)
+// Players all on this computer or its network reach the game without the router: asking it would only
+// end in advice to forward the port by hand, which nobody needs.
+bool THostTab::someoneMayBeOutside(const std::vector<std::string>& players) const
+{
+    const std::string ownUserHost = roster_.ownUserHost();
+    const auto at = ownUserHost.rfind('@');
+    const std::string ownHost = at == std::string::npos ? std::string() : ownUserHost.substr(at + 1);
+    return std::any_of(players.begin(), players.end(),
+                       [&](const std::string& p) { return IsPlayerOutside(roster_.hostOf(p), ownHost); });
+}
+
+void THostTab::awaitAnswers(const std::vector<std::string>& players, bool gameWindow)
 {
     // A new game's invitations replace what was awaited for the last one: late answers to that are
     // no longer of interest.
     awaiting_.clear();
+    answers_ = {};
+    answers_.gameWindow = gameWindow;
     for (const auto& p : players)
         awaiting_[NickKey(p)] = p;
     answerTimer_.start(answerTimeoutMs);
@@ -371,6 +467,23 @@ void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::strin
     awaiting_.erase(it);
     if (awaiting_.empty()) answerTimer_.stop();
     roster_.AddDisplayLine(AnswerLine(PeerText(NickName), answer));
+    ++(answer.Kind == TGameAnswerKind::Joined ? answers_.joined : answers_.notComing);
+    if (awaiting_.empty()) tellWhoIsComing();
+}
+
+// The game starts by itself once everybody invited is in; with one who is not coming, it would wait in
+// its window for ever without a word.
+void THostTab::tellWhoIsComing()
+{
+    if (answers_.notComing == 0 || !answers_.gameWindow || !gameRunning_) return;
+    roster_.AddDisplayLine(
+        answers_.joined == 0
+            ? QStringLiteral(
+                  "*** Nobody invited is coming to the game: Esc in the game's window ends it, Space "
+                  "starts it with those present.")
+            : QStringLiteral(
+                  "*** Not everybody invited is coming, so the game will not start by itself: Space "
+                  "in the game's window starts it with those present, Esc ends it."));
 }
 
 void THostTab::resetHostDemoOptions()
@@ -439,8 +552,9 @@ void THostTab::btnGetIPClick()
     // The selected players too (a server answers up to five names): where the server sees them tells
     // whether they are on our network or outside it.
     // The router's outside address, when it has one for us, is the address to give; asking for it
-    // maps the port a little ahead of the game.
-    if (mappingWanted()) {
+    // maps the port a little ahead of the game. Players all on our network need neither.
+    const std::vector<std::string> players = roster_.selectedClients();
+    if (mappingWanted() && (players.empty() || someoneMayBeOutside(players))) {
         const PortMapper::State state = portMapper_->state();
         if (state == PortMapper::State::Idle) portMapper_->map();
         // Once mapped, the reply below finds the address known already.
@@ -450,7 +564,7 @@ void THostTab::btnGetIPClick()
     if (userhost_.waiting(now)) return;
     std::string line = "USERHOST " + session_.irc().IrcOptions.MyNick;
     int more = 0;
-    for (const auto& p : roster_.selectedClients()) {
+    for (const auto& p : players) {
         if (more++ == 4) break;
         if (IsReplyTarget(p)) line += " " + p;
     }

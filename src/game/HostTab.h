@@ -66,6 +66,13 @@ struct HostView {
     QPushButton* btnStart;
 };
 
+inline constexpr const char* kNoFragLimit = "Chocolate Doom has no frag limit: a Deathmatch game ends with "
+                                            "its Time Limit, or when the players leave.";
+inline constexpr const char* kTimeLimitHint = "Minutes a Deathmatch game lasts; 0 for none.";
+inline constexpr const char* kTimeLimitDeathmatchOnly =
+    "Chocolate Doom keeps a time limit in Deathmatch games only: choose Deathmatch under Game Type to set "
+    "one.";
+
 class THostTab : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +93,9 @@ public:
     void btnConfigBrowseClick();
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
     void sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick);
+    // Which games have their IWAD in the IWAD folder (the Game list's order). Until the user picks a
+    // game or loads a set-up, the Game list shows one that is there.
+    void gamesPresent(const std::vector<bool>& present);
 
     // This computer's addresses on its networks, for a game on the local network; tests set their own.
     std::function<std::vector<std::string>()> LocalAddresses;
@@ -100,11 +110,16 @@ public:
 
 private:
     void bind();
+    void showGames();
+    void checkLimitFields();
     HostTabValues hostTabFromControls() const;
     void applyHostTab(const HostTabValues& values);
     HostSetup hostSetupFromControls() const;
     void resetHostDemoOptions();
-    void awaitAnswers(const std::vector<std::string>& players);
+    // gameWindow: the host plays in a window of the game's own (not a dedicated server).
+    void awaitAnswers(const std::vector<std::string>& players, bool gameWindow);
+    void tellWhoIsComing();
+    bool someoneMayBeOutside(const std::vector<std::string>& players) const;
     bool mappingWanted() const;
     void portMapped(const PortMapInfo& info);
     void portNotMapped(const PortMapProblem& problem);
@@ -128,7 +143,14 @@ private:
     QString lastAdvice_; // the router advice told last, and when
     VortexClock::time_point lastAdviceAt_{};
     bool gameRunning_ = false;
-    unsigned gameNumber_ = 0;                     // counts started games; a finish of an older one is stale
+    bool gameChosen_ = false; // the user picked the game, or loaded a set-up
+    QString mapHint_;         // the Map # field's own hint, shown while what it holds is fine
+    unsigned gameNumber_ = 0; // counts started games; a finish of an older one is stale
     std::map<std::string, std::string> awaiting_; // invited players without an answer: key -> as sent
+    struct Answers {
+        int joined = 0;
+        int notComing = 0;
+        bool gameWindow = false;
+    } answers_; // of the last game's invitations
     QTimer answerTimer_;
 };

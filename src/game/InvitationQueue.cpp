@@ -35,8 +35,9 @@ InvitationQueue::Outcome InvitationQueue::offer(const std::string& sender, std::
     state.last = now;
     if (state.holdUntil > now) return Outcome::DroppedOnHold;
 
-    state.recent.push_back(now);
-    while (!state.recent.empty() && state.recent.front() + kBurstWindow <= now)
+    const unsigned long long number = ++arrivals_;
+    state.recent.push_back({now, number});
+    while (!state.recent.empty() && state.recent.front().at + kBurstWindow <= now)
         state.recent.pop_front();
     const auto sameSender = [&key](const Invitation& i) { return NickKey(i.sender) == key; };
     if (state.recent.size() > static_cast<std::size_t>(kBurst)) {
@@ -49,11 +50,19 @@ InvitationQueue::Outcome InvitationQueue::offer(const std::string& sender, std::
     if (auto it = std::find_if(waiting_.begin(), waiting_.end(), sameSender); it != waiting_.end()) {
         it->sender = sender;
         it->content = std::move(content);
+        it->arrival = number;
         return Outcome::Replaced;
     }
     if (waiting_.size() >= kCapacity) return Outcome::DroppedFull;
-    waiting_.push_back({sender, std::move(content)});
+    waiting_.push_back({sender, std::move(content), number});
     return Outcome::Queued;
+}
+
+void InvitationQueue::answered(const Invitation& invitation)
+{
+    const auto it = senders_.find(NickKey(invitation.sender));
+    if (it == senders_.end()) return;
+    std::erase_if(it->second.recent, [&](const Arrival& a) { return a.number == invitation.arrival; });
 }
 
 std::optional<InvitationQueue::Invitation> InvitationQueue::take()

@@ -1,8 +1,9 @@
 #pragma once
 // Invitations that arrive while one is being asked wait here: a few entries, each sender's newest in
 // place of their older one. A sender who invites faster than anyone could answer is put on hold for
-// a while. Any user can send invitations, so everything here stays bounded whatever arrives. Pure:
-// the caller passes the time.
+// a while: what counts is their invitations not answered yet (open, waiting, or replaced by a newer
+// one), so a host who invites again after each answer is never held. Any user can send invitations, so
+// everything here stays bounded whatever arrives. Pure: the caller passes the time.
 
 #include <chrono>
 #include <cstddef>
@@ -18,6 +19,7 @@ public:
     struct Invitation {
         std::string sender;
         std::string content;
+        unsigned long long arrival = 0; // its number among all offered, for answered()
     };
 
     enum class Outcome {
@@ -38,14 +40,20 @@ public:
 
     Outcome offer(const std::string& sender, std::string content, Clock::time_point now);
     std::optional<Invitation> take();
+    // The user answered this one (taken before): it no longer counts against its sender.
+    void answered(const Invitation& invitation);
 
     bool empty() const { return waiting_.empty(); }
     std::size_t size() const { return waiting_.size(); }
     std::size_t rememberedSenders() const { return senders_.size(); }
 
 private:
+    struct Arrival {
+        Clock::time_point at;
+        unsigned long long number;
+    };
     struct SenderState {
-        std::deque<Clock::time_point> recent; // arrivals within the burst window, at most kBurst + 1
+        std::deque<Arrival> recent; // unanswered arrivals within the burst window, at most kBurst + 1
         Clock::time_point last{};
         Clock::time_point holdUntil{};
     };
@@ -53,6 +61,7 @@ private:
     void forget(Clock::time_point now);
 
     std::deque<Invitation> waiting_;
+    unsigned long long arrivals_ = 0;
     std::map<std::string, SenderState> senders_; // by nickname in lower case
 };
 

@@ -90,10 +90,16 @@ bool Contains(const std::vector<std::string>& words, const std::string& word)
 }
 
 // A map is one number (MAP01) or two (episode and mission); anything else is left to the game's
-// default rather than put on the command line.
-std::vector<std::string> WarpArguments(const std::string& warp)
+// default rather than put on the command line. For a game we know, as its host's own line has it.
+std::vector<std::string> WarpArguments(const std::string& warp, const std::string& iwad)
 {
     if (warp.empty() || warp == "0") return {};
+    if (const TGame* game = GameOfIwad(iwad)) {
+        const auto map = MapOf(*game, warp);
+        if (!map) return {};
+        if (HasEpisodes(*game)) return {std::to_string((*map)[0]), std::to_string((*map)[1])};
+        return Words(warp);
+    }
     std::vector<std::string> words = Words(warp);
     if (words.empty() || words.size() > 2) return {};
     for (const auto& w : words) {
@@ -110,6 +116,14 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     std::string out(static_cast<std::size_t>(size), '\0');
     std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str(), c.c_str());
     return out;
+}
+
+// A checksum refusal: its first line as every copy of the program shows it, then where the local file
+// is and what the player can do about it.
+std::string ChecksumRefusal(const std::string& firstLine, const std::string& localPath,
+                            const std::string& advice)
+{
+    return firstLine + "\r\rYour file: " + localPath + "\r" + advice;
 }
 
 std::string CannotPlayWithout(const std::string& name)
@@ -241,9 +255,13 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         }
         if (local != pwad.Checksum)
             return JoinRefusal{
-                Format("PWAD File: %s checksum: %s - does NOT match host PWAD File checksum of %s, "
-                       "cannot continue.",
-                       pwad.FileName, local, pwad.Checksum),
+                ChecksumRefusal(Format("PWAD File: %s checksum: %s - does NOT match host PWAD File checksum "
+                                       "of %s, cannot continue.",
+                                       pwad.FileName, local, pwad.Checksum),
+                                found,
+                                "Ask the host for their copy of " + pwad.FileName +
+                                    ", or move yours out of the PWAD directories and fetch the archive's "
+                                    "with GetWAD > Download WAD."),
                 TGameAnswerKind::Checksum, pwad.FileName};
         pwadPaths.push_back(found);
     }
@@ -256,9 +274,13 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
     }
     if (iwadSum != request.IWADChecksum)
         return JoinRefusal{
-            Format("IWAD file: %s checksum: %s - does NOT match host IWAD file checksum of %s, "
-                   "cannot continue.",
-                   request.IWAD, iwadSum, request.IWADChecksum),
+            ChecksumRefusal(Format("IWAD file: %s checksum: %s - does NOT match host IWAD file checksum of "
+                                   "%s, cannot continue.",
+                                   request.IWAD, iwadSum, request.IWADChecksum),
+                            iwadPath,
+                            "Your " + request.IWAD +
+                                " is another release than the host's: ask the host which one they have; "
+                                "both need the same."),
             TGameAnswerKind::Checksum, request.IWAD};
 
     const std::string exePath = JoinPath(setup.Config.ChocDoomPath, setup.Config.ChocDoomExe);
@@ -269,10 +291,15 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         return JoinRefusal{CannotRead(exePath)};
     }
     if (exeSum != request.ExeChecksum)
-        return JoinRefusal{Format("Chocolate-Doom exe: checksum: %s - does NOT match host Chocolate-Doom exe "
-                                  "checksum of %s, cannot continue.",
-                                  exeSum, request.ExeChecksum),
-                           TGameAnswerKind::Checksum, setup.Config.ChocDoomExe};
+        return JoinRefusal{
+            ChecksumRefusal(
+                Format("Chocolate-Doom exe: checksum: %s - does NOT match host Chocolate-Doom exe "
+                       "checksum of %s, cannot continue.",
+                       exeSum, request.ExeChecksum),
+                exePath,
+                "Your Chocolate Doom is another version or build than the host's: ask the host "
+                "which one they run; both need the same."),
+            TGameAnswerKind::Checksum, setup.Config.ChocDoomExe};
 
     ArgumentList args{"-connect", request.HostAddr, "-iwad", iwadPath};
     if (!pwadPaths.empty()) {
@@ -286,7 +313,7 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
             args.push_back("-skill");
             args.push_back(std::to_string(request.Skill));
         }
-        const std::vector<std::string> warp = WarpArguments(request.Warp);
+        const std::vector<std::string> warp = WarpArguments(request.Warp, request.IWAD);
         if (!warp.empty()) {
             args.push_back("-warp");
             args.insert(args.end(), warp.begin(), warp.end());

@@ -2,11 +2,13 @@
 
 #include "game/GameLaunch.h"
 #include "game/GameLog.h"
+#include "game/HostPlan.h"
 #include "game/JoinDecision.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
 #include "game/ReplyTarget.h"
 #include "getwad/GetWadBinding.h"
+#include "lobby/Games.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -59,7 +61,7 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& r
     THandlerGuard& g = session_.guard();
     g.on(&session_, &TLobbySession::MessageNotice, this, &TJoinHandler::sckIRCMessageNotice);
     g.on(view_.Lookup1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
-    g.on(view_.LookupPlayer1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
+    g.on(view_.LookupPlayer1, &QAction::triggered, this, &TJoinHandler::LookupPlayer1Click);
 }
 
 void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)
@@ -124,15 +126,56 @@ void TJoinHandler::askNextInvitation()
         next = queue_.take();
     if (!next) return;
     asking_ = true;
-    const AtExit done{[this] {
+    const AtExit done{[this, &next] {
         asking_ = false;
+        queue_.answered(*next);
         scheduleNextInvitation();
     }};
     JoinGame(next->sender, next->content);
 }
 
-void TJoinHandler::answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file)
+namespace {
+
+// What was answered, in the chat as well: the boxes are gone once answered, and the user may want to
+// know later who asked for which game.
+QString InvitationRecord(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                         const std::string& file)
 {
+    const TGame* game = GameOfIwad(request.IWAD);
+    QString what = game != nullptr ? FromBytes(std::string(game->Name)) : PeerText(request.IWAD);
+    if (!request.GameType.empty()) what += QStringLiteral(", ") + PeerText(request.GameType);
+    const QString f = PeerText(file);
+    QString answer;
+    switch (kind) {
+    case TGameAnswerKind::Joined:
+        answer = QStringLiteral("you accepted, and the game starts");
+        break;
+    case TGameAnswerKind::Declined:
+        answer = QStringLiteral("you declined");
+        break;
+    case TGameAnswerKind::Missing:
+        answer = QStringLiteral("you could not join: %1 is missing").arg(f);
+        break;
+    case TGameAnswerKind::Checksum:
+        answer = QStringLiteral("you could not join: your %1 differs from the host's").arg(f);
+        break;
+    case TGameAnswerKind::FetchFailed:
+        answer = QStringLiteral("you could not join: %1 could not be downloaded").arg(f);
+        break;
+    case TGameAnswerKind::Refused:
+    case TGameAnswerKind::Unknown:
+        answer = QStringLiteral("you could not join");
+        break;
+    }
+    return QStringLiteral("*** Game invite from %1 (%2): %3.").arg(PeerText(host), what, answer);
+}
+
+} // namespace
+
+void TJoinHandler::answerHost(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                              const std::string& file)
+{
+    roster_.AddDisplayLine(InvitationRecord(host, request, kind, file));
     if (!IsReplyTarget(host) || !session_.irc().IsConnected()) return;
     qCDebug(lcGame).noquote() << "answering" << PeerText(host)
                               << PeerText(EncodeGameAnswer(TGameAnswer{kind, file}));
@@ -150,7 +193,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
                               << PeerText(request.HostAddr) << PeerText(request.HostPort);
     if (!dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
                            Dialogs::Icon::Information)) {
-        answerHost(NickName, TGameAnswerKind::Declined);
+        answerHost(NickName, request, TGameAnswerKind::Declined);
         return;
     }
 
@@ -170,21 +213,21 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
         const JoinDecision decision = DecideJoin(request, setup, fetched);
         if (const auto* refusal = std::get_if<JoinRefusal>(&decision)) {
             qCDebug(lcGame).noquote() << "not joining:" << PeerText(refusal->text);
-            answerHost(NickName, refusal->kind, refusal->file);
+            answerHost(NickName, request, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
             return;
         }
         if (const auto* missing = std::get_if<JoinAskGetWad>(&decision)) {
             const QString question = QStringLiteral("You do not have ") + VisibleText(missing->fileName) +
                                      QStringLiteral(", Would you like GETWAD to search for it?");
-            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Error)) {
-                answerHost(NickName, TGameAnswerKind::Missing, missing->fileName);
+            if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Question)) {
+                answerHost(NickName, request, TGameAnswerKind::Missing, missing->fileName);
                 return;
             }
             const int saved = getWad_.fetch(view_.window, missing->fileName, missing->directory,
                                             session_.getWadSettingsFile(), std::string(GetWADSection));
             if (saved == 0) {
-                answerHost(NickName, TGameAnswerKind::FetchFailed, missing->fileName);
+                answerHost(NickName, request, TGameAnswerKind::FetchFailed, missing->fileName);
                 return;
             }
             fetched.insert(missing->index);
@@ -199,7 +242,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             dialogs_.message(view_.window, FromBytes(CommandLineText(command.arguments)));
         else
             launcher_.start(ToGameLaunch(command));
-        answerHost(NickName, TGameAnswerKind::Joined);
+        answerHost(NickName, request, TGameAnswerKind::Joined);
         // The next game must not overwrite this one's demo.
         session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
         return;
@@ -226,8 +269,24 @@ void TJoinHandler::ShowPlayerInfo(const std::string& NickName, const std::string
 
 void TJoinHandler::Lookup1Click()
 {
-    const std::string nick = roster_.currentClient();
-    if (nick.empty() || !session_.irc().IsConnected()) return;
+    lookUp(roster_.pickedNick());
+}
+
+void TJoinHandler::LookupPlayer1Click()
+{
+    lookUp(roster_.currentClient());
+}
+
+void TJoinHandler::lookUp(const std::string& nick)
+{
+    if (!session_.irc().IsConnected()) {
+        dialogs_.error(view_.window, QString::fromUtf8(kRefuseNotConnected));
+        return;
+    }
+    if (nick.empty()) {
+        dialogs_.message(view_.window, QString::fromUtf8(kLookupWhom));
+        return;
+    }
     // The other side answers one asker once per half minute: asking again within it would only queue
     // a line that holds back the chat.
     const auto now = Now();

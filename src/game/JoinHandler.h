@@ -26,6 +26,7 @@ class QAction;
 class QWidget;
 class TLobbySession;
 class TfrmPlayerLookup;
+struct TGameInfo;
 enum class TGameAnswerKind;
 
 // The controls the join handler works with, by their names on the form; what it reads of the
@@ -36,6 +37,10 @@ struct JoinView {
     QAction* LookupPlayer1; // the client list's popup
 };
 
+inline constexpr const char* kLookupWhom =
+    "Select the player to look up first: a nickname in the list at the right of the Chat tab, or in its "
+    "Players list.";
+
 class TJoinHandler : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +48,10 @@ public:
                  GameLauncher& launcher, GetWadBinding& getWad, QObject* parent = nullptr);
 
     void sckIRCMessageNotice(const std::string& NickName, const std::string& Content);
+    // Player > Lookup: the nickname picked last in either list of the Chat tab; the client list's
+    // popup: its entry under the pointer.
     void Lookup1Click();
+    void LookupPlayer1Click();
     TfrmPlayerLookup* playerDialog() const { return frmPlayerLookup; }
 
     // The invitation alert: flashes the top-level window for msec, sounds the system beep. Tests put
@@ -62,7 +70,10 @@ private:
     void scheduleNextInvitation();
     void askNextInvitation();
     void JoinGame(const std::string& NickName, const std::string& Content);
-    void answerHost(const std::string& host, TGameAnswerKind kind, const std::string& file = {});
+    // Tells the host what was answered, and the chat display too.
+    void answerHost(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
+                    const std::string& file = {});
+    void lookUp(const std::string& nick);
     void AnswerPlayerInfo(const std::string& NickName);
     void ShowPlayerInfo(const std::string& NickName, const std::string& Content);
 

@@ -46,14 +46,25 @@ void TfrmPlayerLookup::ShowProfile()
     }
 }
 
+// Without a program for it the double click would do nothing at all; the field holds the address to
+// copy.
+void TfrmPlayerLookup::openOrSay(const QUrl& url, const QString& program)
+{
+    if (dialogs_.openUrl(url)) return;
+    dialogs_.error(this, QStringLiteral("No %1 could be started for %2; copy the address from its field.")
+                             .arg(program, url.toString()));
+}
+
 void TfrmPlayerLookup::edtEmailAddrDblClick()
 {
-    if (const auto url = MailAddressUrl(ui->edtEmailAddr->text())) dialogs_.openUrl(*url);
+    if (const auto url = MailAddressUrl(ui->edtEmailAddr->text()))
+        openOrSay(*url, QStringLiteral("mail program"));
 }
 
 void TfrmPlayerLookup::edtWebAddrDblClick()
 {
-    if (const auto url = WebAddressUrl(ui->edtWebAddr->text())) dialogs_.openUrl(*url);
+    if (const auto url = WebAddressUrl(ui->edtWebAddr->text()))
+        openOrSay(*url, QStringLiteral("web browser"));
 }
 
 void TfrmPlayerLookup::btnCloseClick()

@@ -4,6 +4,7 @@
 #include "lobby/Globals.h"
 
 #include <QDialog>
+#include <QUrl>
 #include <memory>
 
 class Dialogs;
@@ -31,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openOrSay(const QUrl& url, const QString& program);
     std::unique_ptr<Ui::frmPlayerLookup> ui;
     const TPlayerInfo& lookupInfo_;
     Dialogs& dialogs_;

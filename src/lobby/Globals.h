@@ -2,6 +2,8 @@
 // What the whole program shares: the records, the typed constants and the file checksum that both
 // ends of a game invitation compute. Plain values; text is bytes.
 
+#include "lobby/Games.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -87,13 +89,13 @@ inline constexpr std::string_view TokCmdLine = "-cmdline";
 // one and ignore it when they receive one (it matches none of their start tests).
 inline constexpr std::string_view TokGameAnswer = "krGAck:";
 
-// Indexed by the Game radio group of the Host Game tab. Stored .krc files name a game by its index
-// and invitations by its file name, so entries are only ever appended: an older peer that receives
-// one of the later names simply looks for that file.
-inline constexpr std::array<std::string_view, 8> IWADFiles = {
-    "doom.wad",     "doom2.wad",     "plutonia.wad",  "tnt.wad",
-    "freedoom.wad", "freedoom1.wad", "freedoom2.wad", "freedm.wad",
-};
+// The IWAD file names of the Game list, by its index (the games' own table is Games).
+inline constexpr auto IWADFiles = [] {
+    std::array<std::string_view, Games.size()> files{};
+    for (std::size_t i = 0; i < Games.size(); ++i)
+        files[i] = Games[i].IWAD;
+    return files;
+}();
 
 #ifdef _WIN32
 inline constexpr std::string_view DefaultChocDoomExe = "chocolate-doom.exe";

@@ -27,6 +27,13 @@ QString SettingsFolderFor(const QString& programFolder)
     return folder;
 }
 
+QString UserDataFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!folder.endsWith(QDir::separator()) && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
 bool GameFolderTakesFiles(const QString& folder)
 {
     return !QFileInfo::exists(folder) || CanCreateFileIn(folder);

@@ -17,6 +17,10 @@ bool ProgramFolderTakesSettings(const QString& programFolder);
 // GetWAD library's own file all live there.
 QString SettingsFolderFor(const QString& programFolder);
 
+// The per-user folder for the program's data (on Linux ~/.local/share/Kestrune/), with a separator;
+// not made here.
+QString UserDataFolder();
+
 // False only for an existing folder the game cannot write into (a system folder such as /usr/games);
 // a folder that is not there yet is left to the game to report.
 bool GameFolderTakesFiles(const QString& folder);

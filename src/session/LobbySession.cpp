@@ -8,6 +8,7 @@
 #include "platform/TextBytes.h"
 #include "session/ConnectionWords.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -52,6 +53,20 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
 TLobbySession::~TLobbySession()
 {
     setAccountPassword({});
+}
+
+QString TLobbySession::downloadFolder() const
+{
+    QString folder;
+    if (!folders_.settingsFile.isEmpty())
+        folder = folders_.settings + QStringLiteral("wads/");
+    else if (ProgramFolderTakesSettings(folders_.program))
+        return folders_.program;
+    else
+        folder = (folders_.data.isEmpty() ? UserDataFolder() : folders_.data) + QStringLiteral("wads/");
+    // A folder that is not there has no short form, and would load as no folder at all.
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString TLobbySession::settingsFileName() const

@@ -40,6 +40,8 @@ struct TSessionFolders {
     // A settings file named on the command line; empty: ProgName + ".ini" in the settings folder. Its
     // folder is then the settings folder, so the krc and host_configs folders stay beside it.
     QString settingsFile = {};
+    // The user's folder for the program's data, with its trailing separator; empty: the usual one.
+    QString data = {};
 };
 
 class TLobbySession : public QObject {
@@ -70,6 +72,11 @@ public:
 
     const QString& programFolder() const { return folders_.program; }
     const QString& settingsFolder() const { return folders_.settings; }
+    // Where downloaded WADs go unless the user chose a PWAD folder: beside a settings file named on
+    // the command line, so each set-up keeps its own; a portable copy's own folder; otherwise the
+    // user's data folder (an installed program's folder belongs to the package manager, and the
+    // configuration folder is for settings). With a separator; made when missing.
+    QString downloadFolder() const;
     // The settings file: the settings folder, ProgName and ".ini", or the one named on the command line.
     QString settingsFileName() const;
     // The settings file as the GetWAD library is given it: by its bare name, which the library finds by

@@ -212,6 +212,8 @@ void TSettingsPage::bind()
         session_.changeSettings([&](TSettings& s) { s.IWADPathShown = ToBytes(text); });
     });
     g.on(&session_, &TLobbySession::settingsChanged, this, [this] { fillControls(true); });
+    for (QLineEdit* folder : {view_.edtChocDoomPath, view_.edtChocDoomExe, view_.edtIWADPath})
+        g.on(folder, &QLineEdit::textChanged, this, &TSettingsPage::reportGameFolders);
 }
 
 void TSettingsPage::fillControls(bool atOnceOnly)
@@ -276,9 +278,11 @@ void TSettingsPage::CloseSettingsFile()
 
 void TSettingsPage::LoadProgConfig()
 {
+    // The download folder is made only for a file that names none.
+    const bool pwadsStored = session_.state().SettingsIni->valueExists("Paths", "PWADPath");
     const TSettingsPlaces places{
         .programFolder = ToBytes(session_.programFolder()),
-        .downloadFolder = ToBytes(downloadFolder()),
+        .downloadFolder = pwadsStored ? std::string() : ToBytes(downloadFolder()),
         // A folder that was never stored is what this machine has, never a saved choice replaced.
         .foundGame = [this]() -> const FoundGame& {
             showGameSearch();
@@ -290,13 +294,10 @@ void TSettingsPage::LoadProgConfig()
     session_.state().IgnoreList = TextToList(loaded.ProgConfig.IgnoredUsers, ' ');
 }
 
-// The PWAD folder of a first start: the program folder of a portable copy, as always; an installed
-// program's folder belongs to the package manager (downloads would fail there, or as root land among
-// the system's programs), so it is the user's own settings folder instead.
+// The PWAD folder when none is stored (a stored one is kept as it is).
 QString TSettingsPage::downloadFolder() const
 {
-    return ProgramFolderTakesSettings(session_.programFolder()) ? session_.programFolder()
-                                                                : session_.settingsFolder();
+    return session_.downloadFolder();
 }
 
 const FoundGame& TSettingsPage::foundGame()
@@ -334,6 +335,7 @@ void TSettingsPage::LoadSettingsAtStart()
         view_.lstPWADSearch->addItem(ShortForm(downloadFolder()));
         view_.pcMain->setCurrentWidget(view_.tabConfigure);
         view_.pcConfig->setCurrentIndex(0);
+        followFolders_ = true;
         return;
     }
     OpenSettingsFile();
@@ -346,6 +348,26 @@ void TSettingsPage::LoadSettingsAtStart()
     // What the controls made of the values (a count brought inside the box's range, an index outside
     // the server list) is what applies.
     takeAtOnce();
+    followFolders_ = true;
+}
+
+// What the page said the search found would be stale once the user chooses other folders: it says
+// what is in the folders as they are now.
+void TSettingsPage::reportGameFolders()
+{
+    if (!followFolders_ || view_.lblGameSearch->isHidden()) return;
+    const GameFileView& files = LocalFiles();
+    GameFolders folders;
+    folders.programFolder = ToBytes(view_.edtChocDoomPath->text());
+    folders.programThere =
+        !folders.programFolder.empty() &&
+        files.isProgram(InFolder(folders.programFolder, ToBytes(view_.edtChocDoomExe->text())));
+    folders.iwadFolder = ToBytes(view_.edtIWADPath->text());
+    const std::vector<std::string_view> iwads(IWADFiles.begin(), IWADFiles.end());
+    const std::vector<bool> present = IwadsPresent(folders.iwadFolder, iwads, files);
+    for (std::size_t i = 0; i < iwads.size(); ++i)
+        if (present[i]) folders.iwadsThere.emplace_back(iwads[i]);
+    view_.lblGameSearch->setText(GameFoldersReport(folders, gamePlaces_));
 }
 
 void TSettingsPage::fillServerList()

@@ -136,10 +136,12 @@ private:
     QString downloadFolder() const;
     std::string foundOr(const std::string& found, const std::string& fallback);
     void showGameSearch();
+    void reportGameFolders();
 
     SettingsView view_;
     TLobbySession& session_;
     Dialogs& dialogs_;
     GameSearchPlaces gamePlaces_;
     std::optional<FoundGame> foundGame_;
+    bool followFolders_ = false; // the start has filled the folders in
 };

@@ -19,10 +19,20 @@ QStringList SortedServerList(const QStringList& entries)
 
 QString GameSearchReport(const FoundGame& found, const GameSearchPlaces& places)
 {
+    return GameFoldersReport(
+        {found.programFolder, !found.programFolder.empty(), found.iwadFolder, found.iwadFiles}, places);
+}
+
+QString GameFoldersReport(const GameFolders& found, const GameSearchPlaces& places)
+{
     const auto text = [](const std::string& bytes) { return QString::fromStdString(bytes); };
     QStringList lines;
-    if (!found.programFolder.empty()) {
+    if (found.programThere) {
         lines << QStringLiteral("Chocolate Doom found in %1.").arg(text(found.programFolder));
+    } else if (!found.programFolder.empty()) {
+        lines << QStringLiteral("Chocolate Doom is not in %1: install the chocolate-doom package, or choose "
+                                "its folder above.")
+                     .arg(text(found.programFolder));
     } else {
 #ifdef _WIN32
         lines << QStringLiteral("Chocolate Doom was not found on the PATH: choose its folder above.");
@@ -31,12 +41,17 @@ QString GameSearchReport(const FoundGame& found, const GameSearchPlaces& places)
                                 "chocolate-doom package, or choose its folder above.");
 #endif
     }
-    if (!found.iwadFiles.empty()) {
+    if (!found.iwadsThere.empty()) {
         QStringList names;
-        for (const std::string& name : found.iwadFiles)
+        for (const std::string& name : found.iwadsThere)
             names << text(name);
         lines << QStringLiteral("IWADs found in %1: %2.")
                      .arg(text(found.iwadFolder), names.join(QStringLiteral(", ")));
+    } else if (!found.iwadFolder.empty()) {
+        lines << QStringLiteral(
+                     "No IWAD of the Game list is in %1: install the freedoom package, or choose the "
+                     "folder of your IWADs above.")
+                     .arg(text(found.iwadFolder));
     } else {
         QStringList folders;
         for (const std::string& folder : places.iwadFolders)

@@ -35,6 +35,8 @@ TEST(FirstStartE2e, DebiansChocolateDoomAndFreedoomAreFoundAndMarked)
     EXPECT_TRUE(out.contains("\nIWAD's Directory: /usr/share/games/doom\n")) << out.toStdString();
     // Ultimate DooM ... FreeDoom (freedoom.wad), then Phase 1 and Phase 2 present, FreeDM not.
     EXPECT_TRUE(out.contains("\nGame marks: |||||\u2713|\u2713|\n")) << out.toStdString();
+    // The game offered is one of them, not Ultimate Doom at the top of the list.
+    EXPECT_TRUE(out.contains("\nGame: FreeDoom: Phase 1 (freedoom1.wad)\n")) << out.toStdString();
 }
 
 } // namespace

@@ -162,7 +162,10 @@ const ControlCase kControls[] = {
     {"grpSkill", "Skill Level:", nullptr},
     {"edtMapName", "01", "Map number, eg 10 for MAP 10"},
     {"edtIPAddr", "", "Address for other clients to connect to, can be an IP or hostname", 15},
-    {"edtPortNum", "2342", "Port number for incoming client connections, the default is 5029 (UDP)"},
+    // The port is not one to type: the game listens on 2342, as its hint says.
+    {"edtPortNum", "2342",
+     "UDP port the game listens on, always 2342: players outside your network reach it through your router, "
+     "which forwards UDP 2342 to this computer."},
     {"grpDupAmount", "DUP Factor", "Skips the amount of updates sent to the player"},
     {"btnStart", "&Start Game",
      "Lets rock! The game starts by itself once you and every invited player are in; press Space in its "
@@ -193,8 +196,8 @@ TEST(Controls, RequiredLabelsAreRedAndRadioItemsBlack)
     TestWindow t;
     TfrmMain& w = t.open();
     const QColor red(255, 0, 0);
-    for (const char* name : {"lblNick", "lblAltNick", "lblRealName", "lblServer", "lblChocDoomExe",
-                             "lblChocDoomPath", "lblIWADPath", "lblKeyRequired", "lblMapName", "lblIPAddr"})
+    for (const char* name : {"lblNick", "lblAltNick", "lblServer", "lblChocDoomExe", "lblChocDoomPath",
+                             "lblIWADPath", "lblKeyRequired", "lblMapName", "lblIPAddr"})
         EXPECT_EQ(w.findChild<QWidget*>(name)->palette().color(QPalette::WindowText), red) << name;
     auto* save = w.findChild<QPushButton*>("btnSaveMainConfig");
     EXPECT_EQ(save->palette().color(QPalette::ButtonText), red);
@@ -202,7 +205,8 @@ TEST(Controls, RequiredLabelsAreRedAndRadioItemsBlack)
     EXPECT_TRUE(save->isFlat());
     EXPECT_EQ(t.ui().pcMain->tabBar()->tabTextColor(0), QColor(128, 0, 0)); // maroon
     EXPECT_EQ(t.ui().edtRealName->palette().color(QPalette::Text), QColor(128, 128, 128));
-    for (const char* name : {"lblQuitMsg", "lblLocation", "lblKeyOptional", "lblFragLimit"}) {
+    // A field the user cannot change is never required of them.
+    for (const char* name : {"lblRealName", "lblQuitMsg", "lblLocation", "lblKeyOptional", "lblFragLimit"}) {
         EXPECT_NE(w.findChild<QWidget*>(name)->palette().color(QPalette::WindowText), red) << name;
     }
     for (const char* group : {"grpGameMode", "grpGameType", "grpGame", "grpSkill"}) {

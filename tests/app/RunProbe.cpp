@@ -6,6 +6,8 @@
 #include "session/LobbySession.h"
 #include "ui_Main.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,10 +27,12 @@ int main(int argc, char** argv)
         QStringList marks;
         for (int i = 0; i < 8; ++i)
             marks << main.findChild<QLabel*>(QStringLiteral("lblGamePresence%1").arg(i))->text();
-        std::printf("Chocolate-Doom's Directory: %s\nIWAD's Directory: %s\nGame marks: %s\n",
+        const QAbstractButton* game = main.form().grpGameGroup->checkedButton();
+        std::printf("Chocolate-Doom's Directory: %s\nIWAD's Directory: %s\nGame marks: %s\nGame: %s\n",
                     qUtf8Printable(main.form().edtChocDoomPath->text()),
                     qUtf8Printable(main.form().edtIWADPath->text()),
-                    qUtf8Printable(marks.join(QLatin1Char('|'))));
+                    qUtf8Printable(marks.join(QLatin1Char('|'))),
+                    game != nullptr ? qUtf8Printable(game->text()) : "");
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     });

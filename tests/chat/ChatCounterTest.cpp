@@ -277,6 +277,35 @@ TEST_F(ChatKeys, RightClickActsOnTheEntryUnderThePointer)
     EXPECT_EQ(window->chat().currentClient(), ""); // below the entries: nobody
 }
 
+// Lookup takes the nickname picked last in either list; picking in the nickname list changes nobody's
+// invitation.
+TEST_F(ChatKeys, TheEntryPickedLastInEitherListIsTheOneToLookUp)
+{
+    window->chat().clientList().assign({"amy", "ben"});
+    window->chat().flushDisplay();
+    QListView* nicks = ui().lstNicknames;
+    QListView* clients = ui().lstKRClients;
+    const auto click = [](QListView* l, int row) {
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                          l->visualRect(l->model()->index(row, 0)).center());
+    };
+    EXPECT_EQ(window->chat().pickedNick(), "") << "nothing picked yet";
+    click(nicks, 0);
+    EXPECT_EQ(window->chat().pickedNick(), "bob") << "without its mark";
+    EXPECT_TRUE(window->chat().SelectedClients().isEmpty());
+    click(clients, 1);
+    EXPECT_EQ(window->chat().pickedNick(), "ben");
+    click(nicks, 2);
+    EXPECT_EQ(window->chat().pickedNick(), "carol");
+    EXPECT_EQ(window->chat().SelectedClients(), QStringList{"ben"});
+    // The keys move the pick in the list that has the focus.
+    QTest::keyClick(nicks, Qt::Key_Up);
+    EXPECT_EQ(window->chat().pickedNick(), "bobby");
+    // A list with nothing picked gives way to the other.
+    nicks->clearSelection();
+    EXPECT_EQ(window->chat().pickedNick(), "ben");
+}
+
 TEST_F(ChatKeys, TheChatLogWritesTheLinesOfTheDayWhenOn)
 {
     window->chat().AddDisplayLine("before the log");

@@ -136,6 +136,13 @@ TEST(ChatTab, ShowsTheLobbyAndOffersItsRoster)
     ASSERT_EQ(c.lstKRClients->model()->rowCount(), 1);
     c.lstKRClients->setCurrentIndex(c.lstKRClients->model()->index(0, 0));
     EXPECT_EQ(c.tab->currentClient(), "bob");
+    // Where the server sees each client: the host tab tells players on our network from those outside.
+    EXPECT_EQ(c.tab->hostOf("BOB"), "h");
+    EXPECT_EQ(c.tab->hostOf("dave"), "") << "no client";
+    c.t.receive(":bob!b@h NICK :robert");
+    EXPECT_EQ(c.tab->hostOf("robert"), "h");
+    c.t.receive(":robert!b@h QUIT :gone");
+    EXPECT_EQ(c.tab->hostOf("robert"), "");
 }
 
 // A stranger who floods private messages while the window is in the background: every line is shown

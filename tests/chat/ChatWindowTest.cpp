@@ -591,6 +591,12 @@ TEST_F(ChatServer, ALinkFromAnotherUserOpensMarkupStaysText)
     // The markup around it is no link of any kind.
     c.setPosition(last.position() + int(last.text().indexOf("javascript")));
     EXPECT_TRUE(display->anchorAt(display->cursorRect(c).center()).isEmpty());
+
+    // With no browser on the machine the click says so, with the address to copy.
+    alice.dialogs.desktopOpens = false;
+    QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, point);
+    ASSERT_TRUE(alice.waitLine("*** No web browser could be started for the link; copy its address into one: "
+                               "https://example.org/map07"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What the chat tab shows of the connection, in the whole window on the scripted link: why each end
 // came, one line per attempt to come back with the display kept, the Control item while coming back,
-// "/connect" and "/nick", the login, and the Players list that follows joins by itself.
+// "/connect" and "/nick", the login, the Players list that follows joins by itself, and the window's
+// caption.
 #include "support/TestLink.h"
 #include "support/TestWindow.h"
 
@@ -104,6 +105,65 @@ TEST(ConnectionLines, ADropIsComeBackToWithOneLinePerAttemptAndTheDisplayKept)
     EXPECT_EQ(w.caption(), "Disconnect");
 }
 
+// The players picked for a game stay picked through a drop, those who are back: as soon as the lobby
+// lists them as clients again, however they come back (the lobby's WHO, a later lone join). A server
+// going down quits everybody before it closes the link.
+TEST(ConnectionLines, ThePickedPlayersStayPickedThroughADrop)
+{
+    LinkedWindow w;
+    w.session().lobbyRefresh().Settle = 20ms;
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.receive(":carol!~c@h JOIN :#Kestrune");
+    w.receive(":dave!~d@h JOIN :#Kestrune");
+    for (const char* nick : {"bob", "carol", "dave"})
+        w.receive(":irc.test 352 me #Kestrune ~x h irc.test " + std::string(nick) + " H :0 Kestrune");
+    ASSERT_EQ(w.clients(), (QStringList{"bob", "carol", "dave"}));
+    for (const char* nick : {"bob", "carol"})
+        w.window->chat().clientList().select(nick);
+    ASSERT_EQ(w.window->chat().SelectedClients(), (QStringList{"bob", "carol"}));
+
+    for (const char* nick : {"bob", "carol", "dave"})
+        w.receive(":" + std::string(nick) + "!~x@h QUIT :Server going down");
+    w.receive("ERROR :Closing Link: me (Server going down)");
+    w.link.closed();
+    ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 2u; }));
+    // A second drop before anybody was back forgets nothing.
+    w.link.attemptFailed(VortexLinkFailure::Refused, "Connection refused");
+    ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 3u; }));
+    w.welcome(); // bob is there again, carol not yet, dave was never picked
+    w.receive(":irc.test 352 me #Kestrune ~x h irc.test bob H :0 Kestrune");
+    w.receive(":irc.test 315 me #Kestrune :End of /WHO list.");
+    EXPECT_EQ(w.clients(), QStringList{"bob"});
+    EXPECT_EQ(w.window->chat().SelectedClients(), QStringList{"bob"});
+    w.receive(":dave!~d@h JOIN :#Kestrune");
+    w.receive(":irc.test 352 me * ~x h irc.test dave H :0 Kestrune");
+    w.receive(":carol!~c@h JOIN :#Kestrune");
+    w.receive(":irc.test 352 me * ~x h irc.test carol H :0 Kestrune");
+    EXPECT_EQ(w.clients(), (QStringList{"bob", "carol", "dave"}));
+    EXPECT_EQ(w.window->chat().SelectedClients(), (QStringList{"bob", "carol"}));
+    EXPECT_EQ(w.ui().lstKRClients->selectionModel()->selectedRows().size(), 2) << "shown picked too";
+    EXPECT_EQ(w.ui().edtMaxPlayers->text(), "3");
+
+    // A split takes bob away and brings him back; carol leaves the lobby of her own accord.
+    w.receive(":bob!~x@h QUIT :irc.test other.test");
+    w.receive(":carol!~c@h PART #Kestrune :bye");
+    for (const char* nick : {"bob", "carol"}) {
+        w.receive(":" + std::string(nick) + "!~x@h JOIN :#Kestrune");
+        w.receive(":irc.test 352 me * ~x h irc.test " + std::string(nick) + " H :0 Kestrune");
+    }
+    EXPECT_EQ(w.window->chat().SelectedClients(), QStringList{"bob"});
+
+    // A connection the user asks for starts afresh.
+    w.ui().Connect1->trigger();
+    w.link.closed();
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.receive(":irc.test 352 me #Kestrune ~x h irc.test bob H :0 Kestrune");
+    EXPECT_EQ(w.clients(), QStringList{"bob"});
+    EXPECT_TRUE(w.window->chat().SelectedClients().isEmpty());
+}
+
 TEST(ConnectionLines, DisconnectStopsComingBack)
 {
     LinkedWindow w;
@@ -193,6 +253,26 @@ TEST(ConnectionLines, ConnectAndNickFromTheInputLine)
 
     w.type("/nick 9lives");
     EXPECT_EQ(w.ui().edtInput->text(), "/nick 9lives") << "left to be mended";
+}
+
+TEST(ConnectionLines, TheCaptionNamesTheNicknameAndServerWhileInTheLobby)
+{
+    LinkedWindow w;
+    const QString plain = DebugMode ? "Kestrune - v0.2-beta4. -DEBUG MODE ON" : "Kestrune - v0.2-beta4.";
+    EXPECT_EQ(w.window->windowTitle(), plain);
+    w.ui().Connect1->trigger();
+    w.link.connected();
+    EXPECT_EQ(w.window->windowTitle(), plain) << "not welcomed yet";
+    // The nickname the server took, not the one asked for.
+    w.receive(":irc.test 433 * me :Nickname is already in use");
+    w.receive(":irc.test 001 me_ :Welcome");
+    w.receive(":irc.test 376 me_ :End of MOTD");
+    EXPECT_EQ(w.window->windowTitle(), "me_ on irc.test - " + plain);
+    w.receive(":me_!~me@h NICK :bob2");
+    EXPECT_EQ(w.window->windowTitle(), "bob2 on irc.test - " + plain);
+    w.receive("ERROR :Closing Link: bob2 (Server shutting down)");
+    w.link.closed();
+    EXPECT_EQ(w.window->windowTitle(), plain) << "while coming back";
 }
 
 TEST(ConnectionLines, TheBackupNicknameLineSaysWhy)

@@ -36,7 +36,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          [](HostSetup&) {},
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1"}},
         {"limits of 0 and an empty map give none",
          [](HostSetup& s) { s.tab.mapName = ""; },
          false,
@@ -59,7 +59,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          [](HostSetup& s) { s.tab.timeLimit = "10"; },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01", "-timer", "10"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1", "-timer", "10"}},
         {"limit fields of blanks only give no option",
          [](HostSetup& s) {
              s.tab.mapName = " ";
@@ -75,6 +75,25 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          false,
          {},
          {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "5"}},
+        // The game reads one character of each word: "01" alone starts episode 4, and a lone episode
+        // takes the next option for its map. A game of episodes always gets both.
+        {"FreeDoom: Phase 1 plays by episode",
+         [](HostSetup& s) {
+             s.tab.game = 5;
+             s.tab.timeLimit = "10";
+             s.tab.gameType = kDeathmatch;
+         },
+         false,
+         {},
+         {"-iwad", Iwad("freedoom1.wad"), "-skill", "1", "-warp", "1", "1", "-timer", "10", "-deathmatch"}},
+        {"FreeDoom: Phase 2 by map",
+         [](HostSetup& s) {
+             s.tab.game = 6;
+             s.tab.mapName = "07";
+         },
+         false,
+         {},
+         {"-iwad", Iwad("freedoom2.wad"), "-skill", "1", "-warp", "07"}},
         {"server line",
          [](HostSetup& s) {
              s.tab.game = 1;
@@ -94,7 +113,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          true,
          {},
          {"-iwad", Iwad("doom.wad"), "-skill", "1", "-dup", "1", "-server", "-port", "2342", "-nodes", "1",
-          "-extratics", "1", "-oldsync", "-privateserver", "-warp", "01"}},
+          "-extratics", "1", "-oldsync", "-privateserver", "-warp", "1", "1"}},
         {"single-player ignores the network boxes",
          [](HostSetup& s) {
              s.tab.extraTic = true;
@@ -103,7 +122,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1"}},
         {"dedicated takes no game options",
          [](HostSetup& s) {
              s.tab.dedicated = true;
@@ -120,7 +139,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          [](HostSetup& s) { s.tab.gameType = kDeathmatch; },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01", "-deathmatch"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1", "-deathmatch"}},
         {"demo in 1.91 format",
          [](HostSetup& s) {
              s.recordDemo = true;
@@ -129,7 +148,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01", "-record", "my demo", "-longtics"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1", "-record", "my demo", "-longtics"}},
         {"demo",
          [](HostSetup& s) {
              s.recordDemo = true;
@@ -137,12 +156,12 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01", "-record", "run"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1", "-record", "run"}},
         {"1.91 format without a demo",
          [](HostSetup& s) { s.doom191Demo = true; },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1"}},
         {"item respawn and no monsters",
          [](HostSetup& s) {
              s.tab.itemRespawn = true;
@@ -150,19 +169,19 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01", "-altdeath", "-nomonsters"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1", "-altdeath", "-nomonsters"}},
         {"a PWAD path with a blank is one argument",
          [](HostSetup& s) {
              s.tab.pwads = {"/w/my wad.wad", "/w/b.wad"};
          },
          false,
          {},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-file", "/w/my wad.wad", "/w/b.wad", "-warp", "01"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-file", "/w/my wad.wad", "/w/b.wad", "-warp", "1", "1"}},
         {"extra parameters come last",
          [](HostSetup& s) { s.tab.noMonsters = true; },
          false,
          {"-fast"},
-         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "01", "-nomonsters", "-fast"}},
+         {"-iwad", Iwad("doom.wad"), "-skill", "1", "-warp", "1", "1", "-nomonsters", "-fast"}},
         {"no selection gives skill 0, dup 0 and no game type",
          [](HostSetup& s) {
              s.tab.skill = -1;
@@ -172,7 +191,7 @@ TEST(HostCommandLine, BuildsTheArgumentList)
          true,
          {},
          {"-iwad", Iwad("doom.wad"), "-skill", "0", "-dup", "0", "-server", "-port", "2342", "-nodes", "1",
-          "-privateserver", "-warp", "01"}},
+          "-privateserver", "-warp", "1", "1"}},
         {"everything, in order",
          [](HostSetup& s) {
              s.tab.game = 4;

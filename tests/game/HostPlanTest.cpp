@@ -273,7 +273,7 @@ TEST(PlanHostGame, SinglePlayerNeedsNoConnectionAndSendsNothing)
     ASSERT_FALSE(plan.refusal) << *plan.refusal;
     EXPECT_TRUE(plan.notices.empty());
     EXPECT_EQ(plan.game.arguments,
-              (ArgumentList{"-iwad", In("/iwads", "doom.wad"), "-skill", "1", "-warp", "01", "-fast"}));
+              (ArgumentList{"-iwad", In("/iwads", "doom.wad"), "-skill", "1", "-warp", "1", "1", "-fast"}));
 
     setup.tab.gameMode = -1; // no selection takes the single-player path as well
     EXPECT_FALSE(PlanHostGame(setup, context).refusal);
@@ -411,10 +411,10 @@ TEST(CheckLimits, AcceptsWhatTheGameTakes)
                           ": give a number from 1 to 32, as in 07 (0 for none), cannot continue.";
         return out;
     };
-    auto map1 = [](const std::string& text) {
-        return "Map # \"" + text +
-               "\" is not a map of Ultimate DooM: give the episode (1 to 4) and the map (1 to 9) as two "
-               "numbers, as in \"1 5\" (0 for none), cannot continue.";
+    auto map1 = [](const std::string& text, const std::string& game = "Ultimate DooM") {
+        return "Map # \"" + text + "\" is not a map of " + game +
+               ": give the episode (1 to 4) and the map (1 to 9) as two numbers, as in \"1 5\" (0 for none), "
+               "cannot continue.";
     };
     const auto timeText = [](const std::string& text) {
         return "Time Limit \"" + text +
@@ -445,6 +445,16 @@ TEST(CheckLimits, AcceptsWhatTheGameTakes)
         {0, 0, "01 05", "0", "0", map1("01 05")},
         {0, 0, "E1M5", "0", "0", map1("E1M5")},
         {0, 0, "2", "0", "0", map1("2")},
+        // Each game as its table row numbers its maps: Freedoom's first phase by episode, its second
+        // and FreeDM by map.
+        {5, 0, "1 5", "0", "0", std::nullopt},
+        {5, 0, "01", "0", "0", std::nullopt},
+        {5, 0, "5", "0", "0", map1("5", "FreeDoom: Phase 1")},
+        {5, 0, "12", "0", "0", map1("12", "FreeDoom: Phase 1")},
+        {6, 0, "12", "0", "0", std::nullopt},
+        {6, 0, "1 5", "0", "0", map2("1 5", "FreeDoom: Phase 2")},
+        {7, 0, "32", "0", "0", std::nullopt},
+        {3, 0, "33", "0", "0", map2("33", "Final DooM: TNT")},
         {1, 1, "01", "20", "0", kRefuseFragLimit},
         {1, 1, "01", "abc", "0", kRefuseFragLimit},
         {1, 1, "01", "00", "0", std::nullopt},

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -139,6 +140,45 @@ TEST(HostTab, StartInvitesTheRostersSelectionOnTheSessionAndStartsTheServer)
     EXPECT_TRUE(h.t.launcher.started[0].arguments.contains(QStringLiteral("-server")));
 }
 
+// The Game list is the table's: its captions, and a hint of how each game numbers its maps.
+TEST(HostTab, TheGameListOffersTheTablesGames)
+{
+    LooseHostTab h;
+    ASSERT_EQ(h.ui.grpGameGroup->buttons().size(), static_cast<qsizetype>(Games.size()));
+    for (std::size_t i = 0; i < Games.size(); ++i) {
+        const QAbstractButton* item = h.ui.grpGameGroup->button(static_cast<int>(i));
+        EXPECT_EQ(item->text().toStdString(), Games[i].Title);
+        EXPECT_TRUE(
+            item->toolTip().startsWith(QString::fromUtf8(Games[i].IWAD.data(), Games[i].IWAD.size())));
+    }
+    EXPECT_EQ(
+        h.ui.grpGameGroup->button(5)->toolTip(),
+        QStringLiteral("freedoom1.wad: Map # is the episode (1 to 4) and the map (1 to 9), as in \"1 5\""));
+    EXPECT_EQ(h.ui.grpGameGroup->button(6)->toolTip(),
+              QStringLiteral("freedoom2.wad: Map # is a number from 1 to 32, as in 07"));
+}
+
+// Until the user picks a game (or loads a set-up), the Game list shows one whose IWAD is there.
+TEST(HostTab, TheGameListShowsAnInstalledGameUntilTheUserPicksOne)
+{
+    const auto present = [](std::initializer_list<std::size_t> there) {
+        std::vector<bool> p(Games.size(), false);
+        for (const std::size_t i : there)
+            p[i] = true;
+        return p;
+    };
+    LooseHostTab h;
+    h.tab.gamesPresent(present({5, 6}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 5) << "the first one that is there";
+    h.tab.gamesPresent(present({1, 6}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 1) << "the one shown went";
+    h.tab.gamesPresent(present({}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 1) << "with none there, the list stays";
+    h.ui.grpGameGroup->button(3)->click();
+    h.tab.gamesPresent(present({5}));
+    EXPECT_EQ(ItemIndex(*h.ui.grpGameGroup), 3) << "the user's own choice stays";
+}
+
 TEST(HostTab, GetAddrAsksTheServerAndTakesItsReply)
 {
     LooseHostTab h;
@@ -211,6 +251,109 @@ TEST(HostTab, AnInvitedPlayerWhoChangesNicknameIsStillHeard)
     ASSERT_FALSE(h.roster.lines.empty());
     EXPECT_TRUE(h.roster.lines.back().startsWith(QStringLiteral("*** Alice2 accepted")))
         << h.roster.lines.back().toStdString();
+}
+
+// The game starts by itself once everybody invited is in: when somebody is not coming, the host is told
+// once the last answer is in, and what to do in the game's window.
+TEST(HostTab, TheHostIsToldWhenSomebodyInvitedIsNotComing)
+{
+    const QString nobody =
+        QStringLiteral("*** Nobody invited is coming to the game: Esc in the game's window ends "
+                       "it, Space starts it with those present.");
+    const QString notAll =
+        QStringLiteral("*** Not everybody invited is coming, so the game will not start by "
+                       "itself: Space in the game's window starts it with those present, Esc "
+                       "ends it.");
+    struct Case {
+        const char* what;
+        const char* alice;
+        const char* bob;
+        bool dedicated;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {"both declined or failed", "declined", "missing x.wad", false, nobody},
+        {"one of two", "joined", "checksum doom2.wad", false, notAll},
+        {"everybody", "joined", "joined", false, std::nullopt},
+        {"a dedicated server has no window to press a key in", "declined", "declined", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        LooseHostTab h;
+        h.t.registered("hoster");
+        h.roster.nicks = {"alice", "bob", "hoster"};
+        h.roster.selected = {"alice", "bob"};
+        SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+        SetItemIndex(*h.ui.grpGameGroup, 1);
+        h.ui.chkDedicated->setChecked(c.dedicated);
+        h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+        h.t.launcher.keepRunning = true;
+        h.ui.btnStart->click();
+        ASSERT_TRUE(h.tab.gameRunning()) << c.what;
+        h.t.receive(":alice!a@h NOTICE hoster :krGAck: " + std::string(c.alice));
+        EXPECT_TRUE(std::find(h.roster.lines.begin(), h.roster.lines.end(), nobody) == h.roster.lines.end())
+            << c.what << ": not before the last answer";
+        h.t.receive(":bob!b@h NOTICE hoster :krGAck: " + std::string(c.bob));
+        ASSERT_EQ(h.roster.lines.size(), c.line ? 3u : 2u) << c.what;
+        if (c.line) {
+            EXPECT_EQ(h.roster.lines.back(), *c.line) << c.what;
+        }
+    }
+
+    // A game that has ended waits for nobody: nothing is said.
+    LooseHostTab h;
+    h.t.registered("hoster");
+    h.roster.selected = {"alice"};
+    SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+    SetItemIndex(*h.ui.grpGameGroup, 1);
+    h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+    h.ui.btnStart->click();
+    ASSERT_FALSE(h.tab.gameRunning());
+    h.t.receive(":alice!a@h NOTICE hoster :krGAck: declined");
+    EXPECT_EQ(h.roster.lines.size(), 1u);
+}
+
+// The router is asked to forward the game port only when an invited player is, or may be, outside our
+// network: for a game of players on this computer or its network it would only end in advice to
+// forward the port by hand.
+TEST(HostTab, StartAndGetAddrAskTheRouterOnlyForPlayersOutside)
+{
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> hosts;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"this computer", {{"alice", "127.0.0.1"}, {"bob", "localhost"}}, false},
+        {"the local network", {{"alice", "192.168.1.20"}, {"bob", "10.0.0.7"}}, false},
+        {"behind our own router", {{"alice", "198.51.100.4"}, {"bob", "198.51.100.4"}}, false},
+        {"one outside", {{"alice", "192.168.1.20"}, {"bob", "203.0.113.9"}}, true},
+        {"one not known yet", {{"alice", "192.168.1.20"}}, true},
+    };
+    for (const bool start : {true, false}) {
+        for (const Case& c : cases) {
+            LooseHostTab h;
+            h.t.registered("hoster");
+            h.roster.userHost = "~hoster@198.51.100.4";
+            h.roster.nicks = {"alice", "bob", "hoster"};
+            h.roster.selected = {"alice", "bob"};
+            h.roster.hosts = c.hosts;
+            PortMapper mapper;
+            h.t.session.changeSettings([](TSettings& s) { s.MapGamePort = true; });
+            THostTab tab{h.ui.view(&h.t.window), h.t.session, h.roster, h.t.dialogs, h.t.launcher, &mapper};
+            SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+            SetItemIndex(*h.ui.grpGameGroup, 1);
+            h.ui.edtIPAddr->setText(QStringLiteral("192.168.1.2"));
+            if (start)
+                tab.btnStartClick();
+            else
+                tab.btnGetIPClick();
+            ASSERT_TRUE(h.t.dialogs.errors().isEmpty())
+                << c.what << h.t.dialogs.errors().join('\n').toStdString();
+            EXPECT_EQ(mapper.state() != PortMapper::State::Idle, c.asked)
+                << c.what << (start ? ", Start" : ", Get Addr");
+            mapper.unmap();
+        }
+    }
 }
 
 // Get Addr asks the router, and Start asks it again a moment later: where no router answers, the

@@ -259,32 +259,84 @@ TEST(HostWindow, StartIsRefusedWhileTheLastGameRunsAndForWhatTheGameWouldNotTake
     EXPECT_EQ(w.launcher.started.size(), 2u);
     w.launcher.started[1].finished();
 
-    // The map, frag and time fields as the real game takes them; the IWAD must be there.
+    // The map and time fields as the real game takes them; the IWAD must be there. The game has no
+    // frag limit, and keeps a time limit in Deathmatch only: those fields are off, and so are their
+    // values (a loaded set-up may hold one).
     struct Case {
         int game;
+        int gameType;
         const char* map;
         const char* frag;
         const char* time;
-        const char* refusalStart;
+        const char* refusalStart; // null: the game starts
     };
     const Case cases[] = {
-        {1, "E1M9 -NOMONSTERS", "0", "0", "Map # \"E1M9 -NOMONSTERS\" is not a map of DooM II"},
-        {1, "07", "abc", "0", "Frag Limit: Chocolate Doom has no frag limit"},
-        {1, "07", "0", "15", "Time Limit: Chocolate Doom keeps a time limit in Deathmatch games only"},
-        {0, "1 5", "0", "0", "You cannot play without doom.wad aborting."},
+        {1, 0, "E1M9 -NOMONSTERS", "0", "0", "Map # \"E1M9 -NOMONSTERS\" is not a map of DooM II"},
+        {1, 1, "07", "0", "abc", "Time Limit \"abc\" is not a number of minutes"},
+        {0, 0, "1 5", "0", "0", "You cannot play without doom.wad aborting."},
+        {1, 0, "07", "abc", "15", nullptr},
     };
+    std::size_t started = w.launcher.started.size();
     for (const Case& c : cases) {
         w.dialogs.shown.clear();
         SetItemIndex(*ui.grpGameGroup, c.game);
+        SetItemIndex(*ui.grpGameTypeGroup, c.gameType);
         ui.edtMapName->setText(QString::fromUtf8(c.map));
         ui.edtFragLimit->setText(QString::fromUtf8(c.frag));
         ui.edtTimeLimit->setText(QString::fromUtf8(c.time));
+        EXPECT_FALSE(ui.edtFragLimit->isEnabled());
+        EXPECT_EQ(ui.edtTimeLimit->isEnabled(), c.gameType == kDeathmatch) << c.map;
         ui.btnStart->click();
+        if (c.refusalStart == nullptr) {
+            EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join('|').toStdString();
+            ASSERT_EQ(w.launcher.started.size(), ++started);
+            const QStringList& args = w.launcher.started.back().arguments;
+            EXPECT_FALSE(args.contains("-timer") || args.contains("-fraglimit"))
+                << args.join(' ').toStdString();
+            continue;
+        }
         ASSERT_EQ(w.dialogs.errors().size(), 1) << c.map;
         EXPECT_TRUE(w.dialogs.errors()[0].startsWith(QString::fromUtf8(c.refusalStart)))
             << w.dialogs.errors()[0].toStdString();
-        EXPECT_EQ(w.launcher.started.size(), 2u) << c.map;
+        EXPECT_EQ(w.launcher.started.size(), started) << c.map;
     }
+}
+
+// A value the game would not take is marked at its field as it is typed, the hint saying why; a field
+// the game cannot use is off, its hint saying why.
+TEST(HostWindow, LimitFieldsAreCheckedAsTheyAreTyped)
+{
+    HostWindow w;
+    auto& ui = w.ui();
+    const QColor marked(255, 210, 210);
+    const auto isMarked = [&](QLineEdit* f) { return f->palette().color(QPalette::Base) == marked; };
+    EXPECT_EQ(ui.edtFragLimit->toolTip(), QString::fromUtf8(kNoFragLimit));
+    EXPECT_FALSE(ui.edtFragLimit->isEnabled());
+    SetItemIndex(*ui.grpGameTypeGroup, 0);
+    EXPECT_FALSE(ui.edtTimeLimit->isEnabled());
+    EXPECT_EQ(ui.edtTimeLimit->toolTip(), QString::fromUtf8(kTimeLimitDeathmatchOnly));
+
+    SetItemIndex(*ui.grpGameGroup, 1);
+    ui.edtMapName->setText("33");
+    EXPECT_TRUE(isMarked(ui.edtMapName));
+    EXPECT_TRUE(ui.edtMapName->toolTip().startsWith("Map # \"33\" is not a map of DooM II"))
+        << ui.edtMapName->toolTip().toStdString();
+    ui.edtMapName->setText("32");
+    EXPECT_FALSE(isMarked(ui.edtMapName));
+    EXPECT_EQ(ui.edtMapName->toolTip(), "Map number, eg 10 for MAP 10");
+    // The same text in a game of episodes is no map: the mark follows the game.
+    SetItemIndex(*ui.grpGameGroup, 5);
+    EXPECT_TRUE(isMarked(ui.edtMapName));
+    ui.edtMapName->setText("2 7");
+    EXPECT_FALSE(isMarked(ui.edtMapName));
+
+    SetItemIndex(*ui.grpGameTypeGroup, kDeathmatch);
+    EXPECT_TRUE(ui.edtTimeLimit->isEnabled());
+    EXPECT_EQ(ui.edtTimeLimit->toolTip(), QString::fromUtf8(kTimeLimitHint));
+    ui.edtTimeLimit->setText("2x");
+    EXPECT_TRUE(isMarked(ui.edtTimeLimit));
+    ui.edtTimeLimit->setText("20");
+    EXPECT_FALSE(isMarked(ui.edtTimeLimit));
 }
 
 TEST(HostWindow, GetAddrReplyGivesAnAddressThePlayersCanReach)

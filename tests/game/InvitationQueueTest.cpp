@@ -58,6 +58,19 @@ TEST(InvitationQueue, ASenderFasterThanAnyoneCouldAnswerIsHeld)
         EXPECT_EQ(calm.offer("alice", "a", t0 + seconds(4 * i)), Outcome::Queued) << i;
         calm.take();
     }
+
+    // A host who invites again after each answer, quicker than the window: each answered one no longer
+    // counts.
+    InvitationQueue answering;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(answering.offer("host", "h", t0 + seconds(i)), Outcome::Queued) << i;
+        answering.answered(*answering.take());
+    }
+    // Taken and asked but not answered yet, and replaced while waiting: those count.
+    for (int i = 0; i < InvitationQueue::kBurst; ++i)
+        EXPECT_NE(answering.offer("host", "h", t0 + seconds(20)), Outcome::HoldStarted) << i;
+    ASSERT_TRUE(answering.take());
+    EXPECT_EQ(answering.offer("host", "h", t0 + seconds(21)), Outcome::HoldStarted);
 }
 
 TEST(InvitationQueue, RemembersABoundedNumberOfSenders)

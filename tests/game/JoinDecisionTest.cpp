@@ -157,29 +157,39 @@ TEST_F(JoinDecisionTest, RefusalTexts)
     }
 }
 
-TEST_F(JoinDecisionTest, ChecksumsCompareWithLetterCase)
+// The refusal's first line is the one every copy of the program shows; then the local file's full
+// path and what to do.
+TEST_F(JoinDecisionTest, ChecksumsCompareWithLetterCaseTheRefusalSaysWhereAndWhatToDo)
 {
-    addPwad("pwads1", "a.wad");
+    const std::string pwad = addPwad("pwads1", "a.wad");
     const std::string local = request.PWADs[0].Checksum;
     request.PWADs[0].Checksum = Lower(local);
     ASSERT_NE(local, request.PWADs[0].Checksum);
     EXPECT_EQ(refusal(), "PWAD File: a.wad checksum: " + local +
                              " - does NOT match host PWAD File checksum of " + Lower(local) +
-                             ", cannot continue.");
+                             ", cannot continue.\r\rYour file: " + pwad +
+                             "\rAsk the host for their copy of a.wad, or move yours out of the PWAD "
+                             "directories and fetch the archive's with GetWAD > Download WAD.");
 
     request.PWADs.clear();
     const std::string iwadSum = request.IWADChecksum;
     request.IWADChecksum = Lower(iwadSum);
-    EXPECT_EQ(refusal(), "IWAD file: doom2.wad checksum: " + iwadSum +
-                             " - does NOT match host IWAD file checksum of " + Lower(iwadSum) +
-                             ", cannot continue.");
+    EXPECT_EQ(refusal(),
+              "IWAD file: doom2.wad checksum: " + iwadSum + " - does NOT match host IWAD file checksum of " +
+                  Lower(iwadSum) +
+                  ", cannot continue.\r\rYour file: " + (root / "iwads" / "doom2.wad").string() +
+                  "\rYour doom2.wad is another release than the host's: ask the host which one they "
+                  "have; both need the same.");
 
     request.IWADChecksum = iwadSum;
     const std::string exeSum = request.ExeChecksum;
     request.ExeChecksum = Lower(exeSum);
-    EXPECT_EQ(refusal(), "Chocolate-Doom exe: checksum: " + exeSum +
-                             " - does NOT match host Chocolate-Doom exe checksum of " + Lower(exeSum) +
-                             ", cannot continue.");
+    EXPECT_EQ(refusal(),
+              "Chocolate-Doom exe: checksum: " + exeSum +
+                  " - does NOT match host Chocolate-Doom exe checksum of " + Lower(exeSum) +
+                  ", cannot continue.\r\rYour file: " + (root / "game" / "chocolate-doom").string() +
+                  "\rYour Chocolate Doom is another version or build than the host's: ask the host "
+                  "which one they run; both need the same.");
 }
 
 TEST_F(JoinDecisionTest, UnreadableExecutableIsNamed)
@@ -245,7 +255,7 @@ TEST_F(JoinDecisionTest, DedicatedServerGetsTheGameOptionsFromTheClient)
     };
     const Case cases[] = {
         {"\" -dedicated -extratic\"", "Deathmatch", "07", 4, {"-skill", "4", "-warp", "07", "-deathmatch"}},
-        {"\" -dedicated\"", "Cooperative", "1 3", 2, {"-skill", "2", "-warp", "1", "3"}},
+        {"\" -dedicated\"", "Cooperative", "1 3", 2, {"-skill", "2"}}, // no map of Doom II
         {"\" -dedicated\"", "Cooperative", "0", 5, {"-skill", "5"}},
         {"\" -dedicated\"", "Cooperative", "", 1, {"-skill", "1"}},
         {"\" -dedicated\"", "Cooperative", "-file", 3, {"-skill", "3"}},
@@ -264,6 +274,22 @@ TEST_F(JoinDecisionTest, DedicatedServerGetsTheGameOptionsFromTheClient)
         auto expected = baseArgs();
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(launch().arguments, expected) << c.cmdLine << " " << c.warp << " " << c.skill;
+    }
+
+    // A game of episodes gets both words, as its host's own line has them: "01" would be episode 4.
+    const std::string phase1 = write("iwads/freedoom1.wad", "the first phase");
+    request.IWAD = "freedoom1.wad";
+    request.IWADChecksum = FileChecksum(phase1);
+    request.CmdLine = "\" -dedicated\"";
+    request.Skill = 0;
+    request.GameType = "Cooperative";
+    const std::pair<const char*, std::vector<std::string>> episodic[] = {
+        {"01", {"-warp", "1", "1"}}, {"2 3", {"-warp", "2", "3"}}, {"05", {}}, {"32", {}}};
+    for (const auto& [warp, added] : episodic) {
+        request.Warp = warp;
+        std::vector<std::string> expected = {"-connect", "127.0.0.1", "-iwad", phase1};
+        expected.insert(expected.end(), added.begin(), added.end());
+        EXPECT_EQ(launch().arguments, expected) << warp;
     }
 }
 

@@ -2,6 +2,8 @@
 // join is decided is DecideJoin's (its own tests); here, that notices from the session reach the
 // question, the launcher and the profile answer.
 #include "game/JoinHandler.h"
+#include "game/HostPlan.h"
+#include "game/InvitationQueue.h"
 #include "game/PlayerLookupDialog.h"
 #include "lobby/Globals.h"
 #include "lobby/PeerMessages.h"
@@ -10,6 +12,7 @@
 #include "support/TestWindow.h"
 
 #include <QAction>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +85,68 @@ TEST(JoinHandler, AnInvitationIsAskedAndYesStartsTheClient)
     EXPECT_EQ(j.t.dialogs.texts(ShownBox::Question).size(), 1);
 }
 
+// Each invitation leaves one line in the chat: who, which game, what was answered.
+TEST(JoinHandler, EachInvitationIsRecordedInTheChatWithItsAnswer)
+{
+    struct Case {
+        const char* what;
+        bool yes;
+        std::function<void(TGameInfo&)> change;
+        QString line;
+    };
+    const Case cases[] = {
+        {"joined", true, [](TGameInfo&) {},
+         QStringLiteral(
+             "*** Game invite from hoster (DooM II, Deathmatch): you accepted, and the game starts.")},
+        {"declined", false, [](TGameInfo&) {},
+         QStringLiteral("*** Game invite from hoster (DooM II, Deathmatch): you declined.")},
+        {"no such IWAD here", true, [](TGameInfo& r) { r.IWAD = "freedoom1.wad"; },
+         QStringLiteral("*** Game invite from hoster (FreeDoom: Phase 1, Deathmatch): you could not join: "
+                        "freedoom1.wad is missing.")},
+        {"another IWAD", true, [](TGameInfo& r) { r.IWADChecksum = "0123"; },
+         QStringLiteral(
+             "*** Game invite from hoster (DooM II, Deathmatch): you could not join: your doom2.wad "
+             "differs from the host's.")},
+        {"a game we do not know, a control character", true,
+         [](TGameInfo& r) {
+             r.IWAD = "odd\x07.wad";
+             r.GameType = "Coop\x1b";
+         },
+         QStringLiteral("*** Game invite from hoster (odd\uFFFD.wad, Coop\uFFFD): you could not join.")},
+    };
+    for (const Case& c : cases) {
+        LooseJoinHandler j;
+        j.t.dialogs.yesNo = {c.yes};
+        TGameInfo request;
+        DecodeGameRequest(j.invitation(), request);
+        request.GameType = "Deathmatch";
+        c.change(request);
+        j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + EncodeGameRequest(request));
+        ASSERT_TRUE(WaitFor([&] { return !j.roster.lines.empty(); })) << c.what;
+        EXPECT_EQ(j.roster.lines, std::vector<QString>{c.line}) << c.what;
+    }
+}
+
+// A host who invites again after each answer is heard every time; the hold is for invitations nobody
+// has answered yet.
+TEST(JoinHandler, AHostWhoInvitesAgainAfterEachAnswerIsNeverHeld)
+{
+    LooseJoinHandler j;
+    auto now = std::chrono::steady_clock::now();
+    j.join.Now = [&] { return now; };
+    const int rounds = InvitationQueue::kBurst + 3;
+    for (int i = 0; i < rounds; ++i) {
+        j.t.dialogs.yesNo = {false};
+        j.t.receive(":hoster!h@198.51.100.2 NOTICE joiner :" + j.invitation());
+        ASSERT_TRUE(WaitFor([&] { return j.t.dialogs.texts(ShownBox::Question).size() == qsizetype(i + 1); }))
+            << i;
+        now += std::chrono::seconds(1);
+    }
+    for (const QString& line : j.roster.lines)
+        EXPECT_TRUE(line.endsWith(QStringLiteral("you declined."))) << line.toStdString();
+    EXPECT_EQ(j.roster.lines.size(), std::size_t(rounds));
+}
+
 TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
 {
     LooseJoinHandler j;
@@ -102,6 +167,29 @@ TEST(JoinHandler, ProfilesAreAskedForTheCurrentClientAndAnsweredFromTheSettings)
     j.t.receive(":bob!b@h NOTICE joiner :" + EncodePlayerInfo(bob));
     EXPECT_EQ(j.t.session.state().PlayerLookupInfo.Location, "Venus");
     EXPECT_TRUE(j.join.playerDialog()->isVisible());
+}
+
+TEST(JoinHandler, LookupSaysWhatIsMissingAndTheMenusAskTheirOwnPick)
+{
+    LooseJoinHandler j;
+    j.Lookup1.trigger();
+    EXPECT_EQ(j.t.dialogs.messages(), QStringList{kLookupWhom});
+    EXPECT_TRUE(j.t.takeSent().empty());
+
+    // Player > Lookup asks whom either list picked last, the client list's popup its own entry.
+    j.roster.current = "bob";
+    j.roster.picked = "carol";
+    j.Lookup1.trigger();
+    j.LookupPlayer1.trigger();
+    EXPECT_EQ(j.t.takeSent(),
+              (std::vector<std::string>{"NOTICE carol :" + std::string(TokInfoRequest) + "\r\n",
+                                        "NOTICE bob :" + std::string(TokInfoRequest) + "\r\n"}));
+
+    j.t.link.closed();
+    j.roster.picked = "dave";
+    j.Lookup1.trigger();
+    EXPECT_EQ(j.t.dialogs.errors(), QStringList{kRefuseNotConnected});
+    EXPECT_TRUE(j.t.takeSent().empty());
 }
 
 // Lookup clicked again and again: each request would wait its turn in the paced output and hold back

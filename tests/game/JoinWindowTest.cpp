@@ -1,6 +1,7 @@
 // Invitations and profile lookups between two main windows over a real ngircd on loopback.
 #include "app/Main.h"
 #include "game/JoinDecision.h"
+#include "game/JoinHandler.h"
 #include "game/PlayerLookupDialog.h"
 #include "irc/VortexSocket.h"
 #include "lobby/PeerMessages.h"
@@ -326,10 +327,14 @@ TEST_F(JoinWindowTest, RefusalsAreErrorBoxesAndStartNothing)
     client->later();
     invite(r);
     ASSERT_TRUE(WaitFor([&] { return errors().size() == expected.size() + 1; }));
+    // The box breaks its lines where the refusal has them.
     EXPECT_EQ(errors().back(),
               "PWAD File: a.wad checksum: " + FileChecksum(pwad) +
                   " - does NOT match host PWAD File checksum of 0123456789abcdef0123456789abcdef, "
-                  "cannot continue.");
+                  "cannot continue.\n\nYour file: " +
+                  pwad +
+                  "\nAsk the host for their copy of a.wad, or move yours out of the PWAD "
+                  "directories and fetch the archive's with GetWAD > Download WAD.");
     EXPECT_TRUE(client->launcher.started.empty());
 }
 
@@ -349,7 +354,7 @@ TEST_F(JoinWindowTest, MissingPwadAsksForGetWad)
     invite(r);
     ASSERT_TRUE(WaitFor([&] { return client->dialogs.shown.size() == 2; }));
     EXPECT_EQ(client->dialogs.shown[1].text, getWadQuestion);
-    EXPECT_EQ(client->dialogs.shown[1].icon, Dialogs::Icon::Error);
+    EXPECT_EQ(client->dialogs.shown[1].icon, Dialogs::Icon::Question) << "a question, not an error";
     EXPECT_TRUE(client->getWad.fetches.empty());
 
     // Yes, but the library fetched nothing: nothing more either.
@@ -639,8 +644,9 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
     client->window->chat().clientList().assign({QStringLiteral("@hoster")});
     client->window->chat().flushDisplay();
 
-    // Nothing is focused yet: nothing is asked.
+    // Nothing is picked yet: nothing is asked, and the box says what to pick.
     client->ui().Lookup1->trigger();
+    EXPECT_EQ(client->dialogs.messages(), QStringList{kLookupWhom});
     clients->setCurrentIndex(clients->model()->index(0, 0));
     client->ui().Lookup1->trigger();
     TfrmPlayerLookup* dialog = client->lookupDialog();
@@ -666,7 +672,7 @@ TEST_F(JoinWindowTest, ProfileIsAnsweredFromProgConfigAndShown)
     client->window->LookupPlayer1->trigger();
     ASSERT_TRUE(WaitFor([&] { return field("edtLocation") == QStringLiteral("Bergen"); }));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(client->dialogs.shown.empty());
+    EXPECT_EQ(client->dialogs.shown.size(), 1u) << "only the box of the first click";
     EXPECT_TRUE(host->dialogs.shown.empty());
 }
 

@@ -107,6 +107,19 @@ TEST_F(LookupDialogTest, DoubleClicksOpenOnlyWebAndMailAddresses)
     doubleClick(edit("edtEmailAddr"));
     EXPECT_EQ(dialogs.opened.size(), 2u);
     EXPECT_TRUE(dialogs.shown.empty());
+
+    // Nothing on the machine opens it: a box says so instead of nothing happening.
+    dialogs.desktopOpens = false;
+    info = {"alice", "example.org/x", "alice@example.org", "", ""};
+    dialog.ShowProfile();
+    doubleClick(edit("edtWebAddr"));
+    doubleClick(edit("edtEmailAddr"));
+    EXPECT_EQ(
+        dialogs.errors(),
+        (QStringList{"No web browser could be started for http://example.org/x; copy the address from its "
+                     "field.",
+                     "No mail program could be started for mailto:alice@example.org; copy the address "
+                     "from its field."}));
 }
 
 } // namespace

@@ -271,9 +271,11 @@ TEST_F(Package, TheMenuCommandStartsTheInstalledProgramWhoseFirstSaveGoesToTheUs
         << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("ChocDoomPath=/usr/games"))) << saved.toStdString();
     EXPECT_TRUE(saved.contains(QStringLiteral("IWADPath=/usr/share/games/doom"))) << saved.toStdString();
-    // Downloads go to the user's folder, not among the installed programs.
-    EXPECT_TRUE(saved.contains(QStringLiteral("PWADPath=") + home + QStringLiteral("/.config/Kestrune/")))
+    // Downloads go to the user's data folder: not among the installed programs, nor the settings.
+    EXPECT_TRUE(
+        saved.contains(QStringLiteral("PWADPath=") + home + QStringLiteral("/.local/share/Kestrune/wads/")))
         << saved.toStdString();
+    EXPECT_TRUE(QFileInfo(home + QStringLiteral("/.local/share/Kestrune/wads")).isDir());
 
     const auto after = TreeState(*root_);
     for (const auto& [path, state] : after) {

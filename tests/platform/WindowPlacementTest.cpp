@@ -56,4 +56,23 @@ TEST(PlaceInside, FitsStaysOtherwiseMovesTheLeastWayInside)
     }
 }
 
+TEST(CentreInside, MiddleOfTheAreaStillInsideWhenTooBig)
+{
+    struct Case {
+        const char* what;
+        QRect frame;
+        QRect available;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"1280x800", {670, 274, 709, 583}, {0, 0, 1280, 800}, {285, 108, 709, 583}},
+        {"a panel at the top", {0, 0, 709, 583}, {0, 32, 1024, 736}, {157, 108, 709, 583}},
+        {"a second screen", {0, 0, 709, 583}, {1920, 0, 1280, 1024}, {2205, 220, 709, 583}},
+        {"larger than the area", {670, 274, 1000, 752}, {0, 0, 800, 600}, {0, 0, 800, 600}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CentreInside(c.frame, c.available), c.placed) << c.what;
+    }
+}
+
 } // namespace

@@ -76,6 +76,8 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
 
     t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
     EXPECT_EQ(Marks(w), (QStringList{"", "", "", "", "", kTick, kTick, ""}));
+    // The game offered is one that is there, not Ultimate Doom at the top of the list.
+    EXPECT_EQ(ItemIndex(*t.ui().grpGameGroup), 5);
     auto* mark = w.findChild<QLabel*>("lblGamePresence6");
     EXPECT_EQ(mark->toolTip(), "freedoom2.wad is in " + ShortForm(iwads));
     EXPECT_EQ(mark->accessibleName(), "FreeDoom: Phase 2 (freedoom2.wad): present");
@@ -93,6 +95,40 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
     t.ui().pcMain->setCurrentWidget(t.ui().tabChat);
     t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
     EXPECT_EQ(Marks(w), (QStringList{"", kTick, "", "", "", kTick, kTick, ""}));
+}
+
+// What the page says of the game follows the folders once the user changes them, and stays so after
+// Save: it never names a folder that is no longer the one set.
+TEST(FirstStart, WhatIsFoundFollowsTheFoldersAsTheyAreChanged)
+{
+    Machine machine;
+    TestWindow t;
+    t.open({.gameSearch = machine.places()});
+    const QString games = QString::fromStdString(machine.folder("games"));
+    const QString mine = t.subfolder("mine");
+    WriteFile(fs::path(mine.toStdString()) / "doom2.wad", "IWAD");
+    t.ui().edtIWADPath->setText(mine);
+    EXPECT_EQ(t.ui().lblGameSearch->text(),
+              "Chocolate Doom found in " + games + ".\nIWADs found in " + mine + ": doom2.wad.");
+    const QString empty = t.subfolder("empty");
+    t.ui().edtIWADPath->setText(empty);
+    t.ui().edtChocDoomPath->setText(empty);
+    const QString report =
+        "Chocolate Doom is not in " + empty +
+        ": install the chocolate-doom package, or choose its folder above.\nNo IWAD of the Game "
+        "list is in " +
+        empty + ": install the freedoom package, or choose the folder of your IWADs above.";
+    EXPECT_EQ(t.ui().lblGameSearch->text(), report);
+    t.ui().edtNick->setText("alice");
+    t.ui().edtAltNick->setText("alice_");
+    t.ui().btnSaveMainConfig->click(); // refused: no Chocolate Doom there; the report stands
+    EXPECT_EQ(t.ui().lblGameSearch->text(), report);
+    t.ui().edtChocDoomPath->setText(games);
+    t.ui().edtIWADPath->setText(mine);
+    t.ui().btnSaveMainConfig->click();
+    EXPECT_TRUE(t.dialogs.messages().size() == 1) << t.dialogs.messages().join('|').toStdString();
+    EXPECT_EQ(t.ui().lblGameSearch->text(),
+              "Chocolate Doom found in " + games + ".\nIWADs found in " + mine + ": doom2.wad.");
 }
 
 TEST(FirstStart, NothingFoundLeavesTheProgramFolderAndSaysWhatToInstall)
@@ -161,21 +197,39 @@ TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
 namespace {
 
 // An installed program's folder is not where downloads go: the user's settings folder is.
-TEST(FirstStart, AnInstalledProgramDownloadsIntoTheSettingsFolder)
+// Downloads go to the user's data folder, never the configuration folder; with a settings file named on
+// the command line beside it, so each set-up keeps its own. A folder stored in the settings stays.
+TEST(FirstStart, DownloadsGoToTheUsersDataFolderOrBesideTheNamedSettingsFile)
 {
     TestWindow t;
     const QString bin = t.subfolder("prefix/bin") + '/';
     ASSERT_TRUE(MakeInstalledProgramFolder(bin));
     const QString settings = t.subfolder("home/.config/Kestrune") + '/';
-    t.open({.programFolder = bin, .settingsFolder = settings});
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{ShortForm(settings)});
+    const QString data = t.folder() + "home/.local/share/Kestrune/";
+    t.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{ShortForm(data + "wads/")});
+    EXPECT_TRUE(QFileInfo(data + "wads").isDir()) << "made, so that it has a short form";
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(bin)); // nothing found on this made-up machine
 
-    // A stored file without a PWAD folder gets the same.
+    // A stored file without a PWAD folder gets the same; one with a PWAD folder keeps it.
     WriteFile((settings + "Kestrune.ini").toStdString(), "[Player_Information]\nNickname=ann\n");
     TestWindow again;
-    again.open({.programFolder = bin, .settingsFolder = settings});
-    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{ShortForm(settings)});
+    again.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
+    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{ShortForm(data + "wads/")});
+    WriteFile((settings + "Kestrune.ini").toStdString(),
+              "[Paths]\nPWADPath=" + settings.toStdString() + "\n");
+    TestWindow stored;
+    stored.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
+    EXPECT_EQ(Entries(*stored.ui().lstPWADSearch), QStringList{ShortForm(settings)});
+
+    // Two set-ups named on the command line, from one portable copy: each its own folder beside its file.
+    TestWindow portable;
+    for (const char* setUp : {"lan", "second"}) {
+        const QString file = portable.subfolder(setUp) + "/Kestrune.ini";
+        TestWindow copy;
+        copy.open({.programFolder = portable.folder(), .settingsFile = file, .dataFolder = data});
+        EXPECT_EQ(Entries(*copy.ui().lstPWADSearch), QStringList{ShortForm(portable.folder() + setUp + "/wads/")});
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the window keys, colours and the server list.
 #include "platform/ControlLooks.h"
 #include "platform/PrivateProfile.h"
+#include "platform/WindowPlacement.h"
 #include "support/ShortForm.h"
 #include "support/TestWindow.h"
 
@@ -457,6 +458,17 @@ TEST(ServerList, EnterInTheDropDownAddsTheHost)
     EXPECT_EQ(box->currentText(), "irc.example.org");
 }
 
+// A stored size or place as the window takes it: within the screen, which on the test platform is
+// smaller than some of the sizes a file may hold (the whole window always stays on the screen).
+QSize Fit(const QWidget& w, const QSize& stored)
+{
+    return stored.boundedTo(w.screen()->availableGeometry().size() - (w.frameGeometry().size() - w.size()));
+}
+QPoint FitAt(const QWidget& w, const QPoint& stored)
+{
+    return PlaceInside(QRect(stored, w.frameGeometry().size()), w.screen()->availableGeometry()).topLeft();
+}
+
 TEST(Locks, StartAndResizeBounds)
 {
     struct Case {
@@ -489,20 +501,20 @@ TEST(Locks, StartAndResizeBounds)
         TestWindow t;
         t.writeIni(QStringLiteral("[Main]\n") + c.main);
         TfrmMain& w = t.open();
-        EXPECT_EQ(w.size(), c.atStart);
+        EXPECT_EQ(w.size(), Fit(w, c.atStart));
         if (c.startAt.x() >= 0) {
-            EXPECT_EQ(w.pos(), c.startAt);
+            EXPECT_EQ(w.pos(), FitAt(w, c.startAt));
         } else {
             EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry().topLeft()));
         }
         w.show();
-        EXPECT_EQ(w.size(), c.atStart); // being shown is no resize
+        EXPECT_EQ(w.size(), Fit(w, c.atStart)); // being shown is no resize
         w.move(10, 20);
         w.resize(760, 600);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w.size(), c.afterResize);
+        EXPECT_EQ(w.size(), Fit(w, c.afterResize));
         if (c.afterMove.x() >= 0) {
-            EXPECT_EQ(w.pos(), c.afterMove);
+            EXPECT_EQ(w.pos(), FitAt(w, c.afterMove));
         }
     }
 }
@@ -519,7 +531,7 @@ TEST(Locks, ActFromTheFirstResizeAfterTickingWithoutASave)
     t.ui().chkLockWindowSize->setChecked(true);
     w.resize(770, 610);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.size(), QSize(900, 700));
+    EXPECT_EQ(w.size(), Fit(w, QSize(900, 700)));
 }
 
 TEST(Pickers, FolderBrowsersTakeShortFormsAndKeepFieldOnCancel)

@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QWidget>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,20 @@ struct TestSession {
 struct FixedRoster : LobbyRoster {
     std::string userHost;
     std::vector<std::string> selected, nicks;
+    std::map<std::string, std::string> hosts; // where the server sees each client
     std::string current;
+    std::string picked;         // in either list; empty: the current client
     std::vector<QString> lines; // what was put in the chat display
 
     std::string ownUserHost() const override { return userHost; }
     std::vector<std::string> selectedClients() const override { return selected; }
     std::vector<std::string> nicknames() const override { return nicks; }
+    std::string hostOf(const std::string& nick) const override
+    {
+        const auto it = hosts.find(nick);
+        return it == hosts.end() ? std::string() : it->second;
+    }
     std::string currentClient() const override { return current; }
+    std::string pickedNick() const override { return picked.empty() ? current : picked; }
     void AddDisplayLine(const QString& Text) override { lines.push_back(Text); }
 };

@@ -58,6 +58,8 @@ struct WindowParts {
     // machine running the tests does not show through.
     GameSearchPlaces gameSearch = {};
     QString settingsFile = {}; // as --settings names it
+    // The user's data folder; empty: one inside the test's folder, never the real one.
+    QString dataFolder = {};
     // None unless a test brings one: a window test asks no router.
     PortMapper* portMapper = nullptr;
 };
@@ -104,7 +106,9 @@ struct TestWindow {
                          .secrets = given.secrets ? given.secrets : &secrets,
                          .portMapper = given.portMapper,
                          .gameSearch = given.gameSearch,
-                         .settingsFile = given.settingsFile});
+                         .settingsFile = given.settingsFile,
+                         .dataFolder = given.dataFolder.isEmpty() ? folder() + QStringLiteral("data/")
+                                                                  : given.dataFolder});
         return *window;
     }
     Ui::TfrmMain& ui() { return window->form(); }
