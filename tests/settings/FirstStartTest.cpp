@@ -228,7 +228,8 @@ TEST(FirstStart, DownloadsGoToTheUsersDataFolderOrBesideTheNamedSettingsFile)
         const QString file = portable.subfolder(setUp) + "/Kestrune.ini";
         TestWindow copy;
         copy.open({.programFolder = portable.folder(), .settingsFile = file, .dataFolder = data});
-        EXPECT_EQ(Entries(*copy.ui().lstPWADSearch), QStringList{ShortForm(portable.folder() + setUp + "/wads/")});
+        EXPECT_EQ(Entries(*copy.ui().lstPWADSearch),
+                  QStringList{ShortForm(portable.folder() + setUp + "/wads/")});
     }
 }
 
