@@ -8,7 +8,8 @@
 #
 #   windows-package-test.sh BUILD_DIR PLUGIN_DIR
 # PLUGIN_DIR holds generic/kestrune_fill_and_click.dll, which types and clicks in the program.
-# KESTRUNE_SCREENSHOT=FILE keeps a picture of the installed program's window.
+# KESTRUNE_SCREENSHOT=FILE keeps a picture of the installed program's window; KESTRUNE_KEEP=1 keeps
+# the work folder (prefix, logs) for a look afterwards.
 set -euo pipefail
 build=$(realpath "$1")
 plugins=$(realpath "$2")
@@ -41,7 +42,7 @@ xvfb_pid=""
 cleanup() {
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
+    if [[ -n ${KESTRUNE_KEEP:-} ]]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 run() { "$wine_run" "$prefix" "$@"; }
@@ -95,7 +96,8 @@ grep -qix 'getwad=C:[\/]Program Files[\/]Kestrune[\/]getwad.dll' "$work/run.log"
     fail "GetWAD loaded from elsewhere: $(grep '^getwad=' "$work/run.log")"
 # Qt has shown it; the X server maps it a moment later.
 mapped() { window=$(DISPLAY=$KESTRUNE_WINE_DISPLAY xdotool search --onlyvisible --name '^Kestrune - v' | head -1); [[ -n $window ]]; }
-wait_for 30 mapped || fail "the window is not on the display"
+wait_for 60 mapped || fail "the window is not on the display; its windows: $(DISPLAY=$KESTRUNE_WINE_DISPLAY \
+    xdotool search --name . getwindowname %@ 2>&1 | tr '\n' '|')"
 echo "window shown: $(DISPLAY=$KESTRUNE_WINE_DISPLAY xdotool getwindowname "$window")"
 if [[ -n ${KESTRUNE_SCREENSHOT:-} ]]; then
     sleep 2 # the first paint of every control

@@ -108,16 +108,23 @@ TEST(FirstStart, WhatIsFoundFollowsTheFoldersAsTheyAreChanged)
     const QString mine = t.subfolder("mine");
     WriteFile(fs::path(mine.toStdString()) / "doom2.wad", "IWAD");
     t.ui().edtIWADPath->setText(mine);
+    // The first start filled in the short form of the game's folder.
     EXPECT_EQ(t.ui().lblGameSearch->text(),
-              "Chocolate Doom found in " + games + ".\nIWADs found in " + mine + ": doom2.wad.");
+              "Chocolate Doom found in " + ShortForm(games) + ".\nIWADs found in " + mine + ": doom2.wad.");
     const QString empty = t.subfolder("empty");
     t.ui().edtIWADPath->setText(empty);
     t.ui().edtChocDoomPath->setText(empty);
+#ifdef _WIN32
+    const QString report = "Chocolate Doom is not in " + empty +
+                           ": choose its folder above.\nNo IWAD of the Game list is in " + empty +
+                           ": install Freedoom, or choose the folder of your IWADs above.";
+#else
     const QString report =
         "Chocolate Doom is not in " + empty +
         ": install the chocolate-doom package, or choose its folder above.\nNo IWAD of the Game "
         "list is in " +
         empty + ": install the freedoom package, or choose the folder of your IWADs above.";
+#endif
     EXPECT_EQ(t.ui().lblGameSearch->text(), report);
     t.ui().edtNick->setText("alice");
     t.ui().edtAltNick->setText("alice_");
