@@ -6,6 +6,8 @@
 #include "game/GamePresence.h"
 #include "game/HostTab.h"
 #include "game/JoinHandler.h"
+#include "game/OpenGameHosting.h"
+#include "game/OpenGamesTab.h"
 #include "getwad/GetWadMenu.h"
 #include "platform/Dialogs.h"
 #include "platform/GameLauncher.h"
@@ -147,6 +149,7 @@ void TfrmMain::createSubsystems()
                                                 .edtMaxPlayers = f.edtMaxPlayers,
                                                 .btnRepop = f.btnRepop,
                                                 .edtInput = f.edtInput,
+                                                .lblInputRoom = f.lblInputRoom,
                                                 .pnlFind = f.pnlFind,
                                                 .edtFind = f.edtFind,
                                                 .btnFindNext = f.btnFindNext,
@@ -195,12 +198,31 @@ void TfrmMain::createSubsystems()
                                                 .chkDedicated = f.chkDedicated,
                                                 .chkExtraTic = f.chkExtraTic,
                                                 .chkOldsync = f.chkOldsync,
+                                                .chkOpenGame = f.chkOpenGame,
+                                                .spnPlayersWanted = f.spnPlayersWanted,
                                                 .edtCommandLine = f.edtCommandLine,
                                                 .btnStart = f.btnStart},
                                        s, *chat_, d, deps_.launcher, deps_.portMapper);
     join_ = std::make_unique<TJoinHandler>(
         JoinView{.window = this, .Lookup1 = f.Lookup1, .LookupPlayer1 = LookupPlayer1}, s, *chat_, d,
         deps_.launcher, deps_.getWad);
+    openGames_ = std::make_unique<TOpenGamesTab>(OpenGamesView{.window = this,
+                                                               .pcMain = f.pcMain,
+                                                               .tabOpenGames = f.tabOpenGames,
+                                                               .tblOpenGames = f.tblOpenGames,
+                                                               .chkHideFullStarted = f.chkHideFullStarted,
+                                                               .chkOnlyPlayable = f.chkOnlyPlayable,
+                                                               .btnJoinGame = f.btnJoinGame,
+                                                               .btnRefreshGames = f.btnRefreshGames,
+                                                               .lblOpenGamesNote = f.lblOpenGamesNote},
+                                                 s, *chat_, d, deps_.launcher, *join_);
+    // A host keeps its answers to a newcomer apart from those of the other hosts it knows of.
+    host_->hosting().OtherHosts = [this] {
+        std::vector<std::string> hosts;
+        for (const OpenGame& game : openGames_->list().games())
+            if (!game.lan()) hosts.push_back(game.host);
+        return hosts;
+    };
     gamePresence_ = std::make_unique<TGamePresence>(
         GamePresenceView{.pcMain = f.pcMain,
                          .tabStart = f.tabStart,
@@ -356,6 +378,7 @@ void TfrmMain::FormCreate()
                      .lbledtHostDemoFilename = f.lbledtHostDemoFilename,
                      .chkDoom191demo = f.chkDoom191demo,
                      .chkMapGamePort = f.chkMapGamePort,
+                     .chkPingListedGames = f.chkPingListedGames,
                      .btnTSOConfig = f.btnTSOConfig,
                      .btnSaveMainConfig = f.btnSaveMainConfig},
         *session_, deps_.dialogs, deps_.gameSearch.value_or(PlacesFrom(CurrentGameEnvironment())));

@@ -31,6 +31,7 @@ class TGetWadMenu;
 class THandlerGuard;
 class THostTab;
 class TJoinHandler;
+class TOpenGamesTab;
 class TLobbySession;
 class TSettingsPage;
 class VortexLink;
@@ -66,6 +67,7 @@ public:
     TChatTab& chat() { return *chat_; }
     THostTab& host() { return *host_; }
     TJoinHandler& join() { return *join_; }
+    TOpenGamesTab& openGames() { return *openGames_; }
     TSettingsPage& settings() { return *settings_; }
     TGetWadMenu& getWadMenu() { return *getWadMenu_; }
     THandlerGuard& guard() { return *guard_; }
@@ -134,6 +136,7 @@ private:
     std::unique_ptr<TChatTab> chat_;
     std::unique_ptr<THostTab> host_;
     std::unique_ptr<TJoinHandler> join_;
+    std::unique_ptr<TOpenGamesTab> openGames_;
     std::unique_ptr<TGetWadMenu> getWadMenu_;
     std::unique_ptr<TGamePresence> gamePresence_;
     QSystemTrayIcon* trayIcon_ = nullptr;

@@ -8,8 +8,11 @@
 #include "ui_Main.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -91,12 +94,24 @@ int main(int argc, char** argv)
                                  .getWad = getWad});
     window.show();
     Ui::TfrmMain& ui = window.form();
-    const QString tabs[] = {QStringLiteral("tab-chat"), QStringLiteral("tab-host-game"),
-                            QStringLiteral("tab-configuration")};
-    for (int i = 0; i < ui.pcMain->count(); ++i) {
-        ui.pcMain->setCurrentIndex(i);
-        Save(&window, folder, tabs[i]);
+    const std::pair<QWidget*, QString> tabs[] = {{ui.tabChat, QStringLiteral("tab-chat")},
+                                                 {ui.tabOpenGames, QStringLiteral("tab-open-games")},
+                                                 {ui.tabStart, QStringLiteral("tab-host-game")},
+                                                 {ui.tabConfigure, QStringLiteral("tab-configuration")}};
+    for (const auto& [tab, name] : tabs) {
+        ui.pcMain->setCurrentWidget(tab);
+        Save(&window, folder, name);
     }
+    // The chat tab once a paste did not fit the input line: the note beside it.
+    ui.pcMain->setCurrentWidget(ui.tabChat);
+    QGuiApplication::clipboard()->setText(QString(400, QLatin1Char('w')));
+    ui.edtInput->setFocus();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(ui.edtInput, &paste);
+    QApplication::processEvents();
+    Save(&window, folder, QStringLiteral("tab-chat-input-full"));
+    ui.edtInput->clear();
+
     ui.pcMain->setCurrentWidget(ui.tabConfigure);
     const QString pages[] = {QStringLiteral("config-0-chat-setup"), QStringLiteral("config-1-profile"),
                              QStringLiteral("config-2-program-settings"),

@@ -15,16 +15,24 @@
 #include "session/IgnoreList.h"
 #include "session/LobbySession.h"
 #include "session/ServerEntry.h"
+#include "session/UnsentLines.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDate>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -134,6 +142,77 @@ private:
     std::function<bool(int, Qt::KeyboardModifiers)> handler_;
 };
 
+// The input line leaves out what does not fit; this tells how much, so the tab can say so. Every way
+// text comes in is watched: keys, the paste keys, the middle button (the X11 selection), a drop, an
+// input method, and the context menu's Paste.
+class TInputOverflow : public QObject {
+public:
+    TInputOverflow(QLineEdit* edit, std::function<void(int)> leftOut)
+        : QObject(edit), edit_(edit), leftOut_(std::move(leftOut))
+    {
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != edit_) return false;
+        QString incoming;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Paste))
+                incoming = QGuiApplication::clipboard()->text();
+            else if (!key->text().isEmpty() && key->text().front().isPrint())
+                incoming = key->text();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+                incoming = QGuiApplication::clipboard()->text(QClipboard::Selection);
+            break;
+        case QEvent::Drop:
+            if (const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData()) incoming = data->text();
+            break;
+        case QEvent::InputMethod:
+            incoming = static_cast<QInputMethodEvent*>(event)->commitString();
+            break;
+        case QEvent::ContextMenu:
+            return showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        default:
+            break;
+        }
+        if (const int over = overflow(incoming); over > 0) report(over);
+        return false;
+    }
+
+private:
+    int overflow(const QString& incoming) const
+    {
+        const int kept = static_cast<int>(edit_->text().size() - edit_->selectedText().size());
+        return static_cast<int>(incoming.size()) - (edit_->maxLength() - kept);
+    }
+    // Told once the edit has taken what fits.
+    void report(int over)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, over] { leftOut_(over); }, Qt::QueuedConnection);
+    }
+    bool showMenu(const QPoint& at)
+    {
+        const std::unique_ptr<QMenu> menu(edit_->createStandardContextMenu());
+        if (QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste")))
+            QObject::connect(paste, &QAction::triggered, this,
+                             [this, over = overflow(QGuiApplication::clipboard()->text())] {
+                                 if (over > 0) report(over);
+                             });
+        menu->exec(at);
+        return true;
+    }
+
+    QLineEdit* edit_;
+    std::function<void(int)> leftOut_;
+};
+
 // A right-click in a list makes the entry under the pointer the one its menu acts on, and changes no
 // client's selection (which picks players for a game).
 class TContextPress : public QObject {
@@ -176,6 +255,7 @@ TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObj
     nicks_.attach(view_.lstNicknames);
     clients_.attach(view_.lstKRClients);
     new TInputLineFocus(view_.edtInput);
+    new TInputOverflow(view_.edtInput, [this](int leftOut) { showInputRoom(leftOut); });
     new TClientListGestures(view_.lstKRClients);
     for (QListView* list : {view_.lstNicknames, view_.lstKRClients})
         new TContextPress(list, [this](QListView* l, const QPoint& at) { contextEntryAt(l, at); });
@@ -222,6 +302,7 @@ void TChatTab::bind()
         });
     }
     g.on(view_.edtMaxPlayers, &QLineEdit::textChanged, this, &TChatTab::edtMaxPlayersChange);
+    g.on(view_.edtInput, &QLineEdit::textChanged, this, [this] { showInputRoom(); });
     OnKeyDown(view_.edtInput, g,
               [this](int key, Qt::KeyboardModifiers modifiers) { edtInputKeyDown(key, modifiers); });
     new TInputKeys(view_.edtInput, g, [this](int key, Qt::KeyboardModifiers modifiers) {
@@ -272,6 +353,9 @@ void TChatTab::bind()
     g.on(s, &TLobbySession::IRCWho, this, &TChatTab::sckIRCIRCWho);
     g.on(s, &TLobbySession::ServerQuote, this, &TChatTab::sckIRCServerQuote);
     g.on(s, &TLobbySession::ReconnectScheduled, this, &TChatTab::sckIRCReconnectScheduled);
+    g.on(s, &TLobbySession::LinesHeld, this, &TChatTab::sckIRCLinesHeld);
+    g.on(s, &TLobbySession::SentLate, this, &TChatTab::sckIRCSentLate);
+    g.on(s, &TLobbySession::NotSent, this, &TChatTab::sckIRCNotSent);
     g.on(s, &TLobbySession::IRCNickRefused, this, &TChatTab::sckIRCIRCNickRefused);
     g.on(s, &TLobbySession::AfterNickChanged, this, &TChatTab::sckIRCAfterNickChanged);
     g.on(s, &TLobbySession::SaslLogin, this, &TChatTab::sckIRCSaslLogin);
@@ -460,6 +544,51 @@ void TChatTab::sckIRCReconnectScheduled(int Attempt, int Seconds)
                        .arg(Seconds)
                        .arg(Attempt));
     view_.Connect1->setText(QStringLiteral("Disconnect"));
+}
+
+QString TChatTab::typedLineShown(const std::string& line)
+{
+    const TUnsentLine l = ReadUnsentLine(line);
+    if (l.command != "PRIVMSG") return {};
+    const QString me = W(session_.irc().IrcOptions.MyNick);
+    constexpr std::string_view action = "\x01"
+                                        "ACTION ";
+    if (!SameText(l.target, LobbyChannel))
+        return QStringLiteral("PM <") + W(l.target) + QStringLiteral("> ") + W(l.text);
+    if (l.text.starts_with(action)) {
+        // The closing marker, where the line still has it (a trimmed line has lost it).
+        std::string_view said = std::string_view(l.text).substr(action.size());
+        if (!said.empty() && said.back() == CtcpMarker) said.remove_suffix(1);
+        return QStringLiteral("* ") + me + u' ' + FromWire(said);
+    }
+    return u'<' + me + QStringLiteral("> ") + W(l.text);
+}
+
+void TChatTab::sckIRCLinesHeld(const std::vector<std::string>& Lines)
+{
+    const auto typed = std::count_if(Lines.begin(), Lines.end(),
+                                     [&](const std::string& l) { return !typedLineShown(l).isEmpty(); });
+    if (typed == 0) return;
+    AddDisplayLine(typed == 1
+                       ? QStringLiteral("*** 1 typed line had not gone out when the connection was lost; it "
+                                        "goes once the lobby is joined again.")
+                       : QStringLiteral("*** %1 typed lines had not gone out when the connection was lost; "
+                                        "they go once the lobby is joined again.")
+                             .arg(typed));
+}
+
+void TChatTab::sckIRCSentLate(const std::string& Line)
+{
+    const QString shown = typedLineShown(Line);
+    if (!shown.isEmpty()) AddDisplayLine(shown + QStringLiteral(" (sent late)"));
+}
+
+void TChatTab::sckIRCNotSent(const std::string& Line)
+{
+    QString shown = typedLineShown(Line);
+    if (const TUnsentLine l = ReadUnsentLine(Line); shown.isEmpty() && l.command == "NICK")
+        shown = QStringLiteral("/nick ") + W(l.target);
+    if (!shown.isEmpty()) AddDisplayLine(QStringLiteral("*** Not sent, the connection was lost: ") + shown);
 }
 
 void TChatTab::sckIRCIRCMotd(const std::string& /*Line*/, bool EndOfMotd)
@@ -796,6 +925,17 @@ void TChatTab::recomputeCounter()
     counterShown_ = count;
     counterText_ = CounterText(count);
     if (view_.edtMaxPlayers->text() != counterText_) view_.edtMaxPlayers->setText(counterText_);
+}
+
+void TChatTab::showInputRoom(int leftOut)
+{
+    const TInputRoom note = InputRoomNote(static_cast<int>(view_.edtInput->text().size()), leftOut);
+    if (view_.lblInputRoom->text() != note.text) view_.lblInputRoom->setText(note.text);
+    QPalette palette = view_.lblInputRoom->palette();
+    palette.setColor(QPalette::WindowText,
+                     note.warn ? QColor(Qt::red) : view_.edtInput->palette().color(QPalette::Text));
+    view_.lblInputRoom->setPalette(palette);
+    view_.lblInputRoom->setVisible(!note.text.isEmpty());
 }
 
 void TChatTab::lstKRClientsClick()

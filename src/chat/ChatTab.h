@@ -47,7 +47,8 @@ struct ChatView {
     QLineEdit* edtMaxPlayers;
     QPushButton* btnRepop;
     QLineEdit* edtInput;
-    QFrame* pnlFind; // the find bar under the display, shown by Ctrl+F
+    QLabel* lblInputRoom; // beside the input line: its room near the limit, and what did not fit
+    QFrame* pnlFind;      // the find bar under the display, shown by Ctrl+F
     QLineEdit* edtFind;
     QPushButton* btnFindNext;
     QPushButton* btnFindPrev;
@@ -99,6 +100,11 @@ public:
     void sckIRCSocketConnect();
     void sckIRCSocketDisconnect();
     void sckIRCReconnectScheduled(int Attempt, int Seconds);
+    // Typed lines that had not left when the connection went: held for the next one, sent late, or
+    // given up.
+    void sckIRCLinesHeld(const std::vector<std::string>& Lines);
+    void sckIRCSentLate(const std::string& Line);
+    void sckIRCNotSent(const std::string& Line);
     void sckIRCIRCNickRefused(const std::string& Nickname, int Reply, const std::string& Reason);
     void sckIRCAfterNickChanged(const std::string& Oldnick, const std::string& Newnick);
     void sckIRCSaslLogin(bool LoggedIn, const std::string& Account, const std::string& Reason);
@@ -176,6 +182,11 @@ private:
     // "* nick" + saying + reason + ")": a part's or a quit's line, built in the reused buffer.
     void userLeft(const std::string& nickname, QStringView saying, const std::string& reason);
     void recomputeCounter();
+    // The input line's note; leftOut: what the last insertion could not take.
+    void showInputRoom(int leftOut = 0);
+    // A typed line as its echo showed it ("<nick> text", "* nick text", "PM <target> text"); empty for
+    // a line the user did not type.
+    QString typedLineShown(const std::string& line);
     int selectedClientCount() const;
     bool ignored(const std::string& nick) const;
     QString currentNickEntry() const;

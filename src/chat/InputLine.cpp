@@ -4,6 +4,20 @@
 
 #include <algorithm>
 
+TInputRoom InputRoomNote(int length, int leftOut)
+{
+    if (leftOut == 1)
+        return {QStringLiteral("1 character did not fit: the line holds %1").arg(InputLineLimit), true};
+    if (leftOut > 1)
+        return {
+            QStringLiteral("%1 characters did not fit: the line holds %2").arg(leftOut).arg(InputLineLimit),
+            true};
+    const int room = InputLineLimit - length;
+    if (room <= 0) return {QStringLiteral("Full: %1 characters").arg(InputLineLimit), true};
+    if (room <= InputRoomShownBelow) return {QStringLiteral("%1 left").arg(room), false};
+    return {};
+}
+
 QStringList CompletionMatches(const QString& prefix, const QStringList& entries, const QString& myNick)
 {
     QStringList matches;

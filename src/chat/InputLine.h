@@ -35,6 +35,18 @@ private:
     std::optional<Cycle> last_;
 };
 
+// The input line holds at most InputLineLimit characters (what does not fit of a paste is left out);
+// lines longer than a server relays are still split when sent. What the note beside it says: nothing
+// while there is room, how much room is left near the limit, and how much a paste or typing lost.
+inline constexpr int InputLineLimit = 255;
+inline constexpr int InputRoomShownBelow = 30;
+struct TInputRoom {
+    QString text; // empty: the note is hidden
+    bool warn = false;
+    bool operator==(const TInputRoom&) const = default;
+};
+TInputRoom InputRoomNote(int length, int leftOut);
+
 // At the start of the line a completed nickname is addressed.
 inline constexpr const char* AddressSuffix = ": ";
 

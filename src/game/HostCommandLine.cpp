@@ -1,5 +1,7 @@
 #include "game/HostCommandLine.h"
 
+#include "lobby/OpenGameMessages.h"
+
 #include <algorithm>
 #include <string>
 
@@ -43,12 +45,14 @@ void AppendWarp(ArgumentList& to, std::int32_t game, const std::string& text)
 } // namespace
 
 ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, bool multiplayer,
-                             const ArgumentList& extraWords)
+                             const ArgumentList& extraWords, const std::string& openGameId)
 {
     const HostTabValues& tab = setup.tab;
+    const bool open = multiplayer && tab.openGame && !openGameId.empty();
     ArgumentList args;
     if (multiplayer && tab.dedicated) {
         args = {"-dedicated", "-port", kGamePort, "-privateserver"};
+        if (open) Append(args, {"-servername", OpenGameServerName(openGameId)});
         Append(args, extraWords);
         return args;
     }
@@ -56,13 +60,16 @@ ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, 
     args = {"-iwad", IwadPath(config, tab.game), "-skill", std::to_string(tab.skill + 1)};
     if (multiplayer) {
         Append(args, {"-dup", std::to_string(tab.dupAmount + 1), "-server", "-port", kGamePort});
-        // The game starts by itself once the host and every invited player are in; Space in the
-        // waiting screen still starts it early.
-        const std::size_t nodes = std::min(setup.selectedClients.size() + 1, kMaxGamePlayers);
+        // The game starts by itself once the host and every invited player are in, or the players
+        // an open game wants; Space in the waiting screen still starts it early.
+        const std::size_t nodes = open ? static_cast<std::size_t>(std::clamp(
+                                             tab.playersWanted, kLeastPlayersWanted, kMostPlayersWanted))
+                                       : std::min(setup.selectedClients.size() + 1, kMaxGamePlayers);
         Append(args, {"-nodes", std::to_string(nodes)});
         if (tab.extraTic) Append(args, {"-extratics", "1"});
         if (tab.oldsync) args.push_back("-oldsync");
         args.push_back("-privateserver");
+        if (open) Append(args, {"-servername", OpenGameServerName(openGameId)});
     }
 
     if (!tab.pwads.empty()) {

@@ -14,9 +14,10 @@
 inline constexpr const char* kGamePort = "2342";
 
 // The server line (multiplayer) or the single-player line, followed by the common launch options and
-// the user's extra parameters, already split into words.
+// the user's extra parameters, already split into words. openGameId: the id of an open game, whose
+// server then names it in its query answers and starts by itself once the players wanted are in.
 ArgumentList HostCommandLine(const HostSetup& setup, const TprogConfig& config, bool multiplayer,
-                             const ArgumentList& extraWords);
+                             const ArgumentList& extraWords, const std::string& openGameId = {});
 
 // The request's CmdLine text: what the invited players are shown. Kept in the lobby's own spelling,
 // because peers show it and read "-dedicated" from it.

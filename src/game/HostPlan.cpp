@@ -81,7 +81,7 @@ std::size_t RelayedNoticeLength(std::size_t prefixLength, const std::string& pla
 }
 
 std::optional<std::size_t> PwadsThatFit(const TGameInfo& request, const std::vector<std::string>& players,
-                                        std::size_t prefixLength)
+                                        std::size_t prefixLength, const TOpenSeat& seat)
 {
     std::size_t longest = 0;
     for (const auto& p : players)
@@ -91,7 +91,8 @@ std::optional<std::size_t> PwadsThatFit(const TGameInfo& request, const std::vec
     TGameInfo trial = request;
     for (std::size_t k = request.PWADs.size() + 1; k-- > 0;) {
         trial.PWADs.resize(k);
-        if (RelayedNoticeLength(prefixLength, player, EncodeGameRequest(trial)) <= kIrcLineLimit) return k;
+        const std::string text = seat.Id.empty() ? EncodeGameRequest(trial) : EncodeGameRequest(trial, seat);
+        if (RelayedNoticeLength(prefixLength, player, text) <= kIrcLineLimit) return k;
     }
     return std::nullopt;
 }
@@ -137,9 +138,11 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
     // A second server could not bind the game port, while its invitations would go out all the same.
     if (context.gameRunning) return Refuse(kRefuseGameRunning);
 
+    const bool open = multiplayer && tab.openGame;
     if (multiplayer) {
         if (!context.connected) return Refuse(kRefuseNotConnected);
-        if (setup.selectedClients.empty()) return Refuse(kRefuseNoPlayers);
+        // An open game is joined from the lobby's list: it needs nobody invited.
+        if (setup.selectedClients.empty() && !open) return Refuse(kRefuseNoPlayers);
         std::string players;
         for (const auto& client : setup.selectedClients) {
             if (IsModeratorOrVoiced(setup.nicknames, client) &&
@@ -147,6 +150,15 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
                 return Refuse(kRefuseModerators);
             if (!players.empty()) players += ' ';
             players += client;
+        }
+        if (open) {
+            const int seated = static_cast<int>(setup.selectedClients.size()) + (tab.dedicated ? 0 : 1);
+            if (tab.playersWanted < seated) {
+                const int n = std::snprintf(nullptr, 0, kRefuseFewerWanted, tab.playersWanted, seated);
+                std::string text(static_cast<std::size_t>(n), '\0');
+                std::snprintf(text.data(), text.size() + 1, kRefuseFewerWanted, tab.playersWanted, seated);
+                return Refuse(text);
+            }
         }
         if (tab.ipAddr.empty() || tab.portNum.empty()) return Refuse(kRefuseNoAddress);
         if (!GameSelected(tab.game)) return Refuse(kRefuseNoGame);
@@ -195,7 +207,13 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
     if (multiplayer) {
         const std::size_t prefix =
             context.ownPrefix.empty() ? kUnknownPrefixLength : context.ownPrefix.size();
-        const auto fit = PwadsThatFit(plan.request, setup.selectedClients, prefix);
+        std::vector<std::string> receivers = setup.selectedClients;
+        if (open) {
+            plan.seat = {context.openGameId,
+                         std::clamp(tab.playersWanted, kLeastPlayersWanted, kMostPlayersWanted)};
+            receivers.emplace_back(kLongestLobbyNick, 'x');
+        }
+        const auto fit = PwadsThatFit(plan.request, receivers, prefix, plan.seat);
         // The refused request stays in the plan, for showing.
         if (!fit) {
             plan.refusal = kRefuseTooLongAlways;
@@ -205,12 +223,31 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
             plan.refusal = TooLong(*fit, plan.request.PWADs.size());
             return plan;
         }
-        const std::string text = EncodeGameRequest(plan.request);
+        const std::string text =
+            open ? EncodeGameRequest(plan.request, plan.seat) : EncodeGameRequest(plan.request);
         for (const auto& client : setup.selectedClients)
             plan.notices.push_back({client, text});
+        if (open) {
+            TGameAdvert& a = plan.advert.emplace();
+            a.Id = plan.seat.Id;
+            a.Wanted = plan.seat.Nodes;
+            a.IWAD = plan.request.IWAD;
+            a.IWADChecksum = plan.request.IWADChecksum;
+            a.PWADs = plan.request.PWADs;
+            a.PWADCount = a.PWADs.size();
+            a.GameType = plan.request.GameType;
+            a.Skill = plan.request.Skill;
+            a.Warp = plan.request.Warp;
+            a.ExeChecksum = plan.request.ExeChecksum;
+            // The port the server listens on, whatever the port field says: players query it there.
+            a.HostAddr = plan.request.HostAddr;
+            a.HostPort = kGamePort;
+            a.Ttl = kDefaultAdvertTtl;
+        }
     }
 
     plan.game =
-        ChocDoomCommand(context.config, HostCommandLine(setup, context.config, multiplayer, *extraWords));
+        ChocDoomCommand(context.config, HostCommandLine(setup, context.config, multiplayer, *extraWords,
+                                                        open ? context.openGameId : std::string()));
     return plan;
 }

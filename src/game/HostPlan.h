@@ -5,6 +5,7 @@
 #include "game/CommandLine.h"
 #include "game/HostSetup.h"
 #include "lobby/Globals.h"
+#include "lobby/OpenGameMessages.h"
 
 #include <cstddef>
 #include <functional>
@@ -43,6 +44,9 @@ inline constexpr const char* kRefuseExtraParameters =
 inline constexpr const char* kRefuseTooLong =
     "The invitation is too long: an IRC server passes on at most 512 bytes of a line and would cut "
     "it short. Only %zu of the %zu PWADs fit, cannot continue.";
+// %d: the players wanted, %d: the host and the players selected
+inline constexpr const char* kRefuseFewerWanted =
+    "Players wanted is %d, but you and the players you selected are %d already, cannot continue.";
 inline constexpr const char* kRefuseTooLongAlways =
     "The invitation is too long: an IRC server passes on at most 512 bytes of a line and would cut "
     "it short, even without PWADs, cannot continue.";
@@ -51,6 +55,9 @@ inline constexpr const char* kRefuseTooLongAlways =
 inline constexpr std::size_t kIrcLineLimit = 512;
 // Length assumed for "nick!user@host" while the server has not told us ours.
 inline constexpr std::size_t kUnknownPrefixLength = 100;
+// The longest nickname the Configuration tab takes: anyone in the lobby may ask an open game's host
+// for the invitation.
+inline constexpr std::size_t kLongestLobbyNick = 16;
 
 bool IsExistingFile(const std::string& path);
 
@@ -65,6 +72,8 @@ struct HostContext {
     std::function<bool(const std::string& path)> fileExists = IsExistingFile;
     // The last game started from the tab has not ended yet.
     bool gameRunning = false;
+    // The id an open game gets (six hexadecimal digits).
+    std::string openGameId;
 };
 
 struct HostNotice {
@@ -78,6 +87,10 @@ struct HostPlan {
     std::vector<HostNotice> notices; // in client-list order, all with the same text
     TGameInfo request;               // as sent, for showing and testing
     GameCommand game;
+    // An open game: its advert as Start makes it (the seats, players and version follow from the
+    // server), and what its invitations carry besides the request.
+    std::optional<TGameAdvert> advert;
+    TOpenSeat seat;
 };
 
 HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context);
@@ -94,5 +107,6 @@ std::size_t RelayedNoticeLength(std::size_t prefixLength, const std::string& pla
 
 // The largest number of leading PWADs of `request` with which every player's relayed notice fits in
 // one IRC line: request.PWADs.size() when all fit, nothing when it is too long even without PWADs.
+// seat: what an open game's invitation carries besides.
 std::optional<std::size_t> PwadsThatFit(const TGameInfo& request, const std::vector<std::string>& players,
-                                        std::size_t prefixLength);
+                                        std::size_t prefixLength, const TOpenSeat& seat = {});

@@ -26,6 +26,10 @@ struct HostTabValues {
     bool dedicated = false;
     bool oldsync = false;
     std::string commandLine;
+    // Anyone in the lobby may join, up to this many players in all (the host's own seat included,
+    // unless the server is dedicated).
+    bool openGame = false;
+    std::int32_t playersWanted = 4;
     std::vector<std::string> pwads; // short paths, in list order
     bool operator==(const HostTabValues&) const = default;
 };
@@ -36,6 +40,9 @@ inline constexpr std::int32_t kGameTypeItems = 2;
 inline constexpr std::int32_t kSkillItems = 5;
 inline constexpr std::int32_t kGameItems = static_cast<std::int32_t>(IWADFiles.size());
 inline constexpr std::int32_t kDupItems = 9;
+
+inline constexpr std::int32_t kLeastPlayersWanted = 2;
+inline constexpr std::int32_t kMostPlayersWanted = 4;
 
 inline constexpr std::int32_t kMultiplayer = 1;
 inline constexpr std::int32_t kDeathmatch = 1;

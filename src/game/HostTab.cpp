@@ -8,6 +8,8 @@
 #include "game/HostPlan.h"
 #include "game/InvitationQueue.h"
 #include "game/Krc.h"
+#include "game/OpenGameHosting.h"
+#include "game/PlayerName.h"
 #include "game/ReplyTarget.h"
 #include "lobby/PeerMessages.h"
 #include "platform/Dialogs.h"
@@ -23,6 +25,7 @@
 #include "session/IgnoreList.h"
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
+#include "session/UnsentLines.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -34,9 +37,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -124,11 +130,18 @@ THostTab::THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, D
       launcher_(launcher), portMapper_(portMapper)
 {
     LocalAddresses = InterfaceAddresses;
+    NewGameId = [] {
+        std::mt19937 random{std::random_device{}()};
+        char id[8];
+        std::snprintf(id, sizeof id, "%06x", static_cast<unsigned>(random() & 0xffffff));
+        return std::string(id);
+    };
     answerTimer_.setSingleShot(true);
     showGames();
     mapHint_ = view_.edtMapName->toolTip();
     view_.edtFragLimit->setEnabled(false);
     view_.edtFragLimit->setToolTip(QString::fromUtf8(kNoFragLimit));
+    hosting_ = std::make_unique<TOpenGameHosting>(session_, roster_);
     bind();
     checkLimitFields();
 }
@@ -154,6 +167,8 @@ void THostTab::showGames()
                       .arg(kCommercialMaps));
     }
 }
+
+THostTab::~THostTab() = default;
 
 void THostTab::bind()
 {
@@ -194,8 +209,12 @@ void THostTab::bind()
     g.on(&session_, &TLobbySession::ServerQuote, this, &THostTab::sckIRCServerQuote);
     g.on(&session_, &TLobbySession::SocketConnect, this, [this] { userhost_.answered(); });
     g.on(&session_, &TLobbySession::MessageNotice, this, &THostTab::sckIRCMessageNotice);
+    g.on(&session_, &TLobbySession::NotSent, this, &THostTab::sckIRCNotSent);
     g.on(&session_, &TLobbySession::UserNickChange, this, &THostTab::sckIRCUserNickChange);
     g.on(&answerTimer_, &QTimer::timeout, this, &THostTab::answersTimedOut);
+    g.on(hosting_.get(), &TOpenGameHosting::seatGiven, this, &THostTab::awaitAnswer);
+    g.on(view_.chkOpenGame, &QCheckBox::toggled, this, &THostTab::chkOpenGameClick);
+    chkOpenGameClick();
     if (portMapper_) {
         g.on(portMapper_, &PortMapper::mapped, this, &THostTab::portMapped);
         g.on(portMapper_, &PortMapper::failed, this, &THostTab::portNotMapped);
@@ -237,9 +256,15 @@ void THostTab::portNotMapped(const PortMapProblem& problem)
     roster_.AddDisplayLine(text);
 }
 
+void THostTab::chkOpenGameClick()
+{
+    view_.spnPlayersWanted->setEnabled(view_.chkOpenGame->isChecked());
+}
+
 void THostTab::hostedGameEnded()
 {
     qCDebug(lcGame) << "the hosted game ended";
+    hosting_->gameEnded();
     gameRunning_ = false;
     if (portMapper_) portMapper_->unmap();
     routerAddress_.clear();
@@ -264,6 +289,8 @@ HostTabValues THostTab::hostTabFromControls() const
     v.dedicated = view_.chkDedicated->isChecked();
     v.oldsync = view_.chkOldsync->isChecked();
     v.commandLine = ToBytes(view_.edtCommandLine->text());
+    v.openGame = view_.chkOpenGame->isChecked();
+    v.playersWanted = view_.spnPlayersWanted->value();
     for (int i = 0; i < view_.lstPWADs->count(); ++i)
         v.pwads.push_back(ToBytes(view_.lstPWADs->item(i)->text()));
     return v;
@@ -299,6 +326,8 @@ void THostTab::applyHostTab(const HostTabValues& v)
     view_.chkOldsync->setChecked(v.oldsync);
     SetItemIndex(*view_.grpDupAmountGroup, v.dupAmount);
     view_.edtCommandLine->setText(FromBytes(v.commandLine));
+    view_.chkOpenGame->setChecked(v.openGame);
+    view_.spnPlayersWanted->setValue(v.playersWanted);
     view_.lstPWADs->clear();
     for (const auto& entry : v.pwads)
         view_.lstPWADs->addItem(FromBytes(entry));
@@ -373,7 +402,8 @@ void THostTab::btnStartClick()
     context.gameRunning = gameRunning_;
 
     const HostSetup setup = hostSetupFromControls();
-    const HostPlan plan = PlanHostGame(setup, context);
+    if (setup.tab.openGame && setup.tab.gameMode == kMultiplayer) context.openGameId = NewGameId();
+    HostPlan plan = PlanHostGame(setup, context);
     if (plan.refusal) {
         qCDebug(lcGame).noquote() << "not hosting:" << FromBytes(*plan.refusal);
         dialogs_.error(view_.window, FromBytes(*plan.refusal));
@@ -385,7 +415,16 @@ void THostTab::btnStartClick()
                               << FromBytes(plan.game.workingDirectory);
     for (const auto& notice : plan.notices)
         session_.irc().Notice(notice.to, notice.text);
-    if (!plan.notices.empty()) awaitAnswers(setup.selectedClients, !setup.tab.dedicated);
+    // An open game may start with players nobody invited: who of the invited is coming tells nothing.
+    if (!plan.notices.empty() || plan.advert)
+        awaitAnswers(setup.selectedClients, !setup.tab.dedicated && !plan.advert);
+    const bool multiplayer = setup.tab.gameMode == kMultiplayer;
+    // The waiting screen shows the host's lobby nickname; a dedicated server has no player.
+    if (multiplayer && !setup.tab.dedicated) {
+        const ArgumentList name = LobbyNameArguments(session_.settingsFolder(),
+                                                     FromBytes(context.config.ChocDoomPath), context.myNick);
+        plan.game.arguments.insert(plan.game.arguments.end(), name.begin(), name.end());
+    }
     // A game that cannot start at all is not reported; one that stops at once is, by the launcher.
     if (!DebugMode) {
         GameLaunch launch = ToGameLaunch(plan.game);
@@ -396,10 +435,14 @@ void THostTab::btnStartClick()
         };
         // Players outside can reach the server only through a forwarded port; asked off the window's
         // thread, so Start does not wait for the router.
-        const bool multiplayer = !plan.notices.empty();
-        if (multiplayer && mappingWanted() && someoneMayBeOutside(setup.selectedClients)) portMapper_->map();
+        // Anyone in the lobby may join an open game, from anywhere.
+        if (multiplayer && mappingWanted() && (plan.advert || someoneMayBeOutside(setup.selectedClients)))
+            portMapper_->map();
         // Set first: a launcher may report the end before start() returns.
         gameRunning_ = true;
+        if (plan.advert)
+            hosting_->open(*plan.advert, plan.request, plan.seat, !setup.tab.dedicated,
+                           setup.selectedClients);
         if (!launcher_.start(launch) && gameNumber_ == number) hostedGameEnded();
     }
     resetHostDemoOptions();
@@ -428,6 +471,12 @@ void THostTab::awaitAnswers(const std::vector<std::string>& players, bool gameWi
     answerTimer_.start(answerTimeoutMs);
 }
 
+void THostTab::awaitAnswer(const std::string& player)
+{
+    awaiting_[NickKey(player)] = player;
+    answerTimer_.start(answerTimeoutMs);
+}
+
 std::vector<std::string> THostTab::awaitedAnswers() const
 {
     std::vector<std::string> out;
@@ -438,10 +487,21 @@ std::vector<std::string> THostTab::awaitedAnswers() const
 
 void THostTab::answersTimedOut()
 {
-    // Older programs never answer.
-    for (const auto& [key, nick] : awaiting_)
-        roster_.AddDisplayLine(QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(nick)));
-    awaiting_.clear();
+    // An invitation still waiting for its turn (the server's pace) has not been read by anyone: its
+    // player gets the whole time again once it has gone.
+    const TVortex& irc = session_.irc();
+    for (auto it = awaiting_.begin(); it != awaiting_.end();) {
+        const std::string start = "NOTICE " + it->second + " :" + std::string(TokGameRequest);
+        if (irc.IsWaiting([&](std::string_view line) { return line.starts_with(start); })) {
+            ++it;
+            continue;
+        }
+        // Older programs never answer.
+        roster_.AddDisplayLine(
+            QStringLiteral("*** %1 did not answer the invitation.").arg(PeerText(it->second)));
+        it = awaiting_.erase(it);
+    }
+    if (!awaiting_.empty()) answerTimer_.start(answerTimeoutMs);
 }
 
 void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::string& Newnick)
@@ -451,6 +511,16 @@ void THostTab::sckIRCUserNickChange(const std::string& Oldnick, const std::strin
     if (it == awaiting_.end()) return;
     awaiting_.erase(it);
     awaiting_[NickKey(Newnick)] = Newnick;
+}
+
+void THostTab::sckIRCNotSent(const std::string& Line)
+{
+    const TUnsentLine l = ReadUnsentLine(Line);
+    if (l.command != "NOTICE" || !l.text.starts_with(TokGameRequest)) return;
+    if (const auto it = awaiting_.find(NickKey(l.target)); it != awaiting_.end()) awaiting_.erase(it);
+    if (awaiting_.empty()) answerTimer_.stop();
+    roster_.AddDisplayLine(QStringLiteral("*** The invitation to %1 was not sent: the connection was lost.")
+                               .arg(PeerText(l.target)));
 }
 
 void THostTab::sckIRCMessageNotice(const std::string& NickName, const std::string& Content)

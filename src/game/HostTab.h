@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
+class TOpenGameHosting;
 struct PortMapProblem;
 class PortMapper;
 class QWidget;
@@ -62,6 +65,8 @@ struct HostView {
     QCheckBox* chkDedicated;
     QCheckBox* chkExtraTic;
     QCheckBox* chkOldsync;
+    QCheckBox* chkOpenGame;     // "Open to the lobby"
+    QSpinBox* spnPlayersWanted; // "Players wanted"
     QLineEdit* edtCommandLine;
     QPushButton* btnStart;
 };
@@ -78,6 +83,7 @@ class THostTab : public QObject {
 public:
     THostTab(HostView view, TLobbySession& session, LobbyRoster& roster, Dialogs& dialogs,
              GameLauncher& launcher, PortMapper* portMapper = nullptr, QObject* parent = nullptr);
+    ~THostTab() override;
 
     void btnStartClick();
     void btnAddPWADClick();
@@ -96,6 +102,8 @@ public:
     // Which games have their IWAD in the IWAD folder (the Game list's order). Until the user picks a
     // game or loads a set-up, the Game list shows one that is there.
     void gamesPresent(const std::vector<bool>& present);
+    // An invitation that never left is not waited for.
+    void sckIRCNotSent(const std::string& Line);
 
     // This computer's addresses on its networks, for a game on the local network; tests set their own.
     std::function<std::vector<std::string>()> LocalAddresses;
@@ -107,6 +115,10 @@ public:
     bool gameRunning() const { return gameRunning_; }
     // Invited players whose answer is still awaited, in lower case.
     std::vector<std::string> awaitedAnswers() const;
+    // The open game hosted from the tab, while it waits for players.
+    TOpenGameHosting& hosting() { return *hosting_; }
+    // Makes an open game's id; tests put their own in.
+    std::function<std::string()> NewGameId;
 
 private:
     void bind();
@@ -120,6 +132,8 @@ private:
     void awaitAnswers(const std::vector<std::string>& players, bool gameWindow);
     void tellWhoIsComing();
     bool someoneMayBeOutside(const std::vector<std::string>& players) const;
+    void awaitAnswer(const std::string& player);
+    void chkOpenGameClick();
     bool mappingWanted() const;
     void portMapped(const PortMapInfo& info);
     void portNotMapped(const PortMapProblem& problem);
@@ -153,4 +167,5 @@ private:
         bool gameWindow = false;
     } answers_; // of the last game's invitations
     QTimer answerTimer_;
+    std::unique_ptr<TOpenGameHosting> hosting_;
 };

@@ -321,7 +321,8 @@ JoinDecision DecideJoin(const TGameInfo& request, const JoinSetup& setup,
         if (request.GameType == "Deathmatch") args.push_back("-deathmatch");
         // A dedicated server leaves the start to its first client: with the number of invited players
         // it starts the game by itself once they are all in, where the server's own -nodes does nothing.
-        const std::size_t players = Words(request.Players).size();
+        const std::size_t players =
+            setup.Nodes > 0 ? static_cast<std::size_t>(setup.Nodes) : Words(request.Players).size();
         if (players >= 1 && players <= kMaxGamePlayers) {
             args.push_back("-nodes");
             args.push_back(std::to_string(players));

@@ -22,6 +22,9 @@ struct JoinSetup {
     bool RecordDemo = false;           // chkClientRecordDemo
     std::string DemoFileName;          // lbledtClientDemoFilename
     bool Doom191Demo = false;          // chkDoom191demo
+    // The players an open game starts with, from its invitation; 0: not given (a dedicated server
+    // then counts the invited players).
+    std::int32_t Nodes = 0;
 };
 
 struct JoinRefusal {

@@ -4,8 +4,10 @@
 #include "game/GameLog.h"
 #include "game/HostPlan.h"
 #include "game/JoinDecision.h"
+#include "game/OpenGameList.h"
 #include "game/PlayerLookup.h"
 #include "game/PlayerLookupDialog.h"
+#include "game/PlayerName.h"
 #include "game/ReplyTarget.h"
 #include "getwad/GetWadBinding.h"
 #include "lobby/Games.h"
@@ -21,7 +23,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -38,6 +42,23 @@ QString VisibleText(const std::string& peerText)
 QString BoxText(const std::string& peerText)
 {
     return VisibleText(peerText).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+// Where the game's -connect goes: an address's own port, else the game's.
+std::pair<std::string, std::uint16_t> ServerAddress(const std::string& hostAddr)
+{
+    std::string address = hostAddr, port;
+    if (!hostAddr.empty() && hostAddr.front() == '[') {
+        const auto close = hostAddr.find(']');
+        address = hostAddr.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        if (close != std::string::npos && close + 1 < hostAddr.size() && hostAddr[close + 1] == ':')
+            port = hostAddr.substr(close + 2);
+    } else if (const auto colon = hostAddr.find(':'); colon != std::string::npos) {
+        address = hostAddr.substr(0, colon);
+        port = hostAddr.substr(colon + 1);
+    }
+    const std::uint16_t number = PortNumber(port);
+    return {address, number != 0 ? number : kGamePortDefault};
 }
 
 // Runs at the end of a scope, however it is left.
@@ -58,6 +79,18 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& r
     AlertWindow = [](QWidget* window, int msec) { QApplication::alert(window, msec); };
     AlertBeep = [] { QApplication::beep(); };
     Now = [] { return std::chrono::steady_clock::now(); };
+    AskServer = [this](const std::string& address, std::uint16_t port,
+                       std::function<void(const std::optional<TQueryReply>&)> done) {
+        const std::string key = "before launch " + std::to_string(++asked_);
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&querier_, &TGameQuerier::probed, this,
+                              [key, done, connection](const std::string& k, const OpenGameProbe& probe) {
+                                  if (k != key) return;
+                                  QObject::disconnect(*connection);
+                                  done(probe.reply);
+                              });
+        querier_.probe(key, FromBytes(address), port, 2);
+    };
     THandlerGuard& g = session_.guard();
     g.on(&session_, &TLobbySession::MessageNotice, this, &TJoinHandler::sckIRCMessageNotice);
     g.on(view_.Lookup1, &QAction::triggered, this, &TJoinHandler::Lookup1Click);
@@ -70,6 +103,13 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
     if (IsIgnored(session_.state().IgnoreList, NickName)) return;
     if (Content.starts_with(TokGameRequest)) {
         offerInvitation(NickName, Content);
+    } else if (Content.starts_with(TokGameNo)) {
+        // Only the host we asked, about the game we asked for: nobody else can refuse us a seat.
+        const auto no = DecodeGameNo(Content);
+        if (!no || !expectsInvitation(NickName, no->Id)) return;
+        std::erase_if(expected_,
+                      [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == no->Id; });
+        emit seatRefused(NickName, *no);
     } else if (Content.starts_with(TokInfoLookup)) {
         ShowPlayerInfo(NickName, Content);
     } else if (Content.starts_with(TokInfoRequest)) {
@@ -126,12 +166,38 @@ void TJoinHandler::askNextInvitation()
         next = queue_.take();
     if (!next) return;
     asking_ = true;
-    const AtExit done{[this, &next] {
-        asking_ = false;
-        queue_.answered(*next);
-        scheduleNextInvitation();
+    current_ = next;
+    inJoinGame_ = true;
+    const AtExit done{[this] {
+        inJoinGame_ = false;
+        if (!waitingForServer_) invitationDone();
     }};
     JoinGame(next->sender, next->content);
+}
+
+void TJoinHandler::invitationDone()
+{
+    asking_ = false;
+    if (current_) queue_.answered(*current_);
+    current_.reset();
+    scheduleNextInvitation();
+}
+
+void TJoinHandler::expectInvitation(const std::string& host, const std::string& id)
+{
+    const auto now = Now();
+    std::erase_if(expected_, [&](const Expected& e) {
+        return now - e.at >= kSeatAnswerTime || e.host == NickKey(host);
+    });
+    expected_.push_back({NickKey(host), id, now});
+}
+
+bool TJoinHandler::expectsInvitation(const std::string& host, const std::string& id) const
+{
+    const auto now = Now();
+    return std::any_of(expected_.begin(), expected_.end(), [&](const Expected& e) {
+        return e.host == NickKey(host) && e.id == id && now - e.at < kSeatAnswerTime;
+    });
 }
 
 namespace {
@@ -182,19 +248,29 @@ void TJoinHandler::answerHost(const std::string& host, const TGameInfo& request,
     session_.irc().Notice(host, EncodeGameAnswer(TGameAnswer{kind, file}));
 }
 
-void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
+bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Content)
 {
-    if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
-    if (session_.settings().BeepOnGame && AlertBeep) AlertBeep();
+    // An invitation to a game the player asked for a seat in is not asked again, nor announced.
+    const TOpenSeat seat = DecodeOpenSeat(Content);
+    const bool asked = !seat.Id.empty() && expectsInvitation(NickName, seat.Id);
+    if (asked)
+        std::erase_if(expected_,
+                      [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == seat.Id; });
+
+    if (!asked) {
+        if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);
+        if (session_.settings().BeepOnGame && AlertBeep) AlertBeep();
+    }
 
     TGameInfo request;
     DecodeGameRequest(Content, request);
-    qCDebug(lcGame).noquote() << "asking whether to join" << PeerText(NickName) << "at"
-                              << PeerText(request.HostAddr) << PeerText(request.HostPort);
-    if (!dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
-                           Dialogs::Icon::Information)) {
+    qCDebug(lcGame).noquote() << (asked ? "taking the asked-for invitation of" : "asking whether to join")
+                              << PeerText(NickName) << "at" << PeerText(request.HostAddr)
+                              << PeerText(request.HostPort);
+    if (!asked && !dialogs_.askYesNo(view_.window, QString(), BoxText(JoinQuestionText(NickName, request)),
+                                     Dialogs::Icon::Information)) {
         answerHost(NickName, request, TGameAnswerKind::Declined);
-        return;
+        return false;
     }
 
     // As the settings stand once the question is answered.
@@ -207,6 +283,7 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
                                       GameFolderTakesFiles(FromBytes(settings.ProgConfig.ChocDoomPath)),
                                       ToBytes(session_.settingsFolder()));
     setup.Doom191Demo = settings.UseDoom191Demo;
+    setup.Nodes = seat.Nodes;
 
     std::set<std::size_t> fetched;
     while (true) {
@@ -215,38 +292,86 @@ void TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
             qCDebug(lcGame).noquote() << "not joining:" << PeerText(refusal->text);
             answerHost(NickName, request, refusal->kind, refusal->file);
             dialogs_.error(view_.window, BoxText(refusal->text));
-            return;
+            return false;
         }
         if (const auto* missing = std::get_if<JoinAskGetWad>(&decision)) {
             const QString question = QStringLiteral("You do not have ") + VisibleText(missing->fileName) +
                                      QStringLiteral(", Would you like GETWAD to search for it?");
             if (!dialogs_.askYesNo(view_.window, QString(), question, Dialogs::Icon::Question)) {
                 answerHost(NickName, request, TGameAnswerKind::Missing, missing->fileName);
-                return;
+                return false;
             }
             const int saved = getWad_.fetch(view_.window, missing->fileName, missing->directory,
                                             session_.getWadSettingsFile(), std::string(GetWADSection));
             if (saved == 0) {
                 answerHost(NickName, request, TGameAnswerKind::FetchFailed, missing->fileName);
-                return;
+                return false;
             }
             fetched.insert(missing->index);
             continue;
         }
         const auto& command = std::get<GameCommand>(decision);
-        // The arguments carry the host's file names and options.
-        qCDebug(lcGame).noquote() << "joining:" << FromBytes(command.program)
-                                  << PeerText(CommandLineText(command.arguments)) << "in"
-                                  << FromBytes(command.workingDirectory);
-        if constexpr (DebugMode)
-            dialogs_.message(view_.window, FromBytes(CommandLineText(command.arguments)));
-        else
-            launcher_.start(ToGameLaunch(command));
-        answerHost(NickName, request, TGameAnswerKind::Joined);
-        // The next game must not overwrite this one's demo.
-        session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
+        if (!asked || !AskServer || !session_.settings().PingListedGames) {
+            launchJoined(NickName, request, command, asked);
+            return false;
+        }
+        // The list's state may be half a minute old: one more question before the game starts.
+        const auto [address, port] = ServerAddress(request.HostAddr);
+        waitingForServer_ = true;
+        QPointer<TJoinHandler> self(this);
+        AskServer(address, port, [self, NickName, request, command](const std::optional<TQueryReply>& reply) {
+            if (!self) return;
+            self->session_.guard().run(
+                [&] { self->serverAnsweredBeforeLaunch(NickName, request, command, reply); });
+        });
+        return waitingForServer_;
+    }
+}
+
+void TJoinHandler::serverAnsweredBeforeLaunch(const std::string& host, const TGameInfo& request,
+                                              const GameCommand& command,
+                                              const std::optional<TQueryReply>& reply)
+{
+    waitingForServer_ = false;
+    const AtExit done{[this] {
+        if (!inJoinGame_) invitationDone();
+    }};
+    // No answer proves nothing (a datagram may be lost): the game itself tells when it cannot join.
+    if (reply && reply->State != static_cast<std::uint8_t>(TServerState::Waiting)) {
+        answerHost(host, request, TGameAnswerKind::Refused);
+        dialogs_.error(
+            view_.window,
+            QStringLiteral("%1's game has started already: nobody can join it now.").arg(PeerText(host)));
         return;
     }
+    if (reply && reply->MaxPlayers > 0 && reply->Players >= reply->MaxPlayers) {
+        answerHost(host, request, TGameAnswerKind::Refused);
+        dialogs_.error(view_.window, QStringLiteral("%1's game is full.").arg(PeerText(host)));
+        return;
+    }
+    launchJoined(host, request, command, true);
+}
+
+void TJoinHandler::launchJoined(const std::string& host, const TGameInfo& request, const GameCommand& command,
+                                bool asked)
+{
+    GameCommand game = command;
+    const ArgumentList name =
+        LobbyNameArguments(session_.settingsFolder(), FromBytes(session_.settings().ProgConfig.ChocDoomPath),
+                           session_.irc().IrcOptions.MyNick);
+    game.arguments.insert(game.arguments.end(), name.begin(), name.end());
+    // The arguments carry the host's file names and options.
+    qCDebug(lcGame).noquote() << "joining:" << FromBytes(game.program)
+                              << PeerText(CommandLineText(game.arguments)) << "in"
+                              << FromBytes(game.workingDirectory);
+    if constexpr (DebugMode)
+        dialogs_.message(view_.window, FromBytes(CommandLineText(game.arguments)));
+    else
+        launcher_.start(ToGameLaunch(game));
+    answerHost(host, request, TGameAnswerKind::Joined);
+    // The next game must not overwrite this one's demo.
+    session_.changeSettings([](TSettings& s) { s.ClientDemo = {}; });
+    if (asked) emit seatTaken(host);
 }
 
 void TJoinHandler::AnswerPlayerInfo(const std::string& NickName)

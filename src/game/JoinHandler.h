@@ -13,9 +13,13 @@
 #include <map>
 #include <string>
 
+#include "game/CommandLine.h"
+#include "game/GameQuerier.h"
 #include "game/InvitationQueue.h"
 #include "game/ReplyTarget.h"
 #include "irc/VortexPacing.h"
+#include "lobby/Globals.h"
+#include "lobby/OpenGameMessages.h"
 #include "session/AnswerWait.h"
 
 class Dialogs;
@@ -26,7 +30,6 @@ class QAction;
 class QWidget;
 class TLobbySession;
 class TfrmPlayerLookup;
-struct TGameInfo;
 enum class TGameAnswerKind;
 
 // The controls the join handler works with, by their names on the form; what it reads of the
@@ -54,6 +57,17 @@ public:
     void LookupPlayer1Click();
     TfrmPlayerLookup* playerDialog() const { return frmPlayerLookup; }
 
+    // The player asked `host` for a seat in open game `id`: the host's invitation to that game is taken
+    // without asking again (the player asked), for as long as an answer may take.
+    void expectInvitation(const std::string& host, const std::string& id);
+    bool expectsInvitation(const std::string& host, const std::string& id) const;
+    static constexpr std::chrono::seconds kSeatAnswerTime{60};
+    // Asks the server of a game joined from the list once more just before it starts: done gets its
+    // answer, or none. Empty: not asked. Tests put their own in.
+    std::function<void(const std::string& address, std::uint16_t port,
+                       std::function<void(const std::optional<TQueryReply>&)> done)>
+        AskServer;
+
     // The invitation alert: flashes the top-level window for msec, sounds the system beep. Tests put
     // recorders in their place.
     std::function<void(QWidget* window, int msec)> AlertWindow;
@@ -65,11 +79,23 @@ public:
     bool asking() const { return asking_; }
     std::size_t waitingInvitations() const { return queue_.size(); }
 
+signals:
+    // The host we asked for a seat has none for us.
+    void seatRefused(const std::string& host, const TGameNo& refusal);
+    // The game of a host we asked for a seat has started here.
+    void seatTaken(const std::string& host);
+
 private:
     void offerInvitation(const std::string& NickName, const std::string& Content);
     void scheduleNextInvitation();
     void askNextInvitation();
-    void JoinGame(const std::string& NickName, const std::string& Content);
+    // True when the launch waits for the server's answer (a game joined from the list).
+    bool JoinGame(const std::string& NickName, const std::string& Content);
+    void launchJoined(const std::string& host, const TGameInfo& request, const GameCommand& command,
+                      bool asked);
+    void serverAnsweredBeforeLaunch(const std::string& host, const TGameInfo& request,
+                                    const GameCommand& command, const std::optional<TQueryReply>& reply);
+    void invitationDone();
     // Tells the host what was answered, and the chat display too.
     void answerHost(const std::string& host, const TGameInfo& request, TGameAnswerKind kind,
                     const std::string& file = {});
@@ -93,4 +119,15 @@ private:
     std::string profileFrom_; // whose reply the dialog holds, in lower case
     bool asking_ = false;
     bool nextScheduled_ = false;
+    std::optional<InvitationQueue::Invitation> current_; // the invitation being asked or checked
+    bool inJoinGame_ = false;
+    bool waitingForServer_ = false;
+    struct Expected {
+        std::string host; // in lower case
+        std::string id;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Expected> expected_;
+    TGameQuerier querier_;
+    unsigned asked_ = 0; // names the querier's rounds
 };

@@ -35,6 +35,8 @@ void SaveKrc(PrivateProfile& file, const HostTabValues& v)
     file.writeBool(game, "Dedicated", v.dedicated);
     file.writeBool(game, "Oldsync", v.oldsync);
     file.writeString(game, "Additional_Commandline_Params", v.commandLine);
+    file.writeBool(game, "Open Game", v.openGame);
+    file.writeInteger(game, "Players Wanted", v.playersWanted);
     file.writeInteger(game, "PWAD Count", static_cast<std::int32_t>(v.pwads.size()));
     for (std::size_t i = 0; i < v.pwads.size(); ++i)
         file.writeString(game, KrcPwadKey(i), v.pwads[i]);
@@ -63,6 +65,9 @@ HostTabValues LoadKrc(const PrivateProfile& file)
     v.oldsync = file.readBool(game, "Oldsync", false);
     v.dupAmount = ClampGroupIndex(file.readInteger(game, "Dup Amount", 0), kDupItems);
     v.commandLine = file.readString(game, "Additional_Commandline_Params", "");
+    v.openGame = file.readBool(game, "Open Game", false);
+    v.playersWanted = std::clamp(file.readInteger(game, "Players Wanted", v.playersWanted),
+                                 kLeastPlayersWanted, kMostPlayersWanted);
 
     // A hand-written file may hold one "PWAD" entry next to any count, even 0; a count beyond the
     // stored entries gives the entries there are (and a huge one costs nothing).

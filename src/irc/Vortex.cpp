@@ -74,9 +74,21 @@ void TVortex::endWith(TConnectionEndKind kind, std::string detail)
     end_ = TConnectionEnd{kind, std::move(detail)};
 }
 
+const TOutputPacer::Settings& TVortex::PaceRule() const
+{
+    // ngircd announces PENALTY too, but charges per command (a 255-character line a second keeps up,
+    // measured); its own 004 names it.
+    if (serverPenalty_ && !serverVersion_.starts_with("ngircd")) return PacingOptions.PenaltyRate;
+    // ircu and the servers built on it (snircd, and others that keep its version scheme).
+    if (serverVersion_.starts_with("u2.")) return PacingOptions.ReadCostRate;
+    return PacingOptions.Rate;
+}
+
 void TVortex::resetConnectionState()
 {
     outputChanged();
+    serverVersion_.clear();
+    serverPenalty_ = false;
     end_ = {};
     aborting_ = false;
     readAt_.reset();
@@ -88,6 +100,8 @@ void TVortex::resetConnectionState()
     capsEnabled_.clear();
     loggedInAs_.clear();
     pacer_.reset();
+    registrationSent_.clear();
+    registrationCharged_ = false;
     ctcpBudget_ = TReplyBudget(PacingOptions.ReplyWindow, PacingOptions.RepliesPerWindow);
 }
 
@@ -133,10 +147,32 @@ void TVortex::outputQueued()
     if (reporting_ == 0 && !outbox_.empty()) link_.outputWaiting();
 }
 
+void TVortex::keepUnsent()
+{
+    for (auto it = outbox_.begin(); it != outbox_.end();) {
+        if (it->request.kind != VortexRequest::Kind::Send) {
+            ++it;
+            continue;
+        }
+        if (it->pace == Pace::Paced) {
+            // Bounded like the queue: a link that keeps failing never piles up more than it would hold.
+            if (unsent_.size() < PacingOptions.MaxQueued) {
+                std::string& line = unsent_.emplace_back(std::move(it->request.line));
+                line.resize(line.size() - 2); // CR LF
+            } else {
+                ++dropped_;
+            }
+        }
+        it = outbox_.erase(it);
+    }
+    urgentWaiting_ = pacedWaiting_ = 0;
+    outputChanged();
+}
+
 void TVortex::abortNow()
 {
+    keepUnsent();
     outbox_.clear();
-    urgentWaiting_ = pacedWaiting_ = 0;
     aborting_ = true;
     connectDeadline_.reset();
     keepAlivePingAt_.reset();
@@ -192,10 +228,21 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
     const bool everything = now == VortexClock::time_point::max();
     if (!everything) tick(now);
     if (outbox_.empty()) return false;
+    const TOutputPacer::Settings& rule = PaceRule();
+    if (rule.BytesPerSecond > 0 && phase_ == Phase::Main && !registrationCharged_ && !everything) {
+        registrationCharged_ = true;
+        for (const auto& [at, bytes] : registrationSent_)
+            pacer_.sent(at, rule, bytes);
+    }
     const auto take = [&](std::deque<Outgoing>::iterator it) {
         if (it->pace == Pace::Urgent) --urgentWaiting_;
         if (it->pace == Pace::Paced) --pacedWaiting_;
-        if (it->pace != Pace::Direct && !everything) pacer_.sent(now, PacingOptions.Rate);
+        if (phase_ == Phase::Registration && !everything && it->request.kind == VortexRequest::Kind::Send &&
+            registrationSent_.size() < 16)
+            registrationSent_.emplace_back(now, it->request.line.size());
+        // An urgent line jumps the queue without spending the budget: a server's flood of PINGs must
+        // not hold back what the user types.
+        if (it->pace == Pace::Paced && !everything) pacer_.sent(now, rule, it->request.line.size());
         out = std::move(it->request);
         outbox_.erase(it);
         return true;
@@ -207,9 +254,18 @@ bool TVortex::TakeOutput(VortexRequest& out, VortexClock::time_point now)
             if (it->pace == Pace::Urgent) return take(it);
     const Outgoing& front = outbox_.front();
     if (front.pace == Pace::Paced && !everything && PacingOptions.Enabled &&
-        !pacer_.mayGo(now, PacingOptions.Rate))
+        !pacer_.mayGo(now, rule, front.request.line.size()))
         return false;
     return take(outbox_.begin());
+}
+
+bool TVortex::IsWaiting(const std::function<bool(std::string_view line)>& which) const
+{
+    return std::any_of(outbox_.begin(), outbox_.end(), [&](const Outgoing& o) {
+        const std::string& l = o.request.line;
+        return o.request.kind == VortexRequest::Kind::Send && o.pace == Pace::Paced &&
+               which(std::string_view(l).substr(0, l.size() - 2));
+    });
 }
 
 std::optional<VortexClock::time_point> TVortex::OutputDue() const
@@ -230,7 +286,7 @@ std::optional<VortexClock::time_point> TVortex::OutputDue() const
     const bool heldBack = front.pace == Pace::Paced && PacingOptions.Enabled && !urgentFirst;
     // Whatever is not held back may go at once.
     const VortexClock::time_point at =
-        heldBack ? pacer_.nextAt(PacingOptions.Rate) : VortexClock::time_point{};
+        heldBack ? pacer_.nextAt(PaceRule(), front.request.line.size()) : VortexClock::time_point{};
     if (!due || at < *due) due = at;
     return due;
 }
@@ -248,9 +304,10 @@ void TVortex::Loaded()
 
 void TVortex::Connect()
 {
-    // The lines still waiting were meant for the connection that goes now.
+    // The lines still waiting were meant for the connection that goes now; the owner may send them on
+    // the new one.
+    keepUnsent();
     outbox_.clear();
-    urgentWaiting_ = pacedWaiting_ = 0;
     resetConnectionState();
     lastReceived_ = Clock();
     queue(VortexRequest::Kind::Discard);
@@ -389,13 +446,11 @@ void TVortex::LinkConnected(std::string_view localAddress)
     caps_ = Caps::Listing;
     capsDeadline_ = lastReceived_ + KeepAliveOptions.NegotiationTimeout;
     sendLine("CAP LS 302");
-    // The user name must stay one word: a blank in the nickname would shift USER's parameters and the
-    // server would never complete the registration, even after the backup nickname.
-    std::string user = LowerCase(IrcOptions.MyNick);
-    std::replace(user.begin(), user.end(), ' ', '_');
+    // The user name must be one word that every server takes: a blank would shift USER's parameters,
+    // and ircu refuses "doom^guy" and ends the connection.
     // The registration lines pass BeforeQuote by.
-    sendLine("USER " + user + " " + IrcOptions.UserIdent + " " + std::string(localAddress) + " :" +
-             IrcOptions.UserName);
+    sendLine("USER " + UserNameFromNick(IrcOptions.MyNick) + " " + IrcOptions.UserIdent + " " +
+             std::string(localAddress) + " :" + IrcOptions.UserName);
     sendLine("NICK :" + IrcOptions.MyNick);
 }
 
@@ -425,7 +480,7 @@ void TVortex::LinkClosed()
 {
     const Reporting r(*this);
     if (!attached_) return;
-    outputChanged();
+    keepUnsent();
     connected_ = false;
     aborting_ = false;
     connectDeadline_.reset();

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TIrcOptions {
@@ -91,10 +92,22 @@ struct TKeepAliveOptions {
     std::chrono::milliseconds NegotiationTimeout{15000};
 };
 
-// Lines go out at the pace servers' flood rules allow (VortexPacing.h); PONG and QUIT go first.
+// Lines go out at the pace servers' flood rules allow (VortexPacing.h); PONG and QUIT go first and
+// spend nothing of it.
 struct TPacingOptions {
     bool Enabled = true;
+    // Servers that count commands.
     TOutputPacer::Settings Rate;
+    // ircu (its 004 names a version "u2..."): 2 s plus 1 s per 120 bytes of each line, read while
+    // less than 10 s are owed.
+    TOutputPacer::Settings ReadCostRate{.Interval = std::chrono::milliseconds(2000),
+                                        .BytesPerSecond = 120,
+                                        .Credit = std::chrono::milliseconds(8000)};
+    // A server that announces PENALTY in its 005 (irc2; not ngircd, which announces it and charges per
+    // command): 1 s plus 1 s per 100 bytes, plus 1 s per target, read while less than 10 s are owed.
+    TOutputPacer::Settings PenaltyRate{.Interval = std::chrono::milliseconds(2000),
+                                       .BytesPerSecond = 100,
+                                       .Credit = std::chrono::milliseconds(8000)};
     // Lines waiting beyond this many are dropped (and counted): nothing a user does comes near it.
     std::size_t MaxQueued = 2000;
     // Automatic answers to CTCP queries: one per sender per window, and a few in all.
@@ -191,6 +204,9 @@ using TOnPrivmsg = std::function<void(TVortex& Sender, const std::string& Nickna
                                       const std::string& Mask, const std::string& Content)>;
 using TOnNotice =
     std::function<void(TVortex& Sender, const std::string& NickName, const std::string& Content)>;
+// The same notice with the target it was sent to: our nickname, or a channel all its members got.
+using TOnNoticeTo = std::function<void(TVortex& Sender, const std::string& NickName,
+                                       const std::string& Destination, const std::string& Content)>;
 using TOnCannotJoin =
     std::function<void(TVortex& Sender, const std::string& Servername, const std::string& Channel,
                        const std::string& Nick, const std::string& Reason)>;
@@ -264,6 +280,10 @@ public:
     TChannelList Channels;
 
     const std::string& GetCurrentServer() const { return currentServer_; }
+    // The server's software as its 004 names it ("2.11.2p3", "u2.10.12.10", "ngircd-26.1").
+    const std::string& ServerVersion() const { return serverVersion_; }
+    // The pace this server's rules ask for, from what it told about itself.
+    const TOutputPacer::Settings& PaceRule() const;
     bool IsConnected() const { return connected_; }
     bool InMainPhase() const { return phase_ == Phase::Main; }
     // Why the current or last connection ended; None while it lasts.
@@ -273,6 +293,10 @@ public:
     bool HasCap(std::string_view name) const;
     // Lines dropped because MaxQueued were waiting.
     std::size_t DroppedOutput() const { return dropped_; }
+    // The lines (without CR LF) that waited for their turn when their connection ended, oldest first:
+    // the owner decides what is sent again on the next connection and what is reported as not sent.
+    // PONG, QUIT and our PING are not among them; nor are lines the owner took before.
+    std::vector<std::string> TakeUnsent() { return std::exchange(unsent_, {}); }
 
     // Call once the owner has set its stored values: starts the ident listener when UseAuth is on,
     // then raises AfterStarted.
@@ -310,6 +334,8 @@ public:
     std::optional<VortexClock::time_point> OutputDue() const override;
     std::optional<std::uint64_t> OutputEpoch() const override { return outputEpoch_; }
     std::size_t QueuedOutput() const { return outbox_.size(); }
+    // Whether a line that `which` picks (given without CR LF) still waits for its turn.
+    bool IsWaiting(const std::function<bool(std::string_view line)>& which) const;
 
     VortexLink& Link() { return link_; }
 
@@ -349,6 +375,7 @@ public:
     TIrcAction OnMessageAction;
     TOnPrivmsg OnMessagePrivate;
     TOnNotice OnMessageNotice;
+    TOnNoticeTo OnMessageNoticeTo; // main phase, after OnMessageNotice
     TOnCannotJoin OnIRCCannotJoin;
     TOnNickInUse OnIRCNickInUse;
     TOnNickRefused OnIRCNickRefused;
@@ -412,6 +439,8 @@ private:
     };
 
     bool isOwnNick(std::string_view nick) const;
+    // irc2 2.11 writes its server id into each WHO reply.
+    bool serverIdInWho() const { return serverVersion_.starts_with("2.11"); }
     void queue(VortexRequest::Kind kind, std::string line = {}, Pace pace = Pace::Direct);
     // Queued as one wire line, CR LF added; BeforeQuote not asked.
     void sendLine(std::string_view line, Pace pace = Pace::Direct);
@@ -420,12 +449,16 @@ private:
     // The first reason known is kept: an ERROR after a KILL does not hide the KILL.
     void endWith(TConnectionEndKind kind, std::string detail = {});
     void abortNow(); // everything waiting goes, then the connection
+    // The connection's waiting lines leave the queue; the paced ones are kept for TakeUnsent.
+    void keepUnsent();
     void tick(VortexClock::time_point now);
     std::optional<VortexClock::time_point> timerDue() const;
     void resetConnectionState();
 
     VortexLink& link_;
     std::string currentServer_;
+    std::string serverVersion_;
+    bool serverPenalty_ = false; // its 005 announced PENALTY
     bool connected_ = false;
     bool haveSocket_ = false; // the first Connect makes one
     bool attached_ = false;   // the current connection's reports reach the engine
@@ -442,11 +475,16 @@ private:
     int reporting_ = 0;            // reports being handled, nested ones counted
     Received kept_;
     std::deque<Outgoing> outbox_;
+    std::vector<std::string> unsent_;
     std::uint64_t outputEpoch_ = 0;
     std::size_t urgentWaiting_ = 0;
     std::size_t pacedWaiting_ = 0;
     std::size_t dropped_ = 0;
     TOutputPacer pacer_;
+    // What registration sent, and when: a server that charges for length charges these too, and which
+    // one it is shows only in its 004 and 005, after they went.
+    std::vector<std::pair<VortexClock::time_point, std::size_t>> registrationSent_;
+    bool registrationCharged_ = false;
     TReplyBudget ctcpBudget_{std::chrono::milliseconds(30000), 5};
 
     TConnectionEnd end_;

@@ -1,5 +1,6 @@
 #include "irc/VortexCommon.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -216,4 +217,51 @@ std::string_view OneWireLine(std::string_view text, std::size_t maxBytes)
         --cut;
     if ((static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) cut = maxBytes;
     return text.substr(0, cut);
+}
+
+namespace {
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Letters and digits as they come, a '-' or '_' only between two of them and at most twice.
+std::string fittedUserName(std::string_view nick, bool keepDigits)
+{
+    constexpr std::size_t kLongest = 9;
+    std::string out;
+    int marks = 0;
+    for (char c : nick) {
+        c = AsciiLower(c);
+        const bool alnum = (c >= 'a' && c <= 'z') || (keepDigits && isAsciiDigit(c));
+        if (alnum) {
+            if (out.size() == kLongest) break;
+            out += c;
+        } else if ((c == '-' || c == '_') && !out.empty() && out.back() != '-' && out.back() != '_' &&
+                   marks < 2 && out.size() + 1 < kLongest) {
+            out += c;
+            ++marks;
+        }
+    }
+    while (!out.empty() && (out.back() == '-' || out.back() == '_'))
+        out.pop_back();
+    return out;
+}
+
+bool fitsDigitGroups(const std::string& name)
+{
+    int groups = 0;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (isAsciiDigit(name[i]) && (i == 0 || !isAsciiDigit(name[i - 1]))) ++groups;
+    // Two groups only when one of them starts or ends the name.
+    return groups < 2 || (groups == 2 && (isAsciiDigit(name.front()) || isAsciiDigit(name.back())));
+}
+} // namespace
+
+std::string UserNameFromNick(std::string_view nick)
+{
+    std::string name = fittedUserName(nick, true);
+    if (!fitsDigitGroups(name)) name = fittedUserName(nick, false);
+    const bool hasLetter = std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return hasLetter ? name : std::string("kestrune");
 }

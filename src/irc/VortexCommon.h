@@ -36,6 +36,13 @@ std::optional<std::string> LongIPToDotted(std::string_view text);
 // The text before the first space of list (all of it when there is none); list loses it and the space.
 std::string NextWord(std::string& list);
 
+// The user name of the registration, from the nickname: what every server family takes. ircu is the
+// strictest: letters, digits and at most two of '-', '_', '.', none of them first, last or doubled, at
+// most two groups of digits, a letter somewhere, all within the 9 characters it keeps after its '~'.
+// So lower-case letters, digits, '-' and '_' of the nickname, fitted to those rules; "kestrune" when
+// nothing usable is left.
+std::string UserNameFromNick(std::string_view nick);
+
 // What goes on the wire as one line: the text before the first CR, LF or NUL, at most maxBytes long and
 // cut at a UTF-8 character boundary. Servers close the connection of a client that sends longer lines.
 std::string_view OneWireLine(std::string_view text, std::size_t maxBytes = 510);

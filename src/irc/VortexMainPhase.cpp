@@ -33,6 +33,33 @@ std::string namesChannel(std::string_view line)
     return std::string(rest.substr(0, rest.find(' ')));
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The realname of a WHO reply from its last part, "hops realname": the hop count is the first word
+// when it is a number; a server that puts its id after it (irc2 2.11: a digit and three digits or
+// capitals) has that word skipped too.
+std::string WhoRealName(std::string_view last, bool serverIdFollows)
+{
+    const auto word = [](std::string_view s) { return s.substr(0, s.find(' ')); };
+    const auto rest = [](std::string_view s) {
+        const auto sp = s.find(' ');
+        return sp == std::string_view::npos ? std::string_view{} : s.substr(sp + 1);
+    };
+    const std::string_view hops = word(last);
+    if (!hops.empty() && std::all_of(hops.begin(), hops.end(), isDigit)) last = rest(last);
+    if (serverIdFollows) {
+        const std::string_view id = word(last);
+        const bool looksLikeId = id.size() == 4 && isDigit(id[0]) &&
+                                 std::all_of(id.begin() + 1, id.end(),
+                                             [](char c) { return isDigit(c) || (c >= 'A' && c <= 'Z'); });
+        if (looksLikeId) last = rest(last);
+    }
+    return TrimIrcCopy(last);
+}
+
 // Exact decimal text only: "001" or "0376" are no replies here.
 int replyNumber(std::string_view command)
 {
@@ -146,7 +173,9 @@ struct VortexMainPhase::Handlers {
 
     static void notice(TVortex& irc, const Received& m)
     {
-        if (!m.P.empty() && irc.OnMessageNotice) irc.OnMessageNotice(irc, m.nick, m.T);
+        if (m.P.empty()) return;
+        if (irc.OnMessageNotice) irc.OnMessageNotice(irc, m.nick, m.T);
+        if (irc.OnMessageNoticeTo) irc.OnMessageNoticeTo(irc, m.nick, m.A, m.T);
     }
 
     static void invite(TVortex& irc, const Received& m)
@@ -229,8 +258,9 @@ struct VortexMainPhase::Handlers {
     }
 
     // The line after its fourth word (prefix, number, own nickname, channel) holds user, host, server,
-    // nick, status and ":hops realname"; the realname starts two characters after the colon that opens
-    // that last part. An IPv6 host holds colons of its own, so that colon is looked for past five words.
+    // nick, status and ":hops realname". An IPv6 host holds colons of its own, so the colon that opens
+    // that last part is looked for past five words. The hop count is a word of its own (10 and more
+    // have two digits); irc2 2.11 puts its server id between it and the realname.
     static void who(TVortex& irc, const Received& m)
     {
         std::string G(m.L);
@@ -246,8 +276,8 @@ struct VortexMainPhase::Handlers {
         }
         if (words == 5 && at < G.size() && G[at] == ':') colon = at;
         std::string name;
-        if (colon != std::string::npos && colon + 2 <= G.size())
-            name = TrimIrcCopy(std::string_view(G).substr(colon + 2));
+        if (colon != std::string::npos)
+            name = WhoRealName(std::string_view(G).substr(colon + 1), irc.serverIdInWho());
         std::string username = takeWord(G);
         std::string hostname = takeWord(G);
         std::string servername = takeWord(G);

@@ -63,7 +63,8 @@ struct VortexRegistrationPhase::Replies {
     static void serverInfo(TVortex& irc, const Received& m)
     {
         learnServer(irc, m);
-        if (m.reply == 5) learnPrefixes(irc, m);
+        if (m.reply == 4 && m.line.middleCount() > 2) irc.serverVersion_ = std::string(m.line.param(2));
+        if (m.reply == 5) learnSupport(irc, m);
         motd(irc, TrimIrc(fold(m.line.restFrom(1))), false);
     }
 
@@ -82,12 +83,14 @@ struct VortexRegistrationPhase::Replies {
             irc.phase_ = TVortex::Phase::Main;
     }
 
-    // 005 PREFIX=(qaohv)~&@%+: the marks a NAMES entry may carry.
-    static void learnPrefixes(TVortex& irc, const Received& m)
+    // 005 PREFIX=(qaohv)~&@%+: the marks a NAMES entry may carry; PENALTY: the server charges each
+    // command by its length and kind (irc2).
+    static void learnSupport(TVortex& irc, const Received& m)
     {
         const std::size_t tokens = m.line.middleCount();
         for (std::size_t i = 1; i < tokens; ++i) {
             const std::string_view token = m.line.param(i);
+            if (token == "PENALTY") irc.serverPenalty_ = true;
             if (token.substr(0, 7) != "PREFIX=") continue;
             const auto close = token.find(')');
             if (close != std::string_view::npos && close + 1 < token.size())

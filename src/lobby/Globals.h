@@ -88,6 +88,13 @@ inline constexpr std::string_view TokCmdLine = "-cmdline";
 // An invited player's answer to a game request, sent back to the host. Older programs never send
 // one and ignore it when they receive one (it matches none of their start tests).
 inline constexpr std::string_view TokGameAnswer = "krGAck:";
+// Open games. None of these starts like a text older programs act on, so they ignore all of them.
+inline constexpr std::string_view TokGameAdvert = "krGAd:"; // an open game, to the lobby or to an asker
+inline constexpr std::string_view TokGameEnd = "krGEnd:";   // an open game is no longer open
+inline constexpr std::string_view TokGameWho = "krGWho:";   // a newcomer asks which games are open
+inline constexpr std::string_view TokGameJoin = "krGJoin:"; // a player asks the host for a seat
+inline constexpr std::string_view TokGameNo = "krGNo:";     // the host has no seat for that player
+inline constexpr std::string_view TokGameId = "-id";        // the open game a text is about
 
 // The IWAD file names of the Game list, by its index (the games' own table is Games).
 inline constexpr auto IWADFiles = [] {

@@ -7,6 +7,7 @@
 #include "platform/SecretStore.h"
 #include "platform/TextBytes.h"
 #include "session/ConnectionWords.h"
+#include "session/UnsentLines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,8 @@ TLobbySession::TLobbySession(TSessionFolders folders, THandlerGuard& guard, Vort
     subscribe();
     reconnectTimer_.setSingleShot(true);
     connect(&reconnectTimer_, &QTimer::timeout, this, [this] { guard_.run([this] { reconnectNow(); }); });
+    autoTimer_.setSingleShot(true);
+    connect(&autoTimer_, &QTimer::timeout, this, [this] { guard_.run([this] { drainAutomated(); }); });
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         guard_.run([this] {
@@ -149,7 +152,45 @@ bool TLobbySession::stopReconnecting()
     const bool underWay = automatic_ && !registered_ && !waiting;
     automatic_ = false;
     if (underWay) irc_.Disconnect(true, "");
+    // No connection is coming back for what waited.
+    if (waiting || underWay) giveUpLate();
     return waiting || underWay;
+}
+
+void TLobbySession::takeUnsent(std::vector<std::string> lines, bool comingBack)
+{
+    std::vector<std::string> held, notSent;
+    for (std::string& line : lines) {
+        switch (UnsentFate(ReadUnsentLine(line))) {
+        case TUnsentFate::SendLate:
+            (comingBack ? held : notSent).push_back(line);
+            if (comingBack) late_.push_back(std::move(line));
+            break;
+        case TUnsentFate::NotSent:
+            notSent.push_back(std::move(line));
+            break;
+        case TUnsentFate::Forget:
+            break;
+        }
+    }
+    if (!held.empty()) deliver([&] { emit LinesHeld(held); });
+    for (const std::string& line : notSent)
+        deliver([&] { emit NotSent(line); });
+}
+
+void TLobbySession::sendLate()
+{
+    // In the order they were written, ahead of what the lobby's join asks by itself.
+    for (const std::string& line : std::exchange(late_, {})) {
+        irc_.Quote(line);
+        deliver([&] { emit SentLate(line); });
+    }
+}
+
+void TLobbySession::giveUpLate()
+{
+    for (const std::string& line : std::exchange(late_, {}))
+        deliver([&] { emit NotSent(line); });
 }
 
 void TLobbySession::withPassword(const std::function<void()> next)
@@ -219,6 +260,8 @@ void TLobbySession::startAttempt()
                                  << (c.SaslOptions.Account.empty() ? "without an account"
                                                                    : "with the account's login");
     c.Connect();
+    // A connection that was still up hands over what it had not sent yet.
+    takeUnsent(c.TakeUnsent(), true);
 }
 
 void TLobbySession::reconnectNow()
@@ -228,10 +271,38 @@ void TLobbySession::reconnectNow()
     withPassword([this] { startAttempt(); });
 }
 
+void TLobbySession::sendAutomated(const std::string& to, const std::string& text, const std::string& tag)
+{
+    if (!irc_.IsConnected()) return;
+    auto_.push({to, text, tag});
+    drainAutomated();
+}
+
+void TLobbySession::dropAutomated(const std::string& tag)
+{
+    auto_.drop(tag);
+}
+
+void TLobbySession::drainAutomated()
+{
+    const auto now = VortexClock::now();
+    while (auto line = auto_.take(now))
+        if (irc_.IsConnected()) irc_.Notice(line->to, line->text);
+    if (const auto next = auto_.nextAt()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+        autoTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
+    } else {
+        autoTimer_.stop();
+    }
+}
+
 void TLobbySession::connectionEnded()
 {
     refresh_.reset();
     refreshTimer_.stop();
+    // What waits was meant for this connection's lobby.
+    auto_.clear();
+    autoTimer_.stop();
     if (closing_) return;
     const bool wasUp = std::exchange(registered_, false);
     if (const std::string why = ConnectionEndText(irc_.ConnectionEnd(), where()); why.empty())
@@ -259,6 +330,13 @@ void TLobbySession::armLobbyRefresh()
     refreshTimer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
 }
 
+bool IsChannelTarget(std::string_view destination)
+{
+    // Channels, a channel's operators or voiced members ("@#room"), and server masks ("$*").
+    return destination.empty() ||
+           std::string_view("#&+!@%~$").find(destination.front()) != std::string_view::npos;
+}
+
 template <typename EmitSignal> void TLobbySession::deliver(const EmitSignal& emitSignal)
 {
     guard_.run(emitSignal);
@@ -270,12 +348,17 @@ void TLobbySession::subscribe()
     TVortex& c = irc_;
     c.SocketConnect = [this](TVortex&) { deliver([&] { emit SocketConnect(); }); };
     c.SocketDisconnect = [this](TVortex&) {
+        // Kept first: a connection that does not come back reports them as not sent.
+        std::vector<std::string> unsent = irc_.TakeUnsent();
         connectionEnded();
         deliver([&] { emit SocketDisconnect(); });
         if (reconnectTimer_.isActive()) {
             const int seconds = static_cast<int>((reconnectTimer_.remainingTime() + 999) / 1000);
             deliver([&] { emit ReconnectScheduled(policy_.attempt(), seconds); });
         }
+        const bool comingBack = reconnectTimer_.isActive();
+        if (!comingBack) giveUpLate();
+        takeUnsent(std::move(unsent), comingBack);
     };
     c.OnIRCMotd = [this](TVortex&, S line, bool end) {
         if (end && !registered_) {
@@ -291,6 +374,7 @@ void TLobbySession::subscribe()
     c.AfterJoined = [this](TVortex&, S channel) {
         if (SameText(channel, LobbyChannel)) refresh_.lobbyJoined();
         deliver([&] { emit AfterJoined(channel); });
+        if (SameText(channel, LobbyChannel)) sendLate();
     };
     c.OnIRCNickInUse = [this](TVortex&, S nick) { deliver([&] { emit IRCNickInUse(nick); }); };
     c.AfterNickChanged = [this](TVortex&, S from, S to) {
@@ -317,8 +401,14 @@ void TLobbySession::subscribe()
     c.OnMessagePrivate = [this](TVortex&, S nick, S ident, S mask, S content) {
         deliver([&] { emit MessagePrivate(nick, ident, mask, content); });
     };
-    c.OnMessageNotice = [this](TVortex&, S nick, S content) {
-        deliver([&] { emit MessageNotice(nick, content); });
+    // A text meant for one user counts only when it was sent to us alone: a channel's notice reaches
+    // every member, and an invitation there would be asked of all of them.
+    c.OnMessageNoticeTo = [this](TVortex&, S nick, S destination, S content) {
+        if (!IsChannelTarget(destination)) {
+            deliver([&] { emit MessageNotice(nick, content); });
+        } else if (SameText(destination, LobbyChannel)) {
+            deliver([&] { emit ChannelNotice(nick, destination, content); });
+        }
     };
     c.BeforePrivateMessage = [this](TVortex&, S destination, S content) {
         deliver([&] { emit BeforePrivateMessage(destination, content); });
@@ -373,6 +463,7 @@ void TLobbySession::close(const std::string& quitMessage)
     reconnectTimer_.stop();
     refreshTimer_.stop();
     if (irc_.IsConnected()) {
+        deliver([&] { emit Quitting(); });
         irc_.Quit(quitMessage);
         // The program ends next: the line must be on the wire before the socket goes.
         if (ownSocket_) ownSocket_->flush();

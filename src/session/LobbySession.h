@@ -8,6 +8,7 @@
 // about to happen.
 
 #include "irc/Vortex.h"
+#include "session/AutoNotices.h"
 #include "session/GlobalState.h"
 #include "session/LobbyRefresh.h"
 #include "session/ReconnectPolicy.h"
@@ -21,6 +22,8 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
+#include <string_view>
 
 class SecretStore;
 class THandlerGuard;
@@ -43,6 +46,10 @@ struct TSessionFolders {
     // The user's folder for the program's data, with its trailing separator; empty: the usual one.
     QString data = {};
 };
+
+// A notice target that is no single user: a channel, a channel's operators or voiced members, or a
+// server mask.
+bool IsChannelTarget(std::string_view destination);
 
 class TLobbySession : public QObject {
     Q_OBJECT
@@ -107,6 +114,14 @@ public:
     TReconnectPolicy& reconnectPolicy() { return policy_; }
     TLobbyRefresh::Settings& lobbyRefresh() { return refresh_.settings(); }
 
+    // A notice the program sends by itself rather than for something the user did: it keeps the pace
+    // of such notices (AutoNotices.h) before it joins the engine's queue, and it is dropped when the
+    // connection ends. tag: what it belongs to, so that dropAutomated can take back what is no longer
+    // true.
+    void sendAutomated(const std::string& to, const std::string& text, const std::string& tag = {});
+    void dropAutomated(const std::string& tag);
+    std::size_t automatedWaiting() const { return auto_.waiting(); }
+
     // The account password, in memory for this run only.
     void setAccountPassword(std::string password);
     bool hasAccountPassword() const { return !password_.empty(); }
@@ -139,7 +154,12 @@ signals:
                        const std::string& Destination);
     void MessagePrivate(const std::string& Nickname, const std::string& Ident, const std::string& Mask,
                         const std::string& Content);
+    // A notice sent to us alone. One sent to a channel is not passed on here: a text meant for one
+    // user must not act on everybody who got it.
     void MessageNotice(const std::string& NickName, const std::string& Content);
+    // A notice to the lobby channel.
+    void ChannelNotice(const std::string& NickName, const std::string& ChannelName,
+                       const std::string& Content);
     void BeforePrivateMessage(const std::string& Destination, const std::string& Content);
     void UserJoin(const std::string& Nickname, const std::string& Hostname, const std::string& ChannelName);
     void UserPart(const std::string& Nickname, const std::string& Hostname, const std::string& Channelname,
@@ -166,6 +186,15 @@ signals:
     void ReconnectScheduled(int attempt, int seconds);
     // A line for the chat display about the connection the user asked for (how the login goes).
     void ConnectionNote(const QString& line);
+    // Lines still waiting when the connection went (UnsentLines.h): these wait for the lobby to be
+    // joined again, oldest first ...
+    void LinesHeld(const std::vector<std::string>& lines);
+    // ... and this one has gone out on the new connection, after the join;
+    void SentLate(const std::string& line);
+    // this one will never go: it makes no sense late, or no connection is coming back.
+    void NotSent(const std::string& line);
+    // The program is about to leave the server: a last line sent now still goes before the QUIT.
+    void Quitting();
 
 private:
     void configureComponent();
@@ -176,6 +205,12 @@ private:
     void connectionEnded();
     void reconnectNow();
     void armLobbyRefresh();
+    // The engine's unsent lines: kept to go late when a connection is coming back, or reported as not
+    // sent.
+    void takeUnsent(std::vector<std::string> lines, bool comingBack);
+    void sendLate();
+    void giveUpLate();
+    void drainAutomated();
 
     TSessionFolders folders_;
     THandlerGuard& guard_;
@@ -198,4 +233,7 @@ private:
     std::mt19937 random_{std::random_device{}()};
     TLobbyRefresh refresh_;
     QTimer refreshTimer_;
+    std::vector<std::string> late_; // what goes once the lobby is joined again, oldest first
+    TAutoNotices auto_;
+    QTimer autoTimer_;
 };

@@ -56,6 +56,7 @@ const TSettingRow kRows[] = {
     // Keys of our own, beside the ones every copy of the program has always written.
     {Main, "Use_Doom191_Demo", TFlagValue{FIELD(UseDoom191Demo), false}, AtOnce},
     {Main, "Map_Game_Port", TFlagValue{FIELD(MapGamePort), true}, AtOnce},
+    {Main, "Ping_Listed_Games", TFlagValue{FIELD(PingListedGames), true}, AtOnce},
     {Main, "Alert_On_Highlight", TFlagValue{FIELD(AlertOnHighlight), true}, AtOnce},
     {Main, "Chat_Log", TFlagValue{FIELD(ChatLog), false}, AtOnce},
     // Without a usable key, the box's own count stays; one outside what the box offers is brought

@@ -72,6 +72,9 @@ struct TSettings {
     bool MinToTray = false;
     bool UseDoom191Demo = false;
     bool MapGamePort = true;
+    // Listed games are asked with the game's own query for their ping and state, which tells each
+    // host this computer's address.
+    bool PingListedGames = true;
     bool AlertOnHighlight = true;
     bool ChatLog = false;
     std::int32_t ChatLines = 10000;

@@ -95,6 +95,7 @@ const BoxBinding kBoxBindings[] = {
     {&SettingsView::chkHostRecordDemo, "Host demo"},
     {&SettingsView::chkDoom191demo, "Use_Doom191_Demo"},
     {&SettingsView::chkMapGamePort, "Map_Game_Port"},
+    {&SettingsView::chkPingListedGames, "Ping_Listed_Games"},
 };
 const NumberBinding kNumberBindings[] = {
     {&SettingsView::edtChatLines, "Chat_Lines"},

@@ -75,6 +75,7 @@ struct SettingsView {
     QLineEdit* lbledtHostDemoFilename;
     QCheckBox* chkDoom191demo;
     QCheckBox* chkMapGamePort;
+    QCheckBox* chkPingListedGames;
     // The bottom bar
     QPushButton* btnTSOConfig;
     QPushButton* btnSaveMainConfig;

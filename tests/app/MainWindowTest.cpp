@@ -234,8 +234,9 @@ TEST(Controls, BuiltInStateOfListsAndGroups)
     EXPECT_EQ(ui.cmbbxServer->count(), 1);
     EXPECT_EQ(ui.cmbbxServer->currentText(), KESTRUNE_DEFAULT_SERVER);
     EXPECT_EQ(ui.pcMain->tabText(0), "&Chat");
-    EXPECT_EQ(ui.pcMain->tabText(1), "&Host Game");
-    EXPECT_EQ(ui.pcMain->tabText(2), "&Configuration");
+    EXPECT_EQ(ui.pcMain->tabText(1), "&Open Games");
+    EXPECT_EQ(ui.pcMain->tabText(2), "&Host Game");
+    EXPECT_EQ(ui.pcMain->tabText(3), "&Configuration");
     const QStringList pages = {"Chat Setup", "Profile Information", "Program Settings",
                                "Chocolate-Doom Settings"};
     for (int i = 0; i < pages.size(); ++i) {
@@ -398,7 +399,7 @@ TEST(Keyboard, CtrlTabMovesBetweenTabs)
     s.t.ui().pcMain->setCurrentWidget(s.t.ui().tabChat);
     s.t.ui().edtInput->setFocus();
     QTest::keyClick(s.t.ui().edtInput, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(s.t.ui().pcMain->currentWidget(), s.t.ui().tabStart);
+    EXPECT_EQ(s.t.ui().pcMain->currentWidget(), s.t.ui().tabOpenGames);
     EXPECT_EQ(s.t.ui().pcMain->tabBar()->focusPolicy(), Qt::NoFocus);
 }
 

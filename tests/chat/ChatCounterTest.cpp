@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -134,6 +135,29 @@ TEST_F(CounterWindow, EachNameOfANamesReplyIsDecodedOnItsOwn)
     window->chat().flushDisplay();
     const QStringList entries = Entries(*window->findChild<QListView*>("lstNicknames"));
     EXPECT_EQ(entries, (QStringList{u"@jos\u00E9"_qs, u"Andr\u00E9"_qs, "bob"}));
+}
+
+// A paste longer than the line takes is cut by the line; the note beside it says how much was left
+// out, and near the limit how much room is left.
+TEST_F(CounterWindow, TheInputLineSaysWhatDidNotFit)
+{
+    auto* input = window->findChild<QLineEdit*>("edtInput");
+    auto* note = window->findChild<QLabel*>("lblInputRoom");
+    input->setFocus();
+    EXPECT_TRUE(note->isHidden());
+    QGuiApplication::clipboard()->setText(QString(400, 'p'));
+    QTest::keySequence(input, QKeySequence::Paste);
+    QApplication::processEvents();
+    EXPECT_EQ(input->text(), QString(255, 'p'));
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "145 characters did not fit: the line holds 255");
+    QTest::keyClick(input, Qt::Key_X);
+    QApplication::processEvents();
+    EXPECT_EQ(note->text(), "1 character did not fit: the line holds 255") << "a key on a full line, too";
+    QTest::keyClick(input, Qt::Key_Backspace);
+    EXPECT_EQ(note->text(), "1 left");
+    input->clear();
+    EXPECT_TRUE(note->isHidden());
 }
 
 TEST_F(CounterWindow, InputLineTakes255CharactersAndKeepsThemWhileDisconnected)

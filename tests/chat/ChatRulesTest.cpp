@@ -575,4 +575,22 @@ TEST(NickFallback, BackupOnceThenNumberedThenStop)
     }
 }
 
+TEST(InputRoom, ShownNearTheLimitAndWhenSomethingDidNotFit)
+{
+    const struct {
+        int length, leftOut;
+        TInputRoom note;
+    } cases[] = {
+        {0, 0, {}},
+        {224, 0, {}},
+        {225, 0, {"30 left", false}},
+        {254, 0, {"1 left", false}},
+        {255, 0, {"Full: 255 characters", true}},
+        {255, 1, {"1 character did not fit: the line holds 255", true}},
+        {255, 145, {"145 characters did not fit: the line holds 255", true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InputRoomNote(c.length, c.leftOut), c.note) << c.length << " " << c.leftOut;
+}
+
 } // namespace

@@ -30,6 +30,7 @@ struct LooseChatTab {
     QLineEdit* edtMaxPlayers = new QLineEdit(tabChat);
     QPushButton* btnRepop = new QPushButton(tabChat);
     QLineEdit* edtInput = new QLineEdit(tabChat);
+    QLabel* lblInputRoom = new QLabel(tabChat);
     QFrame* pnlFind = new QFrame(tabChat);
     QLineEdit* edtFind = new QLineEdit(pnlFind);
     QPushButton *btnFindNext = new QPushButton(pnlFind), *btnFindPrev = new QPushButton(pnlFind),
@@ -56,6 +57,7 @@ struct LooseChatTab {
                                                   .edtMaxPlayers = edtMaxPlayers,
                                                   .btnRepop = btnRepop,
                                                   .edtInput = edtInput,
+                                                  .lblInputRoom = lblInputRoom,
                                                   .pnlFind = pnlFind,
                                                   .edtFind = edtFind,
                                                   .btnFindNext = btnFindNext,

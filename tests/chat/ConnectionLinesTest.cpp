@@ -164,6 +164,79 @@ TEST(ConnectionLines, ThePickedPlayersStayPickedThroughADrop)
     EXPECT_TRUE(w.window->chat().SelectedClients().isEmpty());
 }
 
+// What was typed but had not left when the connection dropped goes out once the lobby is joined
+// again, in the order typed, each line shown as sent late; a nickname change is reported as not sent.
+// When no connection comes back, every held line is reported as not sent.
+TEST(ConnectionLines, TypedLinesCutOffByADropGoLateOrAreReportedNotSent)
+{
+    LinkedWindow w;
+    w.link.useClock(w.session().irc());
+    w.ui().Connect1->trigger();
+    w.welcome();
+    w.link.sent.clear();
+    for (int i = 0; i < 7; ++i)
+        w.type(QString("line %1").arg(i));
+    w.type("/msg bob psst");
+    w.type("/me waves");
+    w.type("/nick newme");
+    const auto privmsgs = [&] {
+        std::vector<std::string> out;
+        for (const auto& l : w.link.sent)
+            if (l.starts_with("PRIVMSG ")) out.push_back(l.substr(0, l.size() - 2));
+        return out;
+    };
+    const std::vector<std::string> typed = {"PRIVMSG #Kestrune :line 0",
+                                            "PRIVMSG #Kestrune :line 1",
+                                            "PRIVMSG #Kestrune :line 2",
+                                            "PRIVMSG #Kestrune :line 3",
+                                            "PRIVMSG #Kestrune :line 4",
+                                            "PRIVMSG #Kestrune :line 5",
+                                            "PRIVMSG #Kestrune :line 6",
+                                            "PRIVMSG bob :psst",
+                                            "PRIVMSG #Kestrune :\x01"
+                                            "ACTION waves\x01"};
+    const std::size_t went = privmsgs().size();
+    ASSERT_GE(went, 1u);
+    ASSERT_LT(went, 5u) << "the rest wait for their turn";
+
+    w.link.closed();
+    QStringList shown = w.lines();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown.at(shown.size() - 2),
+              QString("*** %1 typed lines had not gone out when the connection was lost; they go once the "
+                      "lobby is joined again.")
+                  .arg(typed.size() - went));
+    EXPECT_EQ(shown.last(), "*** Not sent, the connection was lost: /nick newme");
+
+    ASSERT_TRUE(WaitFor([&] { return w.link.opened.size() == 2u; }));
+    w.link.sent.clear();
+    w.welcome();
+    w.link.advance(std::chrono::seconds(20));
+    EXPECT_EQ(privmsgs(), std::vector<std::string>(typed.begin() + static_cast<long>(went), typed.end()));
+    const auto join = std::find_if(w.link.sent.begin(), w.link.sent.end(),
+                                   [](const std::string& l) { return l.starts_with("Join #Kestrune"); });
+    const auto firstLate = std::find_if(w.link.sent.begin(), w.link.sent.end(),
+                                        [](const std::string& l) { return l.starts_with("PRIVMSG"); });
+    EXPECT_LT(join, firstLate) << "after the lobby is joined again";
+    shown = w.lines();
+    EXPECT_TRUE(shown.contains("<me> line 6 (sent late)")) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains("PM <bob> psst (sent late)"));
+    EXPECT_EQ(shown.last(), "* me waves (sent late)");
+
+    // Dropped again with lines waiting, and the user stops coming back: they are not sent, and say so.
+    w.link.sent.clear();
+    for (int i = 0; i < 9; ++i)
+        w.type(QString("again %1").arg(i));
+    const std::size_t wentAgain = privmsgs().size();
+    ASSERT_LT(wentAgain, 9u);
+    w.link.closed();
+    w.ui().Connect1->trigger();
+    QStringList expected;
+    for (std::size_t i = wentAgain; i < 9; ++i)
+        expected << QString("*** Not sent, the connection was lost: <me> again %1").arg(i);
+    EXPECT_EQ(w.lines().filter("*** Not sent, the connection was lost: <me> again "), expected);
+}
+
 TEST(ConnectionLines, DisconnectStopsComingBack)
 {
     LinkedWindow w;

@@ -245,6 +245,52 @@ TEST(PlanHostGame, ThreePlayersGetOneTextInListOrder)
                                                  "-fast"}));
 }
 
+TEST(PlanHostGame, AnOpenGameNeedsNobodyInvitedAndIsAdvertised)
+{
+    HostSetup setup = Multiplayer();
+    setup.selectedClients.clear();
+    setup.tab.openGame = true;
+    setup.tab.playersWanted = 3;
+    setup.tab.portNum = "5029"; // a loaded file's old port: the server listens on 2342 all the same
+    setup.tab.pwads = {"/w/av.wad"};
+    HostContext context = Context();
+    context.openGameId = "c0ffee";
+    HostPlan plan = PlanHostGame(setup, context);
+    ASSERT_FALSE(plan.refusal) << *plan.refusal;
+    EXPECT_TRUE(plan.notices.empty());
+    ASSERT_TRUE(plan.advert);
+    EXPECT_EQ(plan.advert->Id, "c0ffee");
+    EXPECT_EQ(plan.advert->Wanted, 3);
+    EXPECT_EQ(plan.advert->IWAD, "doom.wad");
+    EXPECT_EQ(plan.advert->IWADChecksum, "ISUM1");
+    EXPECT_EQ(plan.advert->PWADs, (std::vector<TPWAD>{{"av.wad", "PSUM"}}));
+    EXPECT_EQ(plan.advert->ExeChecksum, "ESUM");
+    EXPECT_EQ(plan.advert->HostAddr, "10.0.0.5");
+    EXPECT_EQ(plan.advert->HostPort, "2342");
+    EXPECT_EQ(plan.seat, (TOpenSeat{"c0ffee", 3}));
+    EXPECT_EQ(plan.game.arguments,
+              (ArgumentList{"-iwad", In("/iwads", "doom.wad"), "-skill", "1", "-dup", "1", "-server", "-port",
+                            "2342", "-nodes", "3", "-privateserver", "-servername", "Kestrune game c0ffee",
+                            "-file", "/w/av.wad", "-warp", "1", "1"}));
+
+    // Invited players mix in: their invitation names the game.
+    setup.selectedClients = {"alice", "bob"};
+    plan = PlanHostGame(setup, context);
+    ASSERT_FALSE(plan.refusal) << *plan.refusal;
+    ASSERT_EQ(plan.notices.size(), 2u);
+    EXPECT_EQ(DecodeOpenSeat(plan.notices[0].text), (TOpenSeat{"c0ffee", 3}));
+
+    // More invited than wanted; a dedicated host takes no seat of its own.
+    setup.selectedClients = {"alice", "bob", "carol"};
+    EXPECT_EQ(PlanHostGame(setup, context).refusal,
+              "Players wanted is 3, but you and the players you selected are 4 already, cannot continue.");
+    setup.tab.dedicated = true;
+    plan = PlanHostGame(setup, context);
+    ASSERT_FALSE(plan.refusal) << *plan.refusal;
+    EXPECT_EQ(plan.game.arguments, (ArgumentList{"-dedicated", "-port", "2342", "-privateserver",
+                                                 "-servername", "Kestrune game c0ffee"}));
+}
+
 TEST(PlanHostGame, LimitsOfZeroStayOutButWarpTravelsAsTyped)
 {
     for (const char* map : {"0", ""}) {

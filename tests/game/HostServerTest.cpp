@@ -83,6 +83,9 @@ protected:
         host.window->session().irc().IrcOptions.MyNick = "hoster";
         host.window->session().irc().Connect();
         ASSERT_TRUE(WaitFor([&] { return hasNick("hoster"); })) << server.log();
+        // Joining the lobby asks it once which games are open; what Start sends comes after that.
+        ASSERT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"#Kestrune", "krGWho: -v 1"}}));
+        sent.clear();
     }
 
     bool hasNick(const QString& entry)

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -41,7 +42,8 @@ struct HostControls {
     QPushButton* btnGetIP = new QPushButton(tabStart);
     QLineEdit* edtPortNum = edit("2342");
     QCheckBox *chkDedicated = new QCheckBox(tabStart), *chkExtraTic = new QCheckBox(tabStart),
-              *chkOldsync = new QCheckBox(tabStart);
+              *chkOldsync = new QCheckBox(tabStart), *chkOpenGame = new QCheckBox(tabStart);
+    QSpinBox* spnPlayersWanted = spin();
     QLineEdit* edtCommandLine = edit("");
     QPushButton* btnStart = new QPushButton(tabStart);
     HostControls() { pcMain.addTab(tabStart, QStringLiteral("Host Game")); }
@@ -55,6 +57,13 @@ struct HostControls {
         return g;
     }
     QLineEdit* edit(const char* text) { return new QLineEdit(QString::fromLatin1(text), tabStart); }
+    QSpinBox* spin()
+    {
+        auto* s = new QSpinBox(tabStart);
+        s->setRange(kLeastPlayersWanted, kMostPlayersWanted);
+        s->setValue(kMostPlayersWanted);
+        return s;
+    }
 
     HostView view(QWidget* window)
     {
@@ -87,6 +96,8 @@ struct HostControls {
                 .chkDedicated = chkDedicated,
                 .chkExtraTic = chkExtraTic,
                 .chkOldsync = chkOldsync,
+                .chkOpenGame = chkOpenGame,
+                .spnPlayersWanted = spnPlayersWanted,
                 .edtCommandLine = edtCommandLine,
                 .btnStart = btnStart};
     }
@@ -354,6 +365,75 @@ TEST(HostTab, StartAndGetAddrAskTheRouterOnlyForPlayersOutside)
             mapper.unmap();
         }
     }
+}
+
+// Invitations still waiting for their turn when the connection drops never leave: the host is told
+// so for each, and only the players who were invited hear "did not answer".
+TEST(HostTab, InvitationsCutOffByADropAreReportedNotSentAndNotAwaited)
+{
+    LooseHostTab h;
+    h.t.link.useClock(h.t.irc());
+    h.t.registered("hoster");
+    h.roster.userHost = "~hoster@192.0.2.1";
+    h.roster.nicks = {"p1", "p2", "p3", "p4", "p5", "p6", "p7", "hoster"};
+    h.roster.selected = {"p1", "p2", "p3", "p4", "p5", "p6", "p7"};
+    SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+    SetItemIndex(*h.ui.grpGameGroup, 1);
+    h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+    h.tab.answerTimeoutMs = 200;
+    h.ui.btnStart->click();
+    std::vector<std::string> invited;
+    for (const std::string& line : h.t.takeSent())
+        invited.push_back(line.substr(7, line.find(' ', 7) - 7));
+    ASSERT_GE(invited.size(), 1u);
+    ASSERT_LT(invited.size(), 7u) << "the rest wait for their turn";
+
+    h.t.link.closed();
+    std::vector<QString> notSent;
+    for (const QString& line : h.roster.lines)
+        if (line.contains(QStringLiteral("was not sent"))) notSent.push_back(line);
+    ASSERT_EQ(notSent.size(), 7 - invited.size());
+    EXPECT_EQ(notSent.front(),
+              QStringLiteral("*** The invitation to p%1 was not sent: the connection was lost.")
+                  .arg(invited.size() + 1));
+    std::vector<std::string> awaited = h.tab.awaitedAnswers();
+    EXPECT_EQ(awaited, invited);
+
+    h.roster.lines.clear();
+    ASSERT_TRUE(WaitFor([&] { return h.tab.awaitedAnswers().empty(); }, 2000));
+    ASSERT_EQ(h.roster.lines.size(), invited.size());
+    for (std::size_t i = 0; i < invited.size(); ++i)
+        EXPECT_EQ(
+            h.roster.lines[i],
+            QStringLiteral("*** %1 did not answer the invitation.").arg(QString::fromStdString(invited[i])));
+}
+
+// On a slow server invitations leave one by one: one still waiting for its turn when the answer time
+// runs out has been read by nobody and is not reported unanswered until it has gone and had its time.
+TEST(HostTab, AnInvitationStillWaitingItsTurnIsNotReportedUnanswered)
+{
+    LooseHostTab h;
+    h.t.link.useClock(h.t.irc());
+    h.t.registered("hoster");
+    h.roster.userHost = "~hoster@192.0.2.1";
+    h.roster.nicks = {"p1", "p2", "p3", "p4", "p5", "hoster"};
+    h.roster.selected = {"p1", "p2", "p3", "p4", "p5"};
+    SetItemIndex(*h.ui.grpGameModeGroup, kMultiplayer);
+    SetItemIndex(*h.ui.grpGameGroup, 1);
+    h.ui.edtIPAddr->setText(QStringLiteral("192.0.2.1"));
+    h.tab.answerTimeoutMs = 100;
+    h.ui.btnStart->click();
+    const std::size_t gone = h.t.takeSent().size();
+    ASSERT_LT(gone, 5u);
+    ASSERT_TRUE(WaitFor([&] { return h.roster.lines.size() == gone; }, 2000));
+    EXPECT_EQ(h.tab.awaitedAnswers().size(), 5 - gone) << "the rest are still awaited";
+    EXPECT_EQ(h.roster.lines.back(), QStringLiteral("*** p%1 did not answer the invitation.").arg(gone));
+
+    h.t.link.advance(std::chrono::seconds(10));
+    ASSERT_EQ(h.t.takeSent().size(), 5 - gone);
+    ASSERT_TRUE(WaitFor([&] { return h.tab.awaitedAnswers().empty(); }, 2000));
+    EXPECT_EQ(h.roster.lines.size(), 5u);
+    EXPECT_EQ(h.roster.lines.back(), QStringLiteral("*** p5 did not answer the invitation."));
 }
 
 // Get Addr asks the router, and Start asks it again a moment later: where no router answers, the

@@ -85,6 +85,27 @@ TEST(JoinHandler, AnInvitationIsAskedAndYesStartsTheClient)
     EXPECT_EQ(j.t.dialogs.texts(ShownBox::Question).size(), 1);
 }
 
+// Everyone in a channel gets its notices: an invitation or a profile request sent there would be
+// asked of, or answered by, every Kestrune in it at once.
+TEST(JoinHandler, TextsForOneUserSentToAChannelAreIgnored)
+{
+    LooseJoinHandler j;
+    j.t.dialogs.yesNo = {true, true, true, true};
+    j.t.takeSent();
+    for (const char* target : {"#Kestrune", "@#Kestrune", "#other", "$*"}) {
+        j.t.receive(":hoster!h@198.51.100.2 NOTICE " + std::string(target) + " :" + j.invitation());
+        j.t.receive(":hoster!h@198.51.100.2 NOTICE " + std::string(target) + " :" +
+                    std::string(TokInfoRequest));
+    }
+    WaitFor([] { return false; }, 50);
+    EXPECT_TRUE(j.t.dialogs.shown.empty());
+    EXPECT_TRUE(j.t.launcher.started.empty());
+    EXPECT_TRUE(j.t.takeSent().empty());
+    // The same texts sent to us alone still count.
+    j.t.receive(":hoster!h@198.51.100.2 NOTICE JOINER :" + std::string(TokInfoRequest));
+    EXPECT_EQ(j.t.takeSent().size(), 1u);
+}
+
 // Each invitation leaves one line in the chat: who, which game, what was answered.
 TEST(JoinHandler, EachInvitationIsRecordedInTheChatWithItsAnswer)
 {

@@ -235,8 +235,13 @@ TEST_F(JoinWindowTest, InvitedPlayerIsAlertedAskedAndStartsTheClient)
     const GameLaunch& launch = client->launcher.started[0];
     EXPECT_EQ(launch.program.toStdString(), exe);
     EXPECT_EQ(launch.workingDirectory.toStdString(), fs::path(exe).parent_path().string());
+    // The waiting screen names the lobby nickname, from a copy of the game's own settings.
+    const QString names = client->folder() + QStringLiteral("chocolate-doom-lobby-name.cfg");
     EXPECT_EQ(launch.arguments, (QStringList{"-connect", "127.0.0.1", "-iwad", QString::fromStdString(iwad),
-                                             "-record", "mydemo"}));
+                                             "-record", "mydemo", "-extraconfig", names}));
+    QFile copy(names);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().contains("player_name                   \"joiner\"\n"));
     EXPECT_FALSE(client->ui().chkClientRecordDemo->isChecked());
     EXPECT_TRUE(client->ui().lbledtClientDemoFilename->text().isEmpty());
 }
@@ -376,7 +381,7 @@ TEST_F(JoinWindowTest, MissingPwadAsksForGetWad)
     ASSERT_TRUE(WaitFor([&] { return !client->launcher.started.empty(); }));
     EXPECT_EQ(client->getWad.fetches.size(), 2u);
     const QStringList& args = client->launcher.started[0].arguments;
-    EXPECT_EQ(args.mid(4),
+    EXPECT_EQ(args.mid(4, 2),
               (QStringList{"-file", QString::fromStdString((fs::path(pwadDir) / "extra.wad").string())}));
     EXPECT_EQ(client->dialogs.shown.size(), 6u); // three invitations and three download questions
     EXPECT_TRUE(errors().empty());
@@ -451,10 +456,12 @@ TEST_F(JoinWindowTest, InvitationsOfOneReadAreAskedOneAtATimeEachWithItsOwnReque
     EXPECT_TRUE(questions[2].text.contains(QStringLiteral("IWAD: tnt.wad\n")));
     EXPECT_EQ(errors(), (std::vector<std::string>{"You cannot play without tnt.wad aborting."}));
     ASSERT_EQ(client->launcher.started.size(), 2u);
+    const std::string names =
+        " -extraconfig " + client->folder().toStdString() + "chocolate-doom-lobby-name.cfg";
     EXPECT_EQ(client->launcher.started[0].arguments.join(u' ').toStdString(),
-              "-connect 127.0.0.1 -iwad " + iwad);
+              "-connect 127.0.0.1 -iwad " + iwad + names);
     EXPECT_EQ(client->launcher.started[1].arguments.join(u' ').toStdString(),
-              "-connect localhost -iwad " + otherIwad);
+              "-connect localhost -iwad " + otherIwad + names);
 }
 
 TEST_F(JoinWindowTest, HundredsOfInvitationsInOneReadOpenOneQuestionAtATime)

@@ -55,6 +55,8 @@ HostTabValues EveryControlChanged()
     v.dedicated = true;
     v.oldsync = true;
     v.commandLine = "-fast -config \"my doom.cfg\"";
+    v.openGame = true;
+    v.playersWanted = 3;
     v.pwads = {"/w/c.wad", "/w/a.wad", "/w/b b.wad"};
     return v;
 }
@@ -99,6 +101,8 @@ TEST_F(KrcFile, KeysAreWrittenInTheirOrder)
                     "Dedicated=1\n"
                     "Oldsync=1\n"
                     "Additional_Commandline_Params=-fast -config \"my doom.cfg\"\n"
+                    "Open Game=1\n"
+                    "Players Wanted=3\n"
                     "PWAD Count=3\n"
                     "PWAD=/w/a.wad\n"
                     "PWAD2=/w/b.wad\n"
@@ -141,6 +145,8 @@ TEST_F(KrcFile, MissingKeysGiveTheirDefaults)
     EXPECT_EQ(v.dupAmount, 0);
     EXPECT_FALSE(v.noMonsters || v.itemRespawn || v.extraTic || v.dedicated || v.oldsync);
     EXPECT_EQ(v.commandLine, "");
+    EXPECT_FALSE(v.openGame);
+    EXPECT_EQ(v.playersWanted, 4);
     EXPECT_TRUE(v.pwads.empty());
 }
 
@@ -168,6 +174,9 @@ TEST_F(KrcFile, GroupIndexesAreClamped)
         {"Skill Level", "99", &HostTabValues::skill, 4},
         {"Dup Amount", "12", &HostTabValues::dupAmount, 8},
         {"Dup Amount", "abc", &HostTabValues::dupAmount, 0},
+        {"Players Wanted", "1", &HostTabValues::playersWanted, 2},
+        {"Players Wanted", "9", &HostTabValues::playersWanted, 4},
+        {"Players Wanted", "3", &HostTabValues::playersWanted, 3},
     };
     for (const auto& c : cases) {
         const HostTabValues v =

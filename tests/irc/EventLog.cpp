@@ -29,6 +29,7 @@ EventLog::EventLog(TVortex& irc, bool withQuotes) : logQuotes(withQuotes)
     irc.AfterServerPing = [this](TVortex&) { add("AfterServerPing", {}); };
     irc.OnServerError = [this](TVortex&, S e) { add("OnServerError", {e}); };
     irc.OnMessageNotice = [this](TVortex&, S n, S c) { add("OnMessageNotice", {n, c}); };
+    irc.OnMessageNoticeTo = [this](TVortex&, S n, S d, S c) { add("OnMessageNoticeTo", {n, d, c}); };
     irc.OnIRCMotd = [this](TVortex&, S l, bool e) { add("OnIRCMotd", {l, b(e)}); };
     irc.OnIRCNickInUse = [this](TVortex&, S n) { add("OnIRCNickInUse", {n}); };
     irc.OnIRCNickRefused = [this](TVortex&, S n, int reply, S r) {

@@ -34,11 +34,14 @@ const MainCase kMain[] = {
      {"OnIRCNames(@op,+carol,~dave,%erin|#room|false)"}},
     {"NoticeKeepsTheTrailingText",
      ":alice!~a@h NOTICE bob :krGReq: test",
-     {"OnMessageNotice(alice|krGReq: test)"}},
+     {"OnMessageNotice(alice|krGReq: test)", "OnMessageNoticeTo(alice|bob|krGReq: test)"}},
+    {"NoticeToAChannelNamesIt",
+     ":alice!~a@h NOTICE #Kestrune :krGAd: -id 7f3a9c",
+     {"OnMessageNotice(alice|krGAd: -id 7f3a9c)", "OnMessageNoticeTo(alice|#Kestrune|krGAd: -id 7f3a9c)"}},
     {"NoticeWithoutPrefixOnlyQuoted", "NOTICE bob :hello", {}},
     {"CtcpInANoticeIsANotice",
      ":alice!~a@h NOTICE bob :\x01VERSION x\x01",
-     {"OnMessageNotice(alice|\x01VERSION x)"}},
+     {"OnMessageNotice(alice|\x01VERSION x)", "OnMessageNoticeTo(alice|bob|\x01VERSION x)"}},
     {"ChannelMessage",
      ":alice!~a@h.example PRIVMSG #room :hi all",
      {"OnMessageChannel(#room|hi all|alice|~a|h.example)"}},
@@ -85,7 +88,7 @@ const MainCase kMain[] = {
      {"OnIRCWho(#room|alice|~a|127.0.0.1|Kestrune|irc.test|H|:0|false)"}},
     {"WhoTwoDigitHops",
      ":srv 352 bob #room ~a h irc.test alice H@ :12 Kestrune",
-     {"OnIRCWho(#room|alice|~a|h|2 Kestrune|irc.test|H@|:12|false)"}},
+     {"OnIRCWho(#room|alice|~a|h|Kestrune|irc.test|H@|:12|false)"}},
     {"WhoIpv6Host",
      ":srv 352 bob #room ~a 2001:db8::1 irc.test alice H :0 Kestrune",
      {"OnIRCWho(#room|alice|~a|2001:db8::1|Kestrune|irc.test|H|:0|false)"}},
@@ -223,4 +226,63 @@ TEST_F(MainPhase, AFormattingCodeIsFoundAtAnyPlaceOfTheLine)
                 << at << " " << int(code);
         }
 }
+
+// ---- WHO replies as real servers write them --------------------------------------------------------
+
+struct WhoCase {
+    const char* name;
+    std::string serverInfo; // the server's 004, which tells irc2 2.11 apart
+    std::string reply;
+    std::string realName;
+};
+
+const WhoCase kWhoReplies[] = {
+    {"Ngircd", ":irc1.test 004 bob irc1.test ngircd-26.1 abBcCFiIoqrRswx abehiIklmMnoOPqQrRstvVz",
+     ":irc1.test 352 bob #Kestrune ~kes2 127.0.0.1 irc1.test kes2 H :0 Kestrune", "Kestrune"},
+    {"InspircdFarAway",
+     ":irc.test 004 bob irc.test InspIRCd-3 BIRSWcghiorswx ACEIJKLMNOPQRSTXYZbcefhiklmnoprstvz",
+     ":irc.test 352 bob #Kestrune kes2 127.0.0.1 far.test kes2 H :9 Kestrune", "Kestrune"},
+    {"HybridTenHops",
+     ":hybrid.test 004 bob hybrid.test ircd-hybrid-8.2.43 DFGHRSWXabcdefgijklnopqrsuwxy "
+     "bciklmnoprstveCIMORST",
+     ":hybrid.test 352 bob #Kestrune ~kes2 127.0.0.1 hub.test kes2 H :10 Kestrune", "Kestrune"},
+    {"IrcuHidesItsName", ":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv",
+     ":ircua.test 352 bob #Kestrune ~kes2 127.0.0.1 *.undernet.org kes2 H :0 Kestrune", "Kestrune"},
+    {"Irc2ServerId", ":irc2a.test 004 bob irc2a.test 2.11.2p3 aoOirw abeiIklmnoOpqrRstv",
+     ":irc2a.test 352 bob #Kestrune ~kes2 127.0.0.1 irc2a.test kes2 H :0 001A Kestrune", "Kestrune"},
+    {"Irc2TenHopsAndAWordyName", ":irc2a.test 004 bob irc2a.test 2.11.2p3 aoOirw abeiIklmnoOpqrRstv",
+     ":irc2a.test 352 bob #Kestrune ~kes2 127.0.0.1 irc2b.test kes2 G :10 002B Doom Guy", "Doom Guy"},
+    // Elsewhere a word like a server id is part of the realname.
+    {"IdLikeWordElsewhere",
+     ":irc1.test 004 bob irc1.test ngircd-26.1 abBcCFiIoqrRswx abehiIklmMnoOPqQrRstvVz",
+     ":irc1.test 352 bob #Kestrune ~kes2 127.0.0.1 irc1.test kes2 H :1 001A Kestrune", "001A Kestrune"},
+    {"NoHopCount", ":irc1.test 004 bob irc1.test ngircd-26.1 abBcCFiIoqrRswx abehiIklmMnoOPqQrRstvVz",
+     ":irc1.test 352 bob #Kestrune ~kes2 127.0.0.1 irc1.test kes2 H :Kestrune", "Kestrune"},
+};
+
+class WhoReplies : public ::testing::TestWithParam<WhoCase> {};
+
+TEST_P(WhoReplies, RealNameFollowsTheHopCountAndAnyServerId)
+{
+    TestLink link;
+    TVortex irc{link};
+    irc.IrcOptions.MyNick = "bob";
+    irc.Connect();
+    link.connected();
+    link.receive(":srv 001 bob :Welcome\r\n");
+    link.receive(GetParam().serverInfo + "\r\n");
+    link.receive(":srv 376 bob :End of MOTD command\r\n");
+    std::string name = "(no event)";
+    irc.OnIRCWho = [&](TVortex&, const std::string&, const std::string& nick, const std::string&,
+                       const std::string&, const std::string& realName, const std::string&,
+                       const std::string&, const std::string&, bool) {
+        EXPECT_EQ(nick, "kes2");
+        name = realName;
+    };
+    link.receive(GetParam().reply + "\r\n");
+    EXPECT_EQ(name, GetParam().realName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WhoReplies, ::testing::ValuesIn(kWhoReplies),
+                         [](const auto& info) { return std::string(info.param.name); });
 } // namespace

@@ -1,10 +1,14 @@
-// The engine's pacing on the test's clock: a burst, then one line per interval; PONG and QUIT go ahead
-// of waiting lines but never ahead of a connection's opening or closing; registration lines are not
-// paced; what waits is bounded. And the budget of automatic CTCP answers.
+// The engine's pacing on the test's clock: a burst, then one line per interval, bursts bounded in
+// bytes, and the length-charged rates of the servers that say they charge by length; PONG and QUIT go
+// ahead of waiting lines without spending the budget, but never ahead of a connection's opening or
+// closing; registration lines are not paced; what waits is bounded, and what had not left when the
+// connection ended is handed back. And the budget of automatic CTCP answers.
 #include "EventLog.h"
 #include "support/TestLink.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +73,147 @@ TEST(Pacing, PongAndQuitGoAheadOfWaitingLines)
     EXPECT_EQ(p.link.lastSent(), "QUIT :bye\r\n");
     EXPECT_EQ(p.said().size(), 5u) << "the waiting lines still wait";
     EXPECT_EQ(p.irc.QueuedOutput(), 4u);
+}
+
+// A server that floods us with PINGs gets every PONG at once, and the user's lines keep their turn.
+TEST(Pacing, PongsJumpTheQueueWithoutSpendingTheBudget)
+{
+    Paced p;
+    const auto interval = p.irc.PacingOptions.Rate.Interval;
+    p.say(0, 7);
+    ASSERT_EQ(p.said().size(), 5u);
+    const auto due = p.irc.OutputDue();
+    for (int i = 0; i < 100; ++i)
+        p.link.receive("PING :flood" + std::to_string(i) + "\r\n");
+    EXPECT_EQ(std::count_if(p.link.sent.begin(), p.link.sent.end(),
+                            [](const std::string& l) { return l.starts_with("PONG flood"); }),
+              100);
+    EXPECT_EQ(p.irc.OutputDue(), due) << "what waits keeps its turn";
+    p.link.advance(interval);
+    EXPECT_EQ(p.said().size(), 6u);
+    p.link.advance(interval * 6);
+    p.say(7, 12);
+    EXPECT_EQ(p.said().size(), 12u) << "a whole burst again, as if no PING had come";
+}
+
+// What each rule lets go, after a rest: lines of one length written at once, how many leave at once,
+// and the gap between lines later on. ircu names itself in its 004, irc2 announces PENALTY.
+struct RuleCase {
+    const char* name;
+    std::vector<std::string> serverInfo; // its 004 and 005 after the welcome
+    std::size_t textBytes;               // of each "PRIVMSG #room :text", 17 bytes more on the wire
+    std::size_t atOnce;
+    std::chrono::microseconds steadyGap;
+};
+
+const RuleCase kRules[] = {
+    {"CommandsShortLines", {}, 6, 5, 1100000us},
+    // 3 x 272 bytes fit the 900 of a burst, a fourth does not.
+    {"CommandsLongLines", {}, 255, 3, 1100000us},
+    // ngircd announces PENALTY as irc2 does, and counts commands.
+    {"NgircdWithPenalty",
+     {":irc1.test 004 bob irc1.test ngircd-26.1 abBcCFiIoqrRswx abehiIklmMnoOPqQrRstvVz",
+      ":irc1.test 005 bob NICKLEN=9 EXCEPTS=e INVEX=I PENALTY FNC :are supported on this server"},
+     255,
+     3,
+     1100000us},
+    {"IrcuShortLines",
+     {":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv"},
+     6,
+     4,
+     2191666us},
+    {"IrcuLongLines",
+     {":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv"},
+     255,
+     2,
+     4266666us},
+    {"PenaltyShortLines",
+     {":irc2a.test 005 bob PENALTY FNC CASEMAPPING=ascii :are supported by this server"},
+     6,
+     4,
+     2230000us},
+    {"PenaltyLongLines",
+     {":irc2a.test 005 bob PENALTY FNC CASEMAPPING=ascii :are supported by this server"},
+     255,
+     2,
+     4720000us},
+};
+
+class PacingRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(PacingRules, BurstAndSteadyGapFollowTheServersRule)
+{
+    TestLink link;
+    TVortex irc{link};
+    link.useClock(irc);
+    irc.IrcOptions.MyNick = "bob";
+    irc.Connect();
+    link.connected();
+    link.receive(":srv 001 bob :Welcome\r\n");
+    for (const std::string& line : GetParam().serverInfo)
+        link.receive(line + "\r\n");
+    link.receive(":srv 376 bob :End\r\n");
+    link.advance(60s); // what registration cost is worked off
+    link.sent.clear();
+    const std::string text(GetParam().textBytes, 'x');
+    for (int i = 0; i < 14; ++i)
+        irc.PrivateMessage("#room", text);
+    EXPECT_EQ(link.sent.size(), GetParam().atOnce);
+    std::size_t bytesAtOnce = 0;
+    for (const auto& l : link.sent)
+        bytesAtOnce += l.size();
+    EXPECT_LE(bytesAtOnce, 900u) << "whatever the server, a burst fits ircu's 1,024 unread bytes";
+    std::vector<VortexClock::time_point> at;
+    while (link.sent.size() < 12) {
+        const std::size_t before = link.sent.size();
+        link.advance(1ms);
+        if (link.sent.size() > before) at.push_back(*link.now);
+    }
+    const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(at.back() - at[at.size() - 2]);
+    EXPECT_NEAR(static_cast<double>(gap.count()), static_cast<double>(GetParam().steadyGap.count()), 1000.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PacingRules, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ircu charges for the registration's lines too: right after it, fewer go at once than after a rest.
+TEST(Pacing, ALengthChargingServerCountsTheRegistration)
+{
+    TestLink link;
+    TVortex irc{link};
+    link.useClock(irc);
+    irc.IrcOptions.MyNick = "bob";
+    irc.Connect();
+    link.connected();
+    link.receive(":srv 001 bob :Welcome\r\n");
+    link.receive(":ircua.test 004 bob ircua.test u2.10.12.10 dioswkgx AbiklmnopstUvrD AbkloUv\r\n");
+    link.receive(":srv 376 bob :End\r\n");
+    link.sent.clear();
+    for (int i = 0; i < 6; ++i)
+        irc.PrivateMessage("#room", "hello");
+    EXPECT_EQ(link.sent.size(), 1u) << "CAP LS, USER and NICK cost about 6.5 of the 8 seconds";
+}
+
+// Whatever ended the connection, what still waited for its turn comes back to the owner, oldest first
+// and once; the PONG and QUIT that went ahead are not among it, and the next connection starts empty.
+TEST(Pacing, WhatHadNotLeftWhenTheConnectionEndedIsHandedBack)
+{
+    const std::pair<const char*, std::function<void(Paced&)>> ends[] = {
+        {"the server closed it", [](Paced& p) { p.link.closed(); }},
+        {"we dropped it", [](Paced& p) { p.irc.Drop({}); }},
+        {"a new connection replaced it", [](Paced& p) { p.irc.Connect(); }},
+    };
+    for (const auto& [what, end] : ends) {
+        Paced p;
+        p.say(0, 8);
+        p.link.receive("PING :x\r\n");
+        end(p);
+        EXPECT_EQ(p.irc.TakeUnsent(),
+                  (Lines{"PRIVMSG #room :line 5", "PRIVMSG #room :line 6", "PRIVMSG #room :line 7"}))
+            << what;
+        EXPECT_TRUE(p.irc.TakeUnsent().empty()) << what;
+        EXPECT_EQ(p.irc.QueuedOutput(), 0u) << what;
+    }
 }
 
 TEST(Pacing, UrgentLinesNeverPassAConnectionsEnd)

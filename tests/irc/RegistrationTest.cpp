@@ -197,7 +197,7 @@ TEST(Registration, BlankInTheNicknameKeepsTheUserNameOneWord)
     irc.IrcOptions.UserName = "Kestrune";
     irc.Connect();
     link.connected();
-    EXPECT_EQ(link.sent, (Lines{"CAP LS 302\r\n", "USER bad_nick kestrune 192.0.2.7 :Kestrune\r\n",
+    EXPECT_EQ(link.sent, (Lines{"CAP LS 302\r\n", "USER badnick kestrune 192.0.2.7 :Kestrune\r\n",
                                 "NICK :Bad Nick\r\n"}));
 }
 

@@ -180,4 +180,38 @@ TEST(LineForLog, HidesPasswordsAndTheSaslPayload)
         EXPECT_EQ(LineForLog(c.line), c.logged) << c.line;
 }
 
+// Each result is one that ircu, the strictest family, takes (its rules in UserNameFromNick).
+TEST(UserNameFromNick, KeepsWhatEveryServerTakes)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"doom^guy", "doomguy"},
+        {"`kes\\1", "kes1"},
+        {"[kes]", "kes"},
+        {"kes|1", "kes1"},
+        {"Kes-1", "kes-1"},
+        {"kes_1", "kes_1"},
+        {"BoB", "bob"},
+        {"Bad Nick", "badnick"},
+        {"_-kes", "kes"},
+        {"kes__-1", "kes_1"},
+        {"a-b-c-d", "a-b-cd"},
+        {"kes_", "kes"},
+        {"longnickname", "longnickn"},
+        {"eightch_x", "eightch_x"},
+        {"eightchr_xy", "eightchrx"},
+        {"player01", "player01"},
+        {"1up", "1up"},
+        {"k1e2", "k1e2"},
+        {"a1b2c3", "abc"},
+        {"\xC3\x9C"
+         "berkes",
+         "berkes"},
+        {"^^^", "kestrune"},
+        {"123", "kestrune"},
+        {"", "kestrune"},
+    };
+    for (const auto& [nick, user] : cases)
+        EXPECT_EQ(UserNameFromNick(nick), user) << nick;
+}
+
 } // namespace

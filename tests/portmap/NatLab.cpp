@@ -105,9 +105,7 @@ NatLab::NatLab(NatLabOptions options) : options_(std::move(options))
     source_ = std::string(KESTRUNE_SOURCE_DIR) + "/tests/portmap";
 
     RemoveStale();
-    static int serial = 0;
-    const std::string base =
-        std::string(kPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    const std::string base = NewBase();
     lan_ = base + "-lan";
     router_ = base + "-router";
     remote_ = base + "-remote";
@@ -126,6 +124,22 @@ NatLab::NatLab(NatLabOptions options) : options_(std::move(options))
 NatLab::~NatLab()
 {
     teardown();
+}
+
+std::string NatLab::NewBase()
+{
+    static int serial = 0;
+    return std::string(kPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+}
+
+std::string NatLab::Ip()
+{
+    return ::Ip();
+}
+
+std::vector<std::string> NatLab::PidsIn(const std::string& ns)
+{
+    return NamespacePids(ns);
 }
 
 void NatLab::RemoveStale()

@@ -83,11 +83,20 @@ public:
     void restartDaemon();
     std::string daemonLog() const;
 
+    // Namespaces of our naming whose run is gone are removed, with whatever still runs in them.
+    static void RemoveStale();
+    // A fresh base for this run's namespace names (kpm<pid>-<n>); "-lan", "-router" and "-remote"
+    // follow it, so that RemoveStale knows them.
+    static std::string NewBase();
+    // The ip program; throws naming its package when it is missing.
+    static std::string Ip();
+    // The PIDs of what runs in a namespace.
+    static std::vector<std::string> PidsIn(const std::string& ns);
+
 private:
     void build();
     void startDaemon();
     void teardown() noexcept;
-    static void RemoveStale();
 
     NatLabOptions options_;
     std::string dir_;

@@ -1,8 +1,11 @@
 // Measures what each server family lets one client send before it slows or drops that client, with
 // the shipped flood settings: ngircd with its penalties, inspircd's default connect class, ircd-hybrid's
-// shipped class. For PRIVMSG to a channel, NOTICE to a user and WHO #channel it sends a burst and
-// records when each line reaches the other side, then keeps a steady rate and records the lag. Run by
+// shipped class, irc2 and ircu (compiled-in rules). For PRIVMSG to a channel, NOTICE to a user and WHO
+// #channel it sends a burst and records when each line reaches the other side, then keeps a steady
+// rate and records the lag. Then the byte budgets: how many bytes of long lines in one write the
+// server takes without dropping the client, and how fast long lines may follow each other. Run by
 // bench/irc-flood inside a private network namespace; prints one line per measurement.
+#include "support/TestClassicIrcd.h"
 #include "support/TestHybrid.h"
 #include "support/TestInspircd.h"
 #include "support/TestIrcServer.h"
@@ -19,7 +22,7 @@
 namespace {
 QStringList summary; // key=value pairs of the small bursts, printed last
 
-enum class Kind { ChannelMessage, UserNotice, ChannelWho };
+enum class Kind { ChannelMessage, UserNotice, ChannelWho, LongMessage };
 
 const char* kindName(Kind k)
 {
@@ -30,6 +33,8 @@ const char* kindName(Kind k)
         return "NOTICE-user";
     case Kind::ChannelWho:
         return "WHO#chan";
+    case Kind::LongMessage:
+        return "PRIVMSG#chan-255";
     }
     return "?";
 }
@@ -69,6 +74,12 @@ QString line(Kind k, int seq, const Pair& p)
         return QString("NOTICE %1 :m%2").arg(p.watcher->nick()).arg(seq);
     case Kind::ChannelWho:
         return "WHO " + p.channel;
+    case Kind::LongMessage:
+        // As long as the input line takes: 255 characters of text.
+        return QString("PRIVMSG %1 :m%2 ")
+            .arg(p.channel)
+            .arg(seq)
+            .leftJustified(static_cast<int>(QString("PRIVMSG %1 :").arg(p.channel).size()) + 255, u'x');
     }
     return {};
 }
@@ -79,8 +90,9 @@ std::vector<qint64> arrivals(Pair& p, Kind k)
     std::vector<qint64> out;
     TestLineClient& side = k == Kind::ChannelWho ? *p.sender : *p.watcher;
     const QRegularExpression mark(
-        k == Kind::ChannelWho ? QString(" 315 %1 ").arg(p.sender->nick())
-                              : QString("^:%1!\\S+ (PRIVMSG|NOTICE) \\S+ :m\\d+$").arg(p.sender->nick()));
+        k == Kind::ChannelWho
+            ? QString(" 315 %1 ").arg(p.sender->nick())
+            : QString("^:%1!\\S+ (PRIVMSG|NOTICE) \\S+ :m\\d+( x*)?$").arg(p.sender->nick()));
     // Each client has its own clock; move the other side's times onto the sender's.
     const qint64 offset = p.sender->elapsedMs() - side.elapsedMs();
     for (int i = 0; i < side.lines().size(); ++i)
@@ -164,15 +176,41 @@ void steady(const QString& family, std::uint16_t port, Kind k, double perSecond,
     std::fflush(stdout);
 }
 
+// Long lines written at once, adding up to `bytes`: does the server keep the client?
+void byteBurst(const QString& family, std::uint16_t port, int bytes, int& serial)
+{
+    Pair p = connectPair(port, ++serial);
+    if (!p.sender) return;
+    QByteArray all;
+    int n = 0;
+    while (all.size() + line(Kind::LongMessage, n, p).size() + 2 <= bytes)
+        all += line(Kind::LongMessage, n++, p).toUtf8() + "\r\n";
+    p.sender->socket().write(all);
+    p.sender->socket().flush();
+    WaitFor([&] { return p.sender->closed(); }, 4000);
+    std::printf("%s unread-burst bytes=%lld lines=%d: answered=%zu closed=%s trouble=\"%s\"\n",
+                qPrintable(family), static_cast<long long>(all.size()), n,
+                arrivals(p, Kind::LongMessage).size(), p.sender->closed() ? "yes" : "no",
+                qPrintable(trouble(*p.sender)));
+    std::fflush(stdout);
+}
+
 void measure(const QString& family, std::uint16_t port, const std::vector<double>& rates, int bigBurst)
 {
+    if (qEnvironmentVariableIsSet("FLOOD_BYTES_ONLY")) bigBurst = 0;
     int serial = 0;
-    for (Kind k : {Kind::ChannelMessage, Kind::UserNotice, Kind::ChannelWho}) {
-        burst(family, port, k, 20, serial, 40000);
-        burst(family, port, k, bigBurst, serial, 30000);
-        for (double r : rates)
-            steady(family, port, k, r, 15, serial);
-    }
+    if (bigBurst > 0)
+        for (Kind k : {Kind::ChannelMessage, Kind::UserNotice, Kind::ChannelWho}) {
+            burst(family, port, k, 20, serial, 40000);
+            burst(family, port, k, bigBurst, serial, 30000);
+            for (double r : rates)
+                steady(family, port, k, r, 15, serial);
+        }
+    for (int bytes : {900, 1024, 1200, 2048, 2600, 4096, 6000, 6400, 8192, 9000})
+        byteBurst(family, port, bytes, serial);
+    // Long lines, one after the other at a steady pace: which pace the server keeps up with.
+    for (double r : {1.0, 0.5, 0.33, 0.25, 0.2})
+        steady(family, port, Kind::LongMessage, r, 40, serial);
 }
 } // namespace
 
@@ -199,8 +237,12 @@ int main(int argc, char** argv)
         } else if (f == "hybrid") {
             TestHybrid s;
             measure(f, s.port(), ratesOr({0.9, 2.0, 10.0}), 200);
+        } else if (f == "irc2" || f == "ircu") {
+            TestClassicIrcd s(f == "irc2" ? TestIrcdFamily::Irc2 : TestIrcdFamily::Ircu);
+            measure(f, s.port(), ratesOr({0.3, 0.5, 0.9}), 60);
         } else {
-            std::fprintf(stderr, "unknown server family %s (ngircd, inspircd, hybrid)\n", qPrintable(f));
+            std::fprintf(stderr, "unknown server family %s (ngircd, inspircd, hybrid, irc2, ircu)\n",
+                         qPrintable(f));
             return 2;
         }
     }

@@ -1,5 +1,6 @@
 // A test that dies without running its destructors (a crash, an abort, a time-out kill) takes its
 // servers with it: each fixture's server ends when the test process does.
+#include "support/TestClassicIrcd.h"
 #include "support/TestHybrid.h"
 #include "support/TestInspircd.h"
 #include "support/TestIrcServer.h"
@@ -15,11 +16,11 @@ namespace {
 constexpr const char* kPidFile = "KESTRUNE_ORPHAN_PID_FILE";
 
 // Run only as the child of Orphans.ServerEndsWithACrashedTest: starts the server, says its PID, dies.
-template <typename Server> void startAndDie()
+template <typename Server, typename... Args> void startAndDie(Args... args)
 {
     const char* path = std::getenv(kPidFile);
     if (path == nullptr) GTEST_SKIP() << "only run by Orphans.ServerEndsWithACrashedTest";
-    Server server;
+    Server server(args...);
     std::ofstream(path) << server.pid() << "\n";
     std::_Exit(3); // no destructors, as in a crash
 }
@@ -36,6 +37,14 @@ TEST(DISABLED_OrphanChild, inspircd)
 TEST(DISABLED_OrphanChild, hybrid)
 {
     startAndDie<TestHybrid>();
+}
+TEST(DISABLED_OrphanChild, irc2)
+{
+    startAndDie<TestClassicIrcd>(TestIrcdFamily::Irc2);
+}
+TEST(DISABLED_OrphanChild, ircu)
+{
+    startAndDie<TestClassicIrcd>(TestIrcdFamily::Ircu);
 }
 
 class Orphans : public ::testing::TestWithParam<const char*> {};
@@ -66,5 +75,5 @@ TEST_P(Orphans, ServerEndsWithACrashedTest)
     std::filesystem::remove_all(dir, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, Orphans, ::testing::Values("ngircd", "inspircd", "hybrid"),
+INSTANTIATE_TEST_SUITE_P(Fixtures, Orphans, ::testing::Values("ngircd", "inspircd", "hybrid", "irc2", "ircu"),
                          [](const auto& info) { return std::string(info.param); });

@@ -1,9 +1,11 @@
 // The session's pure rules: when and how soon to come back after a drop, when the Players list asks
-// the server again, the words for why a connection ended, and which nicknames a server takes.
+// the server again, the words for why a connection ended, which nicknames a server takes, and what
+// becomes of a line that had not left when the connection went.
 #include "session/AnswerWait.h"
 #include "session/ConnectionWords.h"
 #include "session/LobbyRefresh.h"
 #include "session/ReconnectPolicy.h"
+#include "session/UnsentLines.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -203,4 +205,31 @@ TEST(AnswerWait, OneQuestionUntilItsAnswerOrHalfAMinute)
     EXPECT_FALSE(waits.waiting("bob", t0 + TAnswerWait::kPatience));
 }
 
+// A line that had not left when the connection went: what was typed, or is owed to others, goes late;
+// an invitation and a nickname change are reported; what the program asks again by itself is not.
+TEST(UnsentLines, EachLineHasTheFateItsKindAsksFor)
+{
+    const std::pair<std::string_view, TUnsentFate> cases[] = {
+        {"PRIVMSG #Kestrune :hello all", TUnsentFate::SendLate},
+        {"PRIVMSG bob :psst", TUnsentFate::SendLate},
+        {"PRIVMSG #Kestrune :\x01"
+         "ACTION waves\x01",
+         TUnsentFate::SendLate},
+        {"NOTICE bob :-p_info_lookup -p_nick me", TUnsentFate::SendLate},
+        {"NOTICE bob :krGAck: joined", TUnsentFate::SendLate},
+        {"USERHOST me bob", TUnsentFate::SendLate},
+        {"NOTICE bob :krGReq: -p_host 192.0.2.1", TUnsentFate::NotSent},
+        {"Nick :newme", TUnsentFate::NotSent},
+        {"NOTICE bob :\x01VERSION kestrune\x01", TUnsentFate::Forget},
+        {"WHO #Kestrune", TUnsentFate::Forget},
+        {"Join #Kestrune", TUnsentFate::Forget},
+        {"MODE #Kestrune +v bob", TUnsentFate::Forget},
+    };
+    for (const auto& [line, fate] : cases)
+        EXPECT_EQ(UnsentFate(ReadUnsentLine(line)), fate) << line;
+    const TUnsentLine l = ReadUnsentLine("PRIVMSG bob :two words");
+    EXPECT_EQ(l.command, "PRIVMSG");
+    EXPECT_EQ(l.target, "bob");
+    EXPECT_EQ(l.text, "two words");
+}
 } // namespace

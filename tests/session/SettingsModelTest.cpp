@@ -74,7 +74,7 @@ TEST(SettingsModel, EveryStoredRowComesBackThroughTheText)
     s.Connection = {.AccountName = "alice", .TlsCaFile = "/etc/ca.pem"};
     s.LockWindowSize = s.LockWindowPosition = s.FlashOnGame = s.BeepOnGame = s.MinToTray = s.UseDoom191Demo =
         s.ChatLog = true;
-    s.MapGamePort = s.AlertOnHighlight = false;
+    s.MapGamePort = s.AlertOnHighlight = s.PingListedGames = false;
     s.ChatLines = 2500;
     s.Window = {.Top = 100, .Left = 200, .Width = 900, .Height = 700};
     const auto looks = [](std::int32_t background, const char* face, std::int32_t size, std::int32_t colour) {
@@ -122,6 +122,7 @@ TEST(SettingsModel, MissingAndUnreadableKeysTakeTheirDefaults)
              EXPECT_FALSE(s.LockWindowSize);
              EXPECT_TRUE(s.MapGamePort);
              EXPECT_TRUE(s.AlertOnHighlight);
+             EXPECT_TRUE(s.PingListedGames);
              EXPECT_EQ(s.Window, TWindowBounds{});
              // White and black, not the system colours a first start keeps.
              EXPECT_EQ(s.Display.Background, 16777215);

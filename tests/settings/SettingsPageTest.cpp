@@ -31,7 +31,7 @@ struct LooseSettingsPage {
         btnSaveMainConfig;
     QCheckBox chkLockWindowSize, chkLockWindowPosition, chkFlashOnGame, chkBeepOnGame, chkMinToTray,
         chkAlertOnHighlight, chkChatLog, chkClientRecordDemo, chkHostRecordDemo, chkDoom191demo,
-        chkMapGamePort;
+        chkMapGamePort, chkPingListedGames;
     QSpinBox edtChatLines;
     QLabel lblGameSearch;
     QListWidget lstPWADSearch;
@@ -90,6 +90,7 @@ struct LooseSettingsPage {
                          .lbledtHostDemoFilename = &lbledtHostDemoFilename,
                          .chkDoom191demo = &chkDoom191demo,
                          .chkMapGamePort = &chkMapGamePort,
+                         .chkPingListedGames = &chkPingListedGames,
                          .btnTSOConfig = &btnTSOConfig,
                          .btnSaveMainConfig = &btnSaveMainConfig},
             t.session, t.dialogs);

@@ -315,6 +315,7 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
                                   "MinToTray",
                                   "Use_Doom191_Demo",
                                   "Map_Game_Port",
+                                  "Ping_Listed_Games",
                                   "Alert_On_Highlight",
                                   "Chat_Log",
                                   "Chat_Lines",

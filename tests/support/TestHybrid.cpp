@@ -1,16 +1,12 @@
 #include "support/TestHybrid.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <poll.h>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -45,22 +41,6 @@ void setKey(std::string& block, const std::string& key, const std::string& value
     block = std::regex_replace(block, re, "$01" + value + ";"); // $01: the value may start with a digit
 }
 
-// A server is ready once its port is listening; checking /proc instead of connecting keeps the probe
-// from counting against the reconnect throttle.
-bool listening(std::uint16_t port)
-{
-    std::ifstream tcp("/proc/net/tcp");
-    std::string line;
-    char want[32];
-    std::snprintf(want, sizeof want, "0100007F:%04X", port);
-    while (std::getline(tcp, line)) {
-        std::istringstream f(line);
-        std::string slot, local, remote, state;
-        f >> slot >> local >> remote >> state;
-        if (local == want && state == "0A") return true;
-    }
-    return false;
-}
 } // namespace
 
 std::string TestHybrid::packageRoot()
@@ -77,8 +57,8 @@ TestHybrid::TestHybrid(TestHybridOptions options) : options_(std::move(options))
                                  "package ircd-hybrid there (apt-get download ircd-hybrid; dpkg -x)");
     dir_ = testsupport::makeTempDir("hybrid");
     try {
-        startDnsStub();
-        testsupport::writeFile(dir_ + "/resolv.conf", "nameserver " + dnsAddress_ + "\n");
+        dns_ = std::make_unique<TestDnsStub>();
+        testsupport::writeFile(dir_ + "/resolv.conf", dns_->resolvConf());
         std::string why;
         for (int attempt = 0; attempt < 3; ++attempt) {
             port_ = testsupport::freeLoopbackPort();
@@ -96,7 +76,9 @@ TestHybrid::TestHybrid(TestHybridOptions options) : options_(std::move(options))
             recipe.overlays["/usr/lib"] = root_ + "/usr/lib";
             recipe.workDir = dir_;
             if (!process_.start(recipe, why)) continue;
-            if (testsupport::pollUntil([&] { return !process_.running() || listening(port_); }, 10s) &&
+            if (testsupport::pollUntil(
+                    [&] { return !process_.running() || testsupport::listeningOn(port_, process_.pid()); },
+                    10s) &&
                 process_.running())
                 return;
             why = "ircd-hybrid did not listen:\n" + testsupport::readFile(dir_ + "/stdout.log") + log();
@@ -137,57 +119,6 @@ std::string TestHybrid::config() const
     return c.str();
 }
 
-void TestHybrid::startDnsStub()
-{
-    dnsFd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (dnsFd_ < 0) throw std::runtime_error("TestHybrid: no UDP socket for the DNS stub");
-    // The server's resolver always asks port 53; any 127.x address is on loopback.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const unsigned r = static_cast<unsigned>(::getpid() + attempt * 7919);
-        const std::string addr =
-            "127." + std::to_string(100 + r % 100) + "." + std::to_string((r / 100) % 250 + 1) + ".53";
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(53);
-        ::inet_pton(AF_INET, addr.c_str(), &a.sin_addr);
-        if (::bind(dnsFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-            dnsAddress_ = addr;
-            dnsThread_ = std::thread([this] { runDnsStub(); });
-            return;
-        }
-    }
-    throw std::runtime_error(
-        "TestHybrid: cannot bind the DNS stub on a 127.x address, port 53 (needs root or "
-        "a network namespace of the test's own)");
-}
-
-void TestHybrid::runDnsStub()
-{
-    unsigned char buf[1500];
-    while (!dnsStop_) {
-        pollfd p{dnsFd_, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(dnsFd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n < 12) continue;
-        // Keep the header and the first question; answer "no such name" with nothing else.
-        std::size_t end = 12;
-        while (end < static_cast<std::size_t>(n) && buf[end] != 0)
-            end += buf[end] + 1u;
-        end += 5;
-        if (end > static_cast<std::size_t>(n)) continue;
-        buf[2] = static_cast<unsigned char>(0x80 | (buf[2] & 0x79)); // QR, keep opcode and RD
-        buf[3] = 0x83;                                               // RA, NXDOMAIN
-        buf[4] = 0;
-        buf[5] = 1;
-        for (int i = 6; i < 12; ++i)
-            buf[i] = 0;
-        ::sendto(dnsFd_, buf, end, 0, reinterpret_cast<sockaddr*>(&from), len);
-        ++dnsQuestions_;
-    }
-}
-
 std::string TestHybrid::log() const
 {
     return testsupport::readFile(dir_ + "/stdout.log") + testsupport::readFile(dir_ + "/ircd.log") +
@@ -197,10 +128,7 @@ std::string TestHybrid::log() const
 void TestHybrid::stop()
 {
     process_.stop();
-    dnsStop_ = true;
-    if (dnsThread_.joinable()) dnsThread_.join();
-    if (dnsFd_ >= 0) ::close(dnsFd_);
-    dnsFd_ = -1;
+    if (dns_) dns_->stop();
 }
 
 TestHybrid::~TestHybrid()

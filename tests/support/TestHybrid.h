@@ -9,13 +9,12 @@
 // its own user and mount namespace, under a non-root uid, with a resolv.conf that points at a stub
 // on loopback that answers every question with "no such name" at once.
 
+#include "support/TestDnsStub.h"
 #include "support/TestProcess.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 struct TestHybridOptions {
     std::string name = "hybrid.test";
@@ -39,22 +38,16 @@ public:
     pid_t pid() const { return process_.pid(); }
     std::string log() const;
     // How many questions the DNS stub answered.
-    int dnsQuestions() const { return dnsQuestions_.load(); }
+    int dnsQuestions() const { return dns_ ? dns_->questions() : 0; }
     void stop();
 
 private:
-    void startDnsStub();
-    void runDnsStub();
     std::string config() const;
 
     TestHybridOptions options_;
     std::string root_;
     std::string dir_;
     std::uint16_t port_ = 0;
+    std::unique_ptr<TestDnsStub> dns_;
     TestProcess process_;
-    int dnsFd_ = -1;
-    std::string dnsAddress_;
-    std::atomic<bool> dnsStop_{false};
-    std::atomic<int> dnsQuestions_{0};
-    std::thread dnsThread_;
 };

@@ -73,7 +73,8 @@ void TestInspircd::startIrcd()
         recipe.logPath = dir_ + "/stdout.log";
         recipe.workDir = dir_;
         if (!ircd_.start(recipe, why)) continue;
-        if (testsupport::pollUntil([&] { return !ircd_.running() || testsupport::acceptsOn(port_); }, 10s) &&
+        if (testsupport::pollUntil(
+                [&] { return !ircd_.running() || testsupport::listeningOn(port_, ircd_.pid()); }, 10s) &&
             ircd_.running())
             return;
         why = "inspircd did not accept connections: " + testsupport::readFile(dir_ + "/stdout.log") + log();

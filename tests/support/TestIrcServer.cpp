@@ -103,7 +103,6 @@ bool TestIrcServer::start(std::string& why)
     // Started as root, ngircd would switch to nobody, and a changed user id clears the signal that
     // ends it with a crashed test; in its own user namespace it is not root and never switches.
     recipe.asNonRoot = true;
-    const std::size_t mark = log().size(); // the log goes on over restarts
     if (!process_.start(recipe, why)) return false;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -112,9 +111,9 @@ bool TestIrcServer::start(std::string& why)
             why = "ngircd exited with status " + std::to_string(st ? WEXITSTATUS(*st) : -1);
             return false;
         }
-        // Both listeners are bound before ngircd says it is ready.
-        if (testsupport::acceptsOn(port_) &&
-            (tlsPort_ == 0 || log().find("ready.", mark) != std::string::npos))
+        // Both listeners ours: a port another test's server took first would pass for ready.
+        if (testsupport::listeningOn(port_, process_.pid()) &&
+            (tlsPort_ == 0 || testsupport::listeningOn(tlsPort_, process_.pid())))
             return true;
         std::this_thread::sleep_for(5ms);
     }

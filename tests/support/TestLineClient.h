@@ -75,12 +75,12 @@ public:
         socket_.flush();
     }
     // NICK and USER; true once the server ended the welcome (376, or 422 without a MOTD).
-    bool registerAs(const QString& nick, int ms = 15000)
+    bool registerAs(const QString& nick, int ms = 15000, const QString& realName = "test client")
     {
         nick_ = nick;
         if (!waitReady()) return false;
         send("NICK " + nick);
-        send("USER " + nick + " 0 * :test client");
+        send("USER " + nick + " 0 * :" + realName);
         return waitRegistered(ms);
     }
     bool waitRegistered(int ms = 15000)

@@ -1,10 +1,12 @@
 #include "support/TestProcess.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <sched.h>
@@ -277,6 +279,39 @@ bool acceptsOn(std::uint16_t port)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     ::close(fd);
     return ok;
+}
+
+bool listeningOn(std::uint16_t port, pid_t owner)
+{
+    char hexPort[8];
+    std::snprintf(hexPort, sizeof hexPort, "%04X", port);
+    // A server built for IPv6 listens on a v6 socket with the v4-mapped address.
+    const std::pair<const char*, std::vector<std::string>> tables[] = {
+        {"/proc/net/tcp", {"0100007F", "00000000"}},
+        {"/proc/net/tcp6", {"0000000000000000FFFF00000100007F", "00000000000000000000000000000000"}},
+    };
+    std::vector<std::string> sockets; // "socket:[inode]", as the owner's descriptors name them
+    for (const auto& [path, addresses] : tables) {
+        std::ifstream tcp(path);
+        std::string line;
+        while (std::getline(tcp, line)) {
+            std::istringstream f(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            f >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+                inode;
+            if (state != "0A") continue;
+            for (const auto& a : addresses)
+                if (local == a + ":" + hexPort) sockets.push_back("socket:[" + inode + "]");
+        }
+    }
+    if (owner <= 0 || sockets.empty()) return !sockets.empty();
+    // Another test's server that took the port first must not pass for ours.
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(owner) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (std::find(sockets.begin(), sockets.end(), target) != sockets.end()) return true;
+    }
+    return false;
 }
 
 bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)

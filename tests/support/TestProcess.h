@@ -60,6 +60,10 @@ private:
 namespace testsupport {
 std::uint16_t freeLoopbackPort();
 bool acceptsOn(std::uint16_t port);
+// Something listens on 127.0.0.1:port (with an owner: that process does); looked up in /proc, so a
+// server's connection limits and reconnect throttles never count the probe, and a server that lost
+// the port to another test's server is not taken for ready.
+bool listeningOn(std::uint16_t port, pid_t owner = 0);
 // Waits until `done` holds, polling; false when the time is up.
 bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 std::string makeTempDir(const std::string& stem); // world-readable, under /tmp
