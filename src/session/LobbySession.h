@@ -22,8 +22,8 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 class SecretStore;
 class THandlerGuard;
