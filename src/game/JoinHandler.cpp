@@ -107,8 +107,7 @@ void TJoinHandler::sckIRCMessageNotice(const std::string& NickName, const std::s
         // Only the host we asked, about the game we asked for: nobody else can refuse us a seat.
         const auto no = DecodeGameNo(Content);
         if (!no || !expectsInvitation(NickName, no->Id)) return;
-        std::erase_if(expected_,
-                      [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == no->Id; });
+        forgetInvitation(NickName, no->Id);
         emit seatRefused(NickName, *no);
     } else if (Content.starts_with(TokInfoLookup)) {
         ShowPlayerInfo(NickName, Content);
@@ -192,6 +191,11 @@ void TJoinHandler::expectInvitation(const std::string& host, const std::string& 
     expected_.push_back({NickKey(host), id, now});
 }
 
+void TJoinHandler::forgetInvitation(const std::string& host, const std::string& id)
+{
+    std::erase_if(expected_, [&](const Expected& e) { return e.host == NickKey(host) && e.id == id; });
+}
+
 bool TJoinHandler::expectsInvitation(const std::string& host, const std::string& id) const
 {
     const auto now = Now();
@@ -253,9 +257,7 @@ bool TJoinHandler::JoinGame(const std::string& NickName, const std::string& Cont
     // An invitation to a game the player asked for a seat in is not asked again, nor announced.
     const TOpenSeat seat = DecodeOpenSeat(Content);
     const bool asked = !seat.Id.empty() && expectsInvitation(NickName, seat.Id);
-    if (asked)
-        std::erase_if(expected_,
-                      [&](const Expected& e) { return e.host == NickKey(NickName) && e.id == seat.Id; });
+    if (asked) forgetInvitation(NickName, seat.Id);
 
     if (!asked) {
         if (session_.settings().FlashOnGame && AlertWindow) AlertWindow(view_.window->window(), 5 * 500);

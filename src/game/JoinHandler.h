@@ -61,6 +61,8 @@ public:
     // without asking again (the player asked), for as long as an answer may take.
     void expectInvitation(const std::string& host, const std::string& id);
     bool expectsInvitation(const std::string& host, const std::string& id) const;
+    // The seat request never left (the connection went first): its invitation is not waited for.
+    void forgetInvitation(const std::string& host, const std::string& id);
     static constexpr std::chrono::seconds kSeatAnswerTime{60};
     // Asks the server of a game joined from the list once more just before it starts: done gets its
     // answer, or none. Empty: not asked. Tests put their own in.

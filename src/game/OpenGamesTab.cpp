@@ -18,6 +18,7 @@
 #include "session/IgnoreList.h"
 #include "session/LobbyRoster.h"
 #include "session/LobbySession.h"
+#include "session/UnsentLines.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -113,6 +114,7 @@ void TOpenGamesTab::bind()
     g.on(&session_, &TLobbySession::AfterJoined, this, &TOpenGamesTab::lobbyJoined);
     g.on(&session_, &TLobbySession::ChannelNotice, this, &TOpenGamesTab::channelNotice);
     g.on(&session_, &TLobbySession::MessageNotice, this, &TOpenGamesTab::privateNotice);
+    g.on(&session_, &TLobbySession::NotSent, this, &TOpenGamesTab::sckIRCNotSent);
     g.on(&session_, &TLobbySession::UserQuit, this, [this](const std::string& nick, auto&&...) {
         if (list_.hostLeft(nick)) changed();
     });
@@ -220,6 +222,17 @@ void TOpenGamesTab::seatRefused(const std::string& host, const TGameNo& no)
     const QString text = SeatRefusalText(PeerText(host), no.Why);
     note(text);
     roster_.AddDisplayLine(QStringLiteral("*** ") + text);
+}
+
+void TOpenGamesTab::sckIRCNotSent(const std::string& Line)
+{
+    const TUnsentLine line = ReadUnsentLine(Line);
+    if (line.command != "NOTICE") return;
+    const auto id = DecodeGameJoin(line.text);
+    if (!id) return;
+    join_.forgetInvitation(line.target, *id);
+    note(QStringLiteral("The seat request to %1 was not sent: the connection was lost. Join Game asks again.")
+             .arg(PeerText(line.target)));
 }
 
 void TOpenGamesTab::note(const QString& text)

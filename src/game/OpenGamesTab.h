@@ -76,6 +76,8 @@ private:
     void lobbyJoined(const std::string& channel);
     void channelNotice(const std::string& nick, const std::string& channel, const std::string& text);
     void privateNotice(const std::string& nick, const std::string& text);
+    // A seat request the connection took with it: said, and not waited for.
+    void sckIRCNotSent(const std::string& Line);
     void advertHeard(const std::string& nick, const std::string& text);
     void seatRefused(const std::string& host, const TGameNo& no);
     void probed(const std::string& key, const OpenGameProbe& probe);

@@ -14,15 +14,15 @@ void TAutoNotices::drop(std::string_view tag)
 
 std::optional<TAutoNotices::Line> TAutoNotices::take(VortexClock::time_point now)
 {
-    if (waiting_.empty() || !pacer_.mayGo(now, kPace)) return std::nullopt;
+    if (waiting_.empty() || !pacer_.mayGo(now, kPace, 0)) return std::nullopt;
     Line line = std::move(waiting_.front());
     waiting_.pop_front();
-    pacer_.sent(now, kPace);
+    pacer_.sent(now, kPace, 0);
     return line;
 }
 
 std::optional<VortexClock::time_point> TAutoNotices::nextAt() const
 {
     if (waiting_.empty()) return std::nullopt;
-    return pacer_.nextAt(kPace);
+    return pacer_.nextAt(kPace, 0);
 }

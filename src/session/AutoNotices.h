@@ -23,7 +23,9 @@ public:
         bool operator==(const Line&) const = default;
     };
     static constexpr std::size_t kMostWaiting = 100;
-    static constexpr TOutputPacer::Settings kPace{3, std::chrono::milliseconds(2000)};
+    // Lines only: the engine's own pace counts their bytes.
+    static constexpr TOutputPacer::Settings kPace{
+        .Burst = 3, .Interval = std::chrono::milliseconds(2000), .BurstBytes = 0};
 
     // False when kMostWaiting lines wait already: the line is not taken.
     bool push(Line line);

@@ -2,9 +2,11 @@
 // What becomes of a line that was still waiting for its turn when its connection ended. What the user
 // typed, and the answers owed to others, go out on the next connection, after the lobby is joined
 // again; an invitation does not, since its game has started without the player, and neither does a
-// nickname change the user no longer sees coming: those are reported as not sent. Questions the
-// program asks again by itself (the lobby's WHO after the join), the lobby's JOIN and automatic CTCP
-// answers are left out. Pure: the session keeps the lines and sends them.
+// nickname change the user no longer sees coming, nor a seat request in an open game: those are
+// reported as not sent. Questions the program asks again by itself (the lobby's WHO after the join),
+// the lobby's JOIN, automatic CTCP answers and what open games say by themselves (adverts, their
+// withdrawal, the newcomer's question, a refused seat) are left out. Pure: the session keeps the lines and
+// sends them.
 
 #include <string>
 #include <string_view>

@@ -188,6 +188,30 @@ TEST(OpenGamesWindow, JoinGameAsksTheHostAndTakesItsInvitationWithoutAsking)
     EXPECT_EQ(w.t.ui().lblOpenGamesNote->text(), QStringLiteral("alice's game is full."));
 }
 
+// A seat request still waiting for its turn when the connection goes never left: the tab says so, and
+// the host's invitation, should one come later, is asked about like any other.
+TEST(OpenGamesWindow, ASeatRequestCutOffByADropIsToldAndNotWaitedFor)
+{
+    LobbyWindow w;
+    w.aliceOpensAGame(0);
+    w.link.useClock(w.t.window->session().irc());
+    for (int i = 0; i < 6; ++i)
+        w.t.window->session().irc().PrivateMessage(std::string(LobbyChannel), "busy " + std::to_string(i));
+    w.sent();
+    w.t.ui().tblOpenGames->selectRow(0);
+    w.t.ui().btnJoinGame->click();
+    ASSERT_TRUE(w.t.window->join().expectsInvitation("alice", "c0ffee"));
+    const auto sent = w.sent();
+    ASSERT_EQ(std::find(sent.begin(), sent.end(), "NOTICE alice :krGJoin: -id c0ffee\r\n"), sent.end())
+        << "it waits behind the chat";
+
+    w.link.closed();
+    EXPECT_EQ(w.t.ui().lblOpenGamesNote->text(),
+              QStringLiteral("The seat request to alice was not sent: the connection was lost. Join Game "
+                             "asks again."));
+    EXPECT_FALSE(w.t.window->join().expectsInvitation("alice", "c0ffee"));
+}
+
 TEST(OpenGamesWindow, AGameThatStartedMeanwhileIsNotJoined)
 {
     LobbyWindow w;

@@ -206,7 +206,8 @@ TEST(AnswerWait, OneQuestionUntilItsAnswerOrHalfAMinute)
 }
 
 // A line that had not left when the connection went: what was typed, or is owed to others, goes late;
-// an invitation and a nickname change are reported; what the program asks again by itself is not.
+// an invitation, a nickname change and a seat request are reported; what the program asks or says
+// again by itself is not.
 TEST(UnsentLines, EachLineHasTheFateItsKindAsksFor)
 {
     const std::pair<std::string_view, TUnsentFate> cases[] = {
@@ -220,6 +221,12 @@ TEST(UnsentLines, EachLineHasTheFateItsKindAsksFor)
         {"USERHOST me bob", TUnsentFate::SendLate},
         {"NOTICE bob :krGReq: -p_host 192.0.2.1", TUnsentFate::NotSent},
         {"Nick :newme", TUnsentFate::NotSent},
+        {"NOTICE host :krGJoin: -id 0a1b2c", TUnsentFate::NotSent},
+        {"NOTICE #Kestrune :krGAd: -id 0a1b2c -state open", TUnsentFate::Forget},
+        {"NOTICE newcomer :krGAd: -id 0a1b2c -state open", TUnsentFate::Forget},
+        {"NOTICE #Kestrune :krGEnd: -id 0a1b2c -why started", TUnsentFate::Forget},
+        {"NOTICE #Kestrune :krGWho: -v 1", TUnsentFate::Forget},
+        {"NOTICE p2 :krGNo: -id 0a1b2c -why full", TUnsentFate::Forget},
         {"NOTICE bob :\x01VERSION kestrune\x01", TUnsentFate::Forget},
         {"WHO #Kestrune", TUnsentFate::Forget},
         {"Join #Kestrune", TUnsentFate::Forget},
