@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libssl-dev libarchive-dev
+    libarchive-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64
     # the Windows build: its zlib, the installer, its test's clicks and unpacking, the offscreen font
@@ -25,6 +25,8 @@ PACKAGES=(
     # port mapping through the home router, and the tests' router daemon and reference clients
     libminiupnpc-dev libnatpmp-dev
     miniupnpd-nftables nftables miniupnpc natpmpc
+    # bench/clients: the other IRC clients it measures beside the program, driven under Xvfb and tmux
+    xdotool tmux irssi hexchat weechat-curses
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "chat/ChatDisplay.h"
 
 #include "chat/ChatMarks.h"
+#include "platform/TextBytes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QTextDocument>
 #include <QTime>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -28,17 +30,6 @@ QString LongTimeFormat()
         out += c;
     }
     return out.trimmed();
-}
-
-// What the text document takes as the end of a line (or a frame): inside a received text it would start
-// a display line of the sender's making, time stamp and all.
-bool BreaksTheLine(QChar c)
-{
-    const char16_t u = c.unicode();
-    // Every character of every line is asked: most are below both ranges' ends.
-    if (u > u'\r' && u < 0x2028) return false;
-    return u == u'\n' || u == u'\r' || u == QChar::LineSeparator || u == QChar::ParagraphSeparator ||
-           u == 0xFDD0 || u == 0xFDD1;
 }
 
 } // namespace
@@ -105,20 +96,94 @@ void TChatDisplay::addLine(QStringView text, Mark mark)
     const qsizetype start = run_.size();
     run_ += stamp();
     const qsizetype textStart = run_.size();
+    const bool cut = text.size() > MaxLineChars;
+    if (cut) {
+        // Never between the two halves of a character.
+        text = text.first(text[MaxLineChars - 1].isHighSurrogate() ? MaxLineChars - 1 : MaxLineChars);
+    }
     run_ += text;
+    // Line breaks among them: inside a received text one would start a display line of the sender's
+    // making, time stamp and all.
     QChar* chars = run_.data();
-    for (qsizetype i = textStart; i < run_.size(); ++i)
-        if (BreaksTheLine(chars[i])) chars[i] = u' ';
+    MakeVisible(chars + textStart, chars + run_.size());
+    if (cut) run_ += u'\u2026';
     if (onLine) onLine(run_.sliced(start));
     pending_.push_back({start, mark, MayHoldLink(text)});
     // Lines beyond what the display keeps would only be inserted to be dropped again; they go in steps,
     // so a long pass costs no more per line than a short one.
     if (lineLimit_ > 0 && pending_.size() >= 2 * std::size_t(lineLimit_))
         dropPending(pending_.size() - std::size_t(lineLimit_));
-    if (!flushQueued_) {
-        flushQueued_ = true;
-        QMetaObject::invokeMethod(this, &TChatDisplay::flush, Qt::QueuedConnection);
+    queueFlush();
+}
+
+void TChatDisplay::queueFlush()
+{
+    if (flushQueued_) return;
+    flushQueued_ = true;
+    QMetaObject::invokeMethod(this, &TChatDisplay::flushSome, Qt::QueuedConnection);
+}
+
+TChatDisplay::Live* TChatDisplay::live(std::uint64_t id)
+{
+    for (Live& l : live_)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+void TChatDisplay::addLive(std::uint64_t id, std::function<QString()> text)
+{
+    if (QCoreApplication::closingDown() || live(id)) return;
+    if (live_.size() == MaxLive) endLive(live_.front().id);
+    run_ += u'\n';
+    const qsizetype start = run_.size();
+    run_ += stamp();
+    pending_.push_back({start, Mark::None, false, id});
+    live_.push_back({id, std::move(text), QTextCursor(), int(run_.size() - start)});
+    queueFlush();
+}
+
+bool TChatDisplay::touchLive(std::uint64_t id)
+{
+    Live* l = live(id);
+    if (!l) return false;
+    if (!l->shown || l->dirty) return true; // it gets its text when it is shown
+    l->dirty = true;
+    queueFlush();
+    return true;
+}
+
+void TChatDisplay::endLive(std::uint64_t id)
+{
+    Live* l = live(id);
+    if (!l) return;
+    if (l->dirty || !l->shown) flush();
+    l = live(id); // the flush may have dropped it with its line
+    if (!l) return;
+    if (onLine && l->shown) onLine(l->at.block().text());
+    live_.erase(live_.begin() + (l - live_.data()));
+}
+
+void TChatDisplay::rewriteLive(Live& l, QTextCursor& cursor)
+{
+    l.dirty = false;
+    const QTextBlock block = l.at.block();
+    // The document moves the cursor with the text before it; a line dropped with the oldest ones
+    // takes the cursor to a block that is not its own.
+    if (!block.isValid() || block.userState() != int(l.id & 0x3fffffff)) {
+        l.shown = false;
+        return;
     }
+    cursor.setPosition(block.position() + l.stamp);
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(liveText(l), QTextCharFormat());
+}
+
+QString TChatDisplay::liveText(const Live& l)
+{
+    QString text = l.text();
+    if (text.size() > MaxLineChars) text = text.first(MaxLineChars) + u'\u2026';
+    MakeVisible(text.data(), text.data() + text.size());
+    return text;
 }
 
 void TChatDisplay::dropPending(std::size_t first)
@@ -140,15 +205,38 @@ void TChatDisplay::clear()
 {
     pending_.clear();
     run_.clear();
+    // What was shown so far is gone with the text; the writer of a live line starts a new one.
+    live_.clear();
     edit_->clear();
 }
 
 void TChatDisplay::flush()
 {
     flushQueued_ = false;
-    if (pending_.empty()) return;
-    if (lineLimit_ > 0 && pending_.size() > std::size_t(lineLimit_))
-        dropPending(pending_.size() - std::size_t(lineLimit_));
+    show(pending_.size());
+}
+
+void TChatDisplay::flushSome()
+{
+    // A flood's lines go in a slice at a time, each in a pass of its own, so what the server sends
+    // meanwhile (a PING among it) is read between slices rather than after all of them.
+    flushQueued_ = false;
+    show(std::min(pending_.size(), MaxLinesPerPass));
+    if (!pending_.empty()) queueFlush();
+}
+
+void TChatDisplay::show(std::size_t count)
+{
+    if (pending_.empty() && std::none_of(live_.begin(), live_.end(), [](const Live& l) { return l.dirty; }))
+        return;
+    if (lineLimit_ > 0 && pending_.size() > std::size_t(lineLimit_)) {
+        const std::size_t dropped = pending_.size() - std::size_t(lineLimit_);
+        dropPending(dropped);
+        count = count > dropped ? count - dropped : 0;
+    }
+    count = std::min(count, pending_.size());
+    // Where the lines of this slice end in run_: before the next waiting line's break.
+    const qsizetype sliceEnd = count < pending_.size() ? pending_[count].start - 1 : run_.size();
     QTextDocument* doc = edit_->document();
     QScrollBar* bar = edit_->verticalScrollBar();
     // A reader scrolled back keeps the lines in view while the oldest ones go; at the end, the
@@ -171,10 +259,23 @@ void TChatDisplay::flush()
     };
     // Plain lines go in together, as one text; a marked line or one with a link goes in on its own,
     // with its formats.
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const Pending& p = pending_[i];
-        if (p.mark == Mark::None && !p.mayLink) continue;
-        const qsizetype end = i + 1 < pending_.size() ? pending_[i + 1].start - 1 : run_.size();
+        if (p.mark == Mark::None && !p.mayLink && p.live == 0) continue;
+        const qsizetype end = i + 1 < count ? pending_[i + 1].start - 1 : sliceEnd;
+        if (p.live != 0) {
+            insertPlain(end); // its stamp with what came before
+            from = end;
+            Live* l = live(p.live);
+            if (!l) continue; // every way of ending one shows it first; a stamp stays all the same
+            l->shown = true;
+            l->dirty = false;
+            QTextBlock block = cursor.block();
+            block.setUserState(int(l->id & 0x3fffffff));
+            l->at = QTextCursor(block);
+            cursor.insertText(liveText(*l), plain);
+            continue;
+        }
         const QString line = run_.sliced(p.start, end - p.start);
         const std::vector<TLink> links = p.mayLink ? FindLinks(line) : std::vector<TLink>();
         if (p.mark == Mark::None && links.empty()) continue;
@@ -195,10 +296,16 @@ void TChatDisplay::flush()
         }
         cursor.insertText(line.mid(at), base);
     }
-    insertPlain(run_.size());
+    insertPlain(sliceEnd);
+    for (Live& l : live_)
+        if (l.dirty) rewriteLive(l, cursor);
     cursor.endEditBlock();
-    pending_.clear();
-    run_.clear();
+    if (count == pending_.size()) {
+        pending_.clear();
+        run_.clear();
+    } else {
+        dropPending(count);
+    }
     trim(std::max(lineLimit_ / 10, 50));
 
     if (following) {

@@ -7,9 +7,15 @@
 // Received text is never read as markup: web addresses found in the plain text get a link format, a
 // line that names the user gets a bold one, and everything else is inserted as the characters it is.
 // The display keeps a set number of lines and drops the oldest beyond it.
+//
+// Control and bidirectional formatting characters of received text are shown as visible marks (they
+// would ring, hide text or turn the rest of the line around), and a line is cut at a length no honest
+// line reaches.
 
 #include <QObject>
 #include <QStringList>
+#include <QTextCursor>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -30,6 +36,22 @@ public:
     void addLine(QStringView text, Mark mark = Mark::None);
     void addLine(const QString& text, Mark mark = Mark::None) { addLine(QStringView(text), mark); }
     void clear();
+
+    // A live line: shown like any other, its text made by text() when it is shown, and made again in
+    // place, time stamp kept, after each touch() until it ends (a netsplit's line while its quits
+    // still arrive). The id is the writer's; it names one line only.
+    void addLive(std::uint64_t id, std::function<QString()> text);
+    // False when there is no such line (it ended, or the display was cleared since).
+    bool touchLive(std::uint64_t id);
+    // Its text is final: the chat log gets it now.
+    void endLive(std::uint64_t id);
+    // Live lines kept at most; the oldest ends when one more begins.
+    static constexpr std::size_t MaxLive = 8;
+    // Lines shown in one pass of the event loop at most; the rest follow in the next ones.
+    static constexpr std::size_t MaxLinesPerPass = 128;
+    // A line's text is cut to this many characters (and "…").
+    static constexpr qsizetype MaxLineChars = 1000;
+
     // Shows the waiting lines now.
     void flush();
     void scrollCaretIntoView();
@@ -55,10 +77,19 @@ protected:
 
 private:
     const QString& stamp();
+    // Shows the first count waiting lines (and rewrites the touched live lines).
+    void show(std::size_t count);
+    void flushSome();
     // Drops the oldest lines down to the limit once there are more than slack beyond it.
     void trim(int slack);
     // Forgets the waiting lines before the first one to keep.
     void dropPending(std::size_t first);
+    struct Live;
+    Live* live(std::uint64_t id);
+    void queueFlush();
+    void rewriteLive(Live& l, QTextCursor& cursor);
+    // Its text as shown: cut, hidden characters made visible.
+    static QString liveText(const Live& l);
 
     QPlainTextEdit* edit_;
     QString stamp_;
@@ -67,8 +98,17 @@ private:
     struct Pending {
         qsizetype start;
         Mark mark;
-        bool mayLink; // holds "://", so FindLinks has to look
+        bool mayLink;          // holds "://", so FindLinks has to look
+        std::uint64_t live{0}; // a live line's id: its text follows the stamp when it is shown
     };
+    struct Live {
+        std::uint64_t id;
+        std::function<QString()> text;
+        QTextCursor at; // the start of its block once shown; the document keeps it in place
+        int stamp = 0;  // characters of the time stamp before the text
+        bool shown = false, dirty = false;
+    };
+    std::vector<Live> live_; // oldest first
     QString run_;
     std::vector<Pending> pending_;
     bool flushQueued_ = false;

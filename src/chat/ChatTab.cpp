@@ -260,6 +260,9 @@ TChatTab::TChatTab(ChatView view, TLobbySession& session, Dialogs& dialogs, QObj
     for (QListView* list : {view_.lstNicknames, view_.lstKRClients})
         new TContextPress(list, [this](QListView* l, const QPoint& at) { contextEntryAt(l, at); });
     view_.pnlFind->hide();
+    foldsQuiet_.setSingleShot(true);
+    foldsQuiet_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(TNetsplits::FoldGap) +
+                            std::chrono::milliseconds(100));
     // Without a browser a click would do nothing at all: the address is put where it can be copied.
     display_.onLinkClicked = [this](const QUrl& url) {
         if (!dialogs_.openUrl(url))
@@ -323,6 +326,7 @@ void TChatTab::bind()
     });
     g.on(view_.edtFind, &QLineEdit::textEdited, this, [this] { view_.lblFindResult->clear(); });
 
+    g.on(&foldsQuiet_, &QTimer::timeout, this, &TChatTab::endQuietFolds);
     for (QAction* add : {view_.Add1, view_.AddUser1})
         g.on(add, &QAction::triggered, this, &TChatTab::AddUser1Click);
     for (QAction* del : {view_.Delete1, view_.DeleteUser1})
@@ -517,6 +521,7 @@ void TChatTab::sckIRCSocketDisconnect()
 {
     // Nobody is known to be in the lobby once we are out of it.
     lobbyWho_.answered();
+    endAllFolds();
     for (auto& until : pickAgain_)
         until.reset();
     for (const QString& nick : clients_.selectedEntries())
@@ -762,6 +767,13 @@ void TChatTab::sckIRCUserJoin(const std::string& Nickname, const std::string& /*
 {
     const QString nick = W(Nickname);
     nicks_.insertSorted(nick);
+    if (!netsplits_.empty()) {
+        const TNetsplits::Verdict folded = netsplits_.join(Nickname, session_.irc().LineArrived());
+        if (folded.fold) {
+            showFold(folded);
+            return;
+        }
+    }
     QString& line = startLine();
     line += u"* ";
     line += nick;
@@ -783,10 +795,15 @@ void TChatTab::userLeft(const std::string& nickname, QStringView saying, const s
 
 void TChatTab::userLeft(const QString& nick, const QString& line)
 {
-    ApplyLeave(nicks_, clients_, nick);
-    if (!clientHosts_.isEmpty()) clientHosts_.remove(EntryKey(nick));
+    leaveLists(nick);
     AddDisplayLine(line);
     recomputeCounter();
+}
+
+void TChatTab::leaveLists(const QString& nick)
+{
+    ApplyLeave(nicks_, clients_, nick);
+    if (!clientHosts_.isEmpty()) clientHosts_.remove(EntryKey(nick));
 }
 
 void TChatTab::sckIRCUserPart(const std::string& Nickname, const std::string& /*Hostname*/,
@@ -806,7 +823,38 @@ void TChatTab::sckIRCUserQuit(const std::string& Nickname, const std::string& /*
         if (clients_.selectedEntries().contains(nick, Qt::CaseInsensitive))
             rememberPicked(nick, session_.irc().Clock() + kQuitRemembered);
     }
-    userLeft(Nickname, u" has Quit (", Reason);
+    const TNetsplits::Verdict folded = netsplits_.quit(Nickname, Reason, session_.irc().LineArrived());
+    if (!folded.fold) {
+        userLeft(Nickname, u" has Quit (", Reason);
+        return;
+    }
+    leaveLists(W(Nickname));
+    showFold(folded);
+    recomputeCounter();
+}
+
+void TChatTab::showFold(const TNetsplits::Verdict& folded)
+{
+    if (session_.closing()) return;
+    const TNetFold& fold = *folded.fold;
+    // Made when shown: a burst of quits in one pass makes the line once, not once a quit.
+    if (!display_.touchLive(fold.id))
+        display_.addLive(fold.id, [fold = folded.fold] { return NetFoldLine(*fold); });
+    if (!foldsQuiet_.isActive()) foldsQuiet_.start();
+}
+
+void TChatTab::endQuietFolds()
+{
+    for (const std::uint64_t id : netsplits_.closeQuiet(session_.irc().Clock()))
+        display_.endLive(id);
+    if (netsplits_.anyOpen()) foldsQuiet_.start();
+}
+
+void TChatTab::endAllFolds()
+{
+    for (const std::uint64_t id : netsplits_.reset())
+        display_.endLive(id);
+    foldsQuiet_.stop();
 }
 
 void TChatTab::sckIRCUserKick(const std::string& KickedUser, const std::string& Kicker,

@@ -6,6 +6,7 @@
 
 #include "chat/ChatDisplay.h"
 #include "chat/InputLine.h"
+#include "chat/Netsplits.h"
 #include "chat/NickListModel.h"
 #include "chat/NickRules.h"
 #include "irc/VortexLink.h"
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -181,6 +183,13 @@ private:
     void userLeft(const QString& nick, const QString& line);
     // "* nick" + saying + reason + ")": a part's or a quit's line, built in the reused buffer.
     void userLeft(const std::string& nickname, QStringView saying, const std::string& reason);
+    // Another user left: out of both lists, with what was known of them.
+    void leaveLists(const QString& nick);
+    // A quit or join folded into a netsplit's line: the line is shown, or made again.
+    void showFold(const TNetsplits::Verdict& folded);
+    // The folds that have gone quiet end; their lines are final.
+    void endQuietFolds();
+    void endAllFolds();
     void recomputeCounter();
     // The input line's note; leftOut: what the last insertion could not take.
     void showInputRoom(int leftOut = 0);
@@ -206,6 +215,8 @@ private:
     TAnswerWait lobbyWho_;
     std::optional<VortexClock::time_point> lastHighlightNotice_; // when Highlighted was last told
     TNamesGatherer names_;
+    TNetsplits netsplits_;
+    QTimer foldsQuiet_; // runs while a fold is open
     TNickFallback nickFallback_;
     int nickRefusals_ = 0;
     bool nickGivenUp_ = false;

@@ -1,5 +1,7 @@
 #include "chat/NickListModel.h"
 
+#include "platform/TextBytes.h"
+
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 #include <algorithm>
@@ -462,8 +464,10 @@ int TNickListModel::rowCount(const QModelIndex& parent) const
 QVariant TNickListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || std::size_t(index.row()) >= shown_.size()) return {};
+    // Shown, not kept, with its hidden characters made visible: look-ups and the roster see the
+    // nickname as the server sent it.
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return shown_[std::size_t(index.row())]->text;
+        return VisibleText(shown_[std::size_t(index.row())]->text);
     return {};
 }
 

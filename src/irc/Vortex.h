@@ -275,6 +275,9 @@ public:
     // The time the engine stamps received lines with; tests give their own clock. The times the link
     // passes to TakeOutput should come from the same clock.
     std::function<VortexClock::time_point()> Clock = [] { return VortexClock::now(); };
+    // When the line being handled arrived: the link's time of its read when it tells it, otherwise
+    // Clock() as the line came. A burst of lines costs no clock reading per line.
+    VortexClock::time_point LineArrived() const { return lastReceived_; }
 
     // Joined channels; the owner empties it when the connection closes.
     TChannelList Channels;

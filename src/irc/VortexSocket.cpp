@@ -193,7 +193,10 @@ void VortexSocket::open(const VortexEndpoint& where)
     everConnected_ = failed_ = closeReported_ = false;
     lastError_ = 0;
     tlsProblem_.clear();
-    auto* sock = new QSslSocket(this);
+    // A plain connection is a plain socket: a TLS socket loads the TLS backend and its libraries even
+    // for a connection that never uses them.
+    QSslSocket* tls = where.Tls ? new QSslSocket(this) : nullptr;
+    QTcpSocket* sock = tls ? tls : new QTcpSocket(this);
     socket_ = sock;
     // Qt's own read buffer has no bound unless one is set.
     sock->setReadBufferSize(ReadBufferCap);
@@ -208,9 +211,9 @@ void VortexSocket::open(const VortexEndpoint& where)
     }
     // Queued, so no report ever runs inside one of the engine's own calls. With TLS the connection
     // counts as made once the server's certificate has verified.
-    if (where.Tls)
+    if (tls)
         connect(
-            sock, &QSslSocket::encrypted, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
+            tls, &QSslSocket::encrypted, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
     else
         connect(
             sock, &QTcpSocket::connected, sock, [this, sock] { onConnected(sock); }, Qt::QueuedConnection);
@@ -222,13 +225,14 @@ void VortexSocket::open(const VortexEndpoint& where)
         sock, &QTcpSocket::errorOccurred, sock, [this, sock] { onError(sock); }, Qt::QueuedConnection);
     // Direct: Qt decides about the handshake when this returns. Nothing is ignored, so any problem
     // ends the attempt; its text is kept for the user.
-    connect(sock, &QSslSocket::sslErrors, sock, [this, sock](const QList<QSslError>& errors) {
-        if (!current(sock)) return;
-        for (const QSslError& e : errors) {
-            if (!tlsProblem_.empty()) tlsProblem_ += "; ";
-            tlsProblem_ += e.errorString().toStdString();
-        }
-    });
+    if (tls)
+        connect(tls, &QSslSocket::sslErrors, sock, [this, sock](const QList<QSslError>& errors) {
+            if (!current(sock)) return;
+            for (const QSslError& e : errors) {
+                if (!tlsProblem_.empty()) tlsProblem_ += "; ";
+                tlsProblem_ += e.errorString().toStdString();
+            }
+        });
 
     const auto failLater = [this, sock](VortexLinkFailure why, std::string detail) {
         lastError_ = codeOf(QAbstractSocket::HostNotFoundError);
@@ -261,9 +265,9 @@ void VortexSocket::open(const VortexEndpoint& where)
         conf.addCaCertificates(extra);
     }
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    sock->setSslConfiguration(conf);
+    tls->setSslConfiguration(conf);
     // The certificate must name the host as the user wrote it.
-    sock->connectToHostEncrypted(QString::fromStdString(TrimIrcCopy(where.Host)), *port);
+    tls->connectToHostEncrypted(QString::fromStdString(TrimIrcCopy(where.Host)), *port);
 }
 
 void VortexSocket::send(std::string_view bytes)

@@ -29,7 +29,10 @@ class VortexSocket : public QObject, public VortexLink {
     Q_OBJECT
 public:
     static constexpr std::uint16_t NotConnected = 10057; // send on a closed socket, as Winsock numbers it
-    static constexpr qint64 ReadBufferCap = 64 * 1024;
+    // A netsplit's 2,500 quits (about 140 KB) are read, and answered, in one pass, not in three with a
+    // repaint of the window (and its trip to the display server) between them; a flood's pass stays
+    // a few milliseconds.
+    static constexpr qint64 ReadBufferCap = 192 * 1024;
 
     explicit VortexSocket(QObject* parent = nullptr);
     ~VortexSocket() override;

@@ -1,6 +1,6 @@
 #pragma once
-// MD5 (RFC 1321) of data fed in pieces. OpenSSL computes it on Linux; on Windows the system's own
-// CNG provider does, so a Windows build carries no crypto library.
+// MD5 (RFC 1321) of data fed in pieces. On Windows the system's own CNG provider computes it; elsewhere
+// our own code does, so no build loads a crypto library for it.
 
 #include <array>
 #include <cstddef>

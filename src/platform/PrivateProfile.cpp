@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -53,13 +53,20 @@ std::string PrivateProfile::loadForWrite() const
 int RemoveStaleWriteFiles(const std::string& fileName, int minAgeSeconds)
 {
     const QFileInfo target(QString::fromStdString(fileName));
-    const QRegularExpression ours(QStringLiteral("^") + QRegularExpression::escape(target.fileName()) +
-                                  QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    // The name of a write's temporary file: ours, a dot and six letters or digits. Compared by hand:
+    // a regular expression would load its engine at every start for this one look.
+    const QString prefix = target.fileName() + u'.';
+    const auto ours = [&prefix](const QString& name) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) return false;
+        return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        });
+    };
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
     int removed = 0;
     const QDir folder = target.absoluteDir();
     for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (entry.isSymLink() || !ours.match(entry.fileName()).hasMatch()) continue;
+        if (!ours(entry.fileName()) || entry.isSymLink()) continue;
         if (entry.lastModified().toUTC() > before) continue;
         if (QFile::remove(entry.absoluteFilePath())) ++removed;
     }

@@ -47,6 +47,53 @@ void AppendFromWire(QString& out, std::string_view bytes)
         out.append(FromWire(bytes));
 }
 
+char16_t VisibleCharSlow(char16_t c)
+{
+    constexpr char16_t replacement = 0xFFFD;
+    if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\r' ? u' ' : char16_t(0x2400 + c);
+    if (c == 0x7F) return 0x2421;
+    if (c < 0xA0) return replacement; // C1 controls, NEL among them
+    if (c < 0x061C) return c;
+    switch (c) {
+    case 0x061C: // Arabic letter mark
+    case 0x200E: // left-to-right and right-to-left marks
+    case 0x200F:
+    case 0xFEFF: // byte-order mark, zero-width no-break space
+    case 0xFFFC: // the document's stand-in for an embedded object
+        return replacement;
+    case 0x2028: // line and paragraph separators, and the text document's frame marks
+    case 0x2029:
+    case 0xFDD0:
+    case 0xFDD1:
+        return u' ';
+    default:
+        break;
+    }
+    // Embeddings and overrides (U+202A..U+202E), isolates (U+2066..U+2069), the deprecated format
+    // characters after them, and the interlinear annotation marks.
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x206F) || (c >= 0xFFF9 && c <= 0xFFFB))
+        return replacement;
+    return c;
+}
+
+void MakeVisible(QChar* from, QChar* to)
+{
+    for (QChar* p = from; p != to; ++p) {
+        const char16_t c = p->unicode(), shown = VisibleChar(c);
+        if (shown != c) *p = QChar(shown);
+    }
+}
+
+QString VisibleText(QString text)
+{
+    const auto needs = std::find_if(text.cbegin(), text.cend(),
+                                    [](QChar c) { return VisibleChar(c.unicode()) != c.unicode(); });
+    if (needs == text.cend()) return text; // no copy of a string that has nothing to hide
+    QChar* p = text.data();
+    MakeVisible(p, p + text.size());
+    return text;
+}
+
 QString PeerText(std::string_view bytes)
 {
     QString out = FromWire(bytes);

@@ -24,3 +24,18 @@ QString FromWire(std::string_view bytes);
 QString PeerText(std::string_view bytes);
 // The same, appended to out: a line built from several received parts then costs no string per part.
 void AppendFromWire(QString& out, std::string_view bytes);
+
+// What a received character is shown as. Control characters are shown as their pictures (U+2400 on:
+// a bell as ␇, an escape as ␛, a NUL as ␀); bidirectional formatting characters, the byte-order mark
+// and the C1 controls as U+FFFD: none of them may ring, hide text or turn the rest of a line around.
+// Line breaks and tabs become blanks. Everything else is itself.
+char16_t VisibleCharSlow(char16_t c);
+inline char16_t VisibleChar(char16_t c)
+{
+    // Every character of every shown line is asked: most are printable ASCII.
+    if (c >= 0x20 && c < 0x7F) return c;
+    return VisibleCharSlow(c);
+}
+// The same for a run of characters, in place.
+void MakeVisible(QChar* from, QChar* to);
+QString VisibleText(QString text);

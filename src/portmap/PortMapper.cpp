@@ -229,14 +229,20 @@ PortMapper::PortMapper(PortMapperOptions options, QObject* parent)
 {
     qRegisterMetaType<PortMapInfo>();
     qRegisterMetaType<PortMapProblem>();
+    shared_->retryAfterLoss = std::chrono::milliseconds(std::max(options_.retryAfterLossMs, 100));
+    shared_->owner = this;
+}
+
+void PortMapper::startWorker()
+{
+    // Started by the first mapping: a window that never hosts a game keeps no thread for it.
+    if (shared_->thread.joinable()) return;
     portmap::MapRequest request;
     request.port = options_.port;
     request.leaseSeconds = options_.leaseSeconds;
     request.description = options_.description.toStdString();
     request.discoveryWait = std::chrono::milliseconds(options_.discoveryWaitMs);
     request.natPmpWait = std::chrono::milliseconds(options_.natPmpWaitMs);
-    shared_->retryAfterLoss = std::chrono::milliseconds(std::max(options_.retryAfterLossMs, 100));
-    shared_->owner = this;
     shared_->thread = std::thread([shared = shared_, request] {
         try {
             shared->run(request);
@@ -251,6 +257,7 @@ PortMapper::PortMapper(PortMapperOptions options, QObject* parent)
 
 PortMapper::~PortMapper()
 {
+    if (!shared_->thread.joinable()) return;
     {
         std::lock_guard lock(shared_->mutex);
         shared_->owner = nullptr;
@@ -283,6 +290,7 @@ void PortMapper::map()
     if (state_ == State::Mapping || state_ == State::Mapped || state_ == State::Retrying) return;
     qCDebug(lcPortmap) << "asking the router to forward the game port";
     state_ = State::Mapping;
+    startWorker();
     const unsigned request = ++request_;
     {
         std::lock_guard lock(shared_->mutex);

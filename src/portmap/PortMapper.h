@@ -84,6 +84,7 @@ signals:
     void unmapped();
 
 private:
+    void startWorker();
     struct Shared;
     enum class Result { Mapped, Renewed, Failed, Lost, Unmapped };
     void deliver(unsigned request, Result result, const PortMapInfo& info, const PortMapProblem& problem);

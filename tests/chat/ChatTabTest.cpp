@@ -2,6 +2,7 @@
 // (commands, lists) have their own tests; here, that the tab follows the connection and shows the
 // lobby from the session's events, and offers the roster the other subsystems read.
 #include "chat/ChatTab.h"
+#include "support/ListEntries.h"
 #include "support/TestSession.h"
 
 #include <QAction>
@@ -221,6 +222,79 @@ TEST(ChatTab, PopulateListAsksOnceWhileItsAnswerIsOnTheWay)
     c.t.takeSent();
     c.btnRepop->click();
     EXPECT_EQ(whoLines(), 1u);
+}
+
+// A netsplit's quits make one line, made again while they arrive; the same users coming back make
+// one more. The lists follow every user at once; ordinary quits and joins among them keep their lines.
+TEST(ChatTab, ANetsplitIsOneLineAndItsReturnAnother)
+{
+    LooseChatTab c;
+    c.t.link.useClock(c.t.irc());
+    c.t.registered("me");
+    std::string names = "me @u0";
+    for (int i = 1; i < 30; ++i)
+        names += " u" + std::to_string(i);
+    c.t.receive(":irc.test 353 me = #Kestrune :" + names);
+    c.t.receive(":irc.test 366 me #Kestrune :End of NAMES list");
+    const auto quit = [&](int i, const std::string& reason) {
+        c.t.receive(":u" + std::to_string(i) + "!~u@192.0.2.9 QUIT :" + reason);
+    };
+    for (int i = 0; i < 20; ++i)
+        quit(i, i == 12 ? "Quit: later" : "hub.test leaf.test");
+    EXPECT_EQ(c.lines(),
+              (QStringList{"* Netsplit hub.test <-> leaf.test, 19 quit: u0, u1, u2, u3, u4, u5, u6, "
+                           "u7, u8, u9 and 9 more",
+                           "* u12 has Quit (Quit: later)"}));
+    c.t.link.advance(std::chrono::seconds(2));
+    for (int i = 20; i < 23; ++i)
+        quit(i, "hub.test leaf.test");
+    EXPECT_EQ(c.lines().first(), "* Netsplit hub.test <-> leaf.test, 22 quit: u0, u1, u2, u3, u4, u5, u6, "
+                                 "u7, u8, u9 and 12 more");
+    EXPECT_EQ(c.lines().size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Entries(*c.lstNicknames), (QStringList{"me", "u23", "u24", "u25", "u26", "u27", "u28", "u29"}));
+
+    // The link comes back: the same users join again (with a stranger and the one who quit on her own).
+    c.t.link.advance(std::chrono::seconds(40));
+    c.t.receive(":zed!~z@192.0.2.9 JOIN :#Kestrune");
+    for (int i = 0; i < 23; ++i)
+        c.t.receive(":u" + std::to_string(i) + "!~u@192.0.2.9 JOIN :#Kestrune");
+    c.t.receive(":irc.test MODE #Kestrune +o u0");
+    EXPECT_EQ(c.lines().mid(2),
+              (QStringList{"* zed has joined",
+                           "* Netjoin hub.test <-> leaf.test, 22 back: u0, u1, u2, u3, u4, u5, "
+                           "u6, u7, u8, u9 and 12 more",
+                           "* u12 has joined", "* irc.test sets mode +o u0"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Entries(*c.lstNicknames).size(), 32);
+    EXPECT_EQ(Entries(*c.lstNicknames).front(), "@u0");
+
+    // Long after, a quit of the same shape is a split of its own.
+    c.t.link.advance(std::chrono::minutes(1));
+    quit(5, "hub.test leaf.test");
+    EXPECT_EQ(c.lines().last(), "* Netsplit hub.test <-> leaf.test, 1 quit: u5");
+}
+
+// Nicknames, chat, topics, part reasons and the login's account as a hostile server may send them:
+// what would ring, hide text or turn a line around shows as a mark, in the display and in the lists,
+// while the lists keep each nickname as sent, so look-ups and commands still find it.
+TEST(ChatTab, HiddenCharactersFromOutsideShowAsMarks)
+{
+    LooseChatTab c;
+    c.t.registered("me");
+    c.t.receive(":irc.test 353 me = #Kestrune :me @ev\xE2\x80\xAEil b\x07ob");
+    c.t.receive(":irc.test 366 me #Kestrune :End of NAMES list");
+    c.t.receive(":irc.test 332 me #Kestrune :\x1b]0;owned\x07 map07");
+    c.t.receive(":ev\xE2\x80\xAEil!~e@h PRIVMSG #Kestrune :a" + std::string(1, '\0') +
+                "b\xEF\xBB\xBF"
+                "c\x1b[5m");
+    c.t.receive(":b\x07ob!~b@h PART #Kestrune :\xE2\x81\xA6gone");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Entries(*c.lstNicknames), (QStringList{QString::fromUtf8("@ev\uFFFDil"), "me"}));
+    EXPECT_EQ(c.tab->nicknames(), (std::vector<std::string>{"@ev\xE2\x80\xAEil", "me"}));
+    EXPECT_EQ(c.lines(), (QStringList{QString::fromUtf8("* Topic: \u241b]0;owned\u2407 map07"),
+                                      QString::fromUtf8("<ev\uFFFDil> a\u2400b\uFFFDc\u241b[5m"),
+                                      QString::fromUtf8("* b\u2407ob has parted (\uFFFDgone)")}));
 }
 
 } // namespace

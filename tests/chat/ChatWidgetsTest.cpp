@@ -246,6 +246,99 @@ TEST(ChatDisplay, ALineBreakInAReceivedTextStartsNoLine)
     }
 }
 
+// What reaches the display from outside shows every character it holds, and an endless text ends.
+TEST(ChatDisplay, HiddenCharactersShowAndALongTextIsCut)
+{
+    struct Case {
+        QString text, shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<bob> \x1b[2Jgone\a"), QStringLiteral("<bob> \u241b[2Jgone\u2407")},
+        {QStringView(u"* Topic: a\0b", 12).toString(), QStringLiteral("* Topic: a\u2400b")},
+        {QStringLiteral("* \u202Eevil has parted (\u2066x\uFEFF)"),
+         QStringLiteral("* \uFFFDevil has parted (\uFFFDx\uFFFD)")},
+        {QStringLiteral("*** Logged in as ") + QString(3051, u'a') + u'.',
+         QStringLiteral("*** Logged in as ") + QString(TChatDisplay::MaxLineChars - 17, u'a') + u'\u2026'},
+        // The cut never parts the halves of a character.
+        {QString(TChatDisplay::MaxLineChars - 1, u'x') + QStringLiteral("\U0001F600 and more"),
+         QString(TChatDisplay::MaxLineChars - 1, u'x') + u'\u2026'},
+    };
+    QPlainTextEdit edit;
+    TChatDisplay display(&edit);
+    QStringList logged;
+    display.onLine = [&](const QString& line) { logged << line.mid(line.indexOf("]: ") + 3); };
+    for (const Case& c : cases)
+        display.addLine(c.text);
+    display.flush();
+    ASSERT_EQ(edit.document()->blockCount(), int(std::size(cases)));
+    QTextBlock block = edit.document()->firstBlock();
+    for (const Case& c : cases) {
+        const QString shown = block.text().mid(block.text().indexOf("]: ") + 3);
+        EXPECT_EQ(shown, c.shown) << c.text.left(40).toStdString();
+        EXPECT_TRUE(logged.contains(c.shown)) << "the chat log gets what the display shows";
+        block = block.next();
+    }
+}
+
+// A live line: shown with the pass like any line, made again in place (its time stamp kept) when
+// touched, final once it ends, when the chat log gets it.
+TEST(ChatDisplay, ALiveLineIsMadeWhenShownAndAgainInPlace)
+{
+    QPlainTextEdit edit;
+    TChatDisplay display(&edit);
+    QStringList logged;
+    display.onLine = [&](const QString& line) { logged << line.mid(line.indexOf("]: ") + 3); };
+    int made = 0;
+    QString text = QStringLiteral("split: 1");
+    display.addLine(QStringLiteral("before"));
+    display.addLive(7, [&] {
+        ++made;
+        return text;
+    });
+    display.addLine(QStringLiteral("after"));
+    text = QStringLiteral("split: 2\a"); // touched before it is shown: made once, with the pass
+    EXPECT_TRUE(display.touchLive(7));
+    display.flush();
+    EXPECT_EQ(made, 1);
+    const auto shown = [&] {
+        QStringList out;
+        for (QTextBlock b = edit.document()->firstBlock(); b.isValid(); b = b.next())
+            out << b.text();
+        return out;
+    };
+    QStringList before = shown();
+    ASSERT_EQ(before.size(), 3);
+    EXPECT_TRUE(before[1].endsWith("]: split: 2\u2407")) << before[1].toStdString();
+
+    text = QStringLiteral("split: 3, a much longer line than before");
+    EXPECT_TRUE(display.touchLive(7));
+    EXPECT_TRUE(display.touchLive(7));
+    display.addLine(QStringLiteral("last"));
+    display.flush();
+    EXPECT_EQ(made, 2);
+    QStringList after = shown();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after[1], before[1].left(before[1].indexOf("]: ") + 3) + text) << "in place, stamp kept";
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_FALSE(logged.contains(text));
+
+    display.endLive(7);
+    EXPECT_EQ(logged, (QStringList{"before", "after", "last", text}));
+    EXPECT_FALSE(display.touchLive(7)) << "ended";
+    EXPECT_FALSE(display.touchLive(8)) << "never begun";
+
+    // Dropped with the oldest lines: touching it changes no other line.
+    display.addLive(9, [] { return QStringLiteral("live"); });
+    display.addLine(QStringLiteral("newest"));
+    display.flush();
+    display.setLineLimit(1);
+    EXPECT_TRUE(display.touchLive(9));
+    display.flush();
+    EXPECT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown().front().endsWith("]: newest"));
+}
+
 // A pass's plain lines go in together and marked or linked ones on their own: whatever the mix, each
 // line ends up in its own block, in order, with its own formats and no other's.
 TEST(ChatDisplay, MarkedAndLinkedLinesAmongPlainOnesKeepTheirPlacesAndFormats)

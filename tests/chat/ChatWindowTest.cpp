@@ -207,7 +207,8 @@ TEST_F(ChatServer, OwnLinesGoOutAndAreEchoed)
     EXPECT_TRUE(alice.waitLine("PM <bob> hello there"));
     alice.type("/memsg bob spanks");
     EXPECT_TRUE(bob.waitFor("PRIVMSG bob :\001ACTION spanks\001"));
-    EXPECT_TRUE(alice.waitLine("PM <bob> \001ACTION spanks\001")); // the action as sent
+    // The action as sent, its CTCP marks shown as the control characters they are.
+    EXPECT_TRUE(alice.waitLine(QString::fromUtf8("PM <bob> \u2401ACTION spanks\u2401")));
     alice.type(QString::fromStdString(std::string(BanterCommands[0].word)));
     EXPECT_TRUE(alice.waitLine(QString::fromStdString(std::string(BanterCommands[0].line))));
 

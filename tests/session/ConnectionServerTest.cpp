@@ -4,6 +4,7 @@
 // answering (SIGSTOP) for the shortened lag time-out.
 #include "LobbyWindow.h"
 #include "support/TestCertificates.h"
+#include "support/TestClassicIrcd.h"
 #include "support/TestInspircd.h"
 #include "support/TestIrcServer.h"
 #include "support/TestLineClient.h"
@@ -255,6 +256,105 @@ TEST(Netsplit, ThePlayersListsFollowAndTheClientOnTheStoppedServerComesBack)
               << bob.session().reconnectAttempt() << ")\n";
     RecordProperty("rejoined_ms", std::to_string(rejoinedMs));
 }
+
+// A real netsplit: an operator breaks the link while both servers and their users stay, and the link
+// comes back by itself. The users behind the other server quit and return in the lists at once; the
+// display shows one line for their quits and one for their return, and an ordinary quit as before.
+TEST(Netsplit, TheSplitIsOneLineAndTheReturnAnother)
+{
+    TestIrcServerOptions base;
+    base.connectRetry = 1;
+    base.operPassword = "operpw";
+    auto [a, b] = TestIrcServer::linkedPair(base);
+    ASSERT_TRUE(a->waitLinked("b.test")) << a->log() << b->log();
+    LobbyWindow alice(QString("127.0.0.1:%1").arg(a->port()), "alice");
+    alice.connect();
+    ASSERT_TRUE(alice.waitLobby());
+    const QStringList away{"bob", "carol", "dave", "erin"};
+    std::vector<std::unique_ptr<TestLineClient>> far;
+    for (const QString& nick : away) {
+        far.push_back(std::make_unique<TestLineClient>(b->port()));
+        ASSERT_TRUE(far.back()->registerAs(nick));
+        far.back()->send("JOIN #Kestrune");
+    }
+    TestLineClient oper(a->port());
+    ASSERT_TRUE(oper.registerAs("oper"));
+    oper.send("JOIN #Kestrune");
+    ASSERT_TRUE(WaitFor([&] { return alice.nicks().size() == 6; })) << alice.nicks().join(' ').toStdString();
+
+    oper.send("OPER oper operpw");
+    ASSERT_TRUE(oper.waitFor(" 381 oper ")) << oper.dump().toStdString();
+    const std::size_t mark = a->log().size();
+    oper.send("SQUIT b.test :testing the split");
+    const QString split = alice.waitLineStarting("* Netsplit ");
+    EXPECT_TRUE(split.startsWith("* Netsplit a.test <-> b.test, 4 quit: ")) << alice.dump().toStdString();
+    for (const QString& nick : away)
+        EXPECT_TRUE(split.contains(nick)) << split.toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return alice.nicks() == QStringList{"@alice", "oper"};
+    })) << alice.nicks().join(' ').toStdString();
+    EXPECT_EQ(alice.lines().filter(" has Quit ").size(), 0) << alice.dump().toStdString();
+    const auto sinceSplit = [&] { return alice.lines().mid(alice.lines().indexOf(split)); };
+
+    // b dials again by itself; its users come back as joins.
+    ASSERT_TRUE(a->waitLinked("b.test", 20000, mark)) << a->log();
+    const QString back = alice.waitLineStarting("* Netjoin ", 20000);
+    EXPECT_TRUE(back.startsWith("* Netjoin a.test <-> b.test, ")) << alice.dump().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return alice.nicks().size() == 6; })) << alice.nicks().join(' ').toStdString();
+    EXPECT_TRUE(WaitFor([&] {
+        return alice.waitLineStarting("* Netjoin a.test <-> b.test, 4 back: ", 100) != "";
+    })) << alice.dump().toStdString();
+    EXPECT_EQ(sinceSplit().filter(" has joined").size(), 0) << alice.dump().toStdString();
+
+    // An ordinary quit after it shows as always.
+    far[0]->send("QUIT :gone fragging");
+    EXPECT_FALSE(alice.waitLineStarting("* bob has Quit (").isEmpty()) << alice.dump().toStdString();
+    std::cout << "linked ngircd: " << split.toStdString() << " / "
+              << alice.waitLineStarting("* Netjoin ").toStdString() << "\n";
+}
+
+// The older families name a split differently: irc2 gives the two servers, ircu hides them behind
+// "*.net *.split". Either way the users of the lost server make one line.
+struct ClassicSplitCase {
+    TestIrcdFamily family;
+    const char* line; // the start of the netsplit line on the surviving server
+};
+class ClassicNetsplit : public ::testing::TestWithParam<ClassicSplitCase> {};
+
+TEST_P(ClassicNetsplit, TheLostServersUsersMakeOneLine)
+{
+    auto [a, b] = TestClassicIrcd::linkedPair(GetParam().family);
+    ASSERT_TRUE(a->waitLinked()) << a->log() << b->log();
+    std::vector<std::unique_ptr<TestLineClient>> lost;
+    for (const char* nick : {"bob", "carol", "dave"}) {
+        lost.push_back(std::make_unique<TestLineClient>(a->port()));
+        ASSERT_TRUE(lost.back()->registerAs(nick)) << lost.back()->dump().toStdString();
+        lost.back()->send("JOIN #Kestrune");
+    }
+    LobbyWindow kes(QString("127.0.0.1:%1").arg(b->port()), "kes");
+    kes.connect();
+    ASSERT_TRUE(kes.waitLobby(30000)) << kes.dump().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return kes.nicks().size() == 4; }, 15000))
+        << kes.nicks().join(' ').toStdString();
+
+    a->kill();
+    const QString split = kes.waitLineStarting("* Netsplit ", 20000);
+    EXPECT_TRUE(split.startsWith(GetParam().line)) << kes.dump().toStdString();
+    for (const char* nick : {"bob", "carol", "dave"})
+        EXPECT_TRUE(split.contains(nick)) << split.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return kes.nicks().size() == 1; })) << kes.nicks().join(' ').toStdString();
+    EXPECT_EQ(kes.lines().filter(" has Quit ").size(), 0) << kes.dump().toStdString();
+    std::cout << TestClassicIrcd::familyName(GetParam().family) << ": " << split.toStdString() << "\n";
+}
+
+const ClassicSplitCase kClassicSplits[] = {
+    {TestIrcdFamily::Irc2, "* Netsplit irc2b.test <-> irc2a.test, 3 quit: "},
+    {TestIrcdFamily::Ircu, "* Netsplit *.net <-> *.split, 3 quit: "},
+};
+INSTANTIATE_TEST_SUITE_P(Families, ClassicNetsplit, ::testing::ValuesIn(kClassicSplits),
+                         [](const auto& info) {
+                             return std::string(TestClassicIrcd::familyName(info.param.family));
+                         });
 
 // ---- a server that stops answering ---------------------------------------------------------------------
 

@@ -84,6 +84,8 @@ void TestIrcServer::writeConfig()
              << "\tDHFile = " << c.dhPath << "\n"
              << "\tPorts = " << tlsPort_ << "\n";
     }
+    if (!options_.operPassword.empty())
+        conf << "[Operator]\n\tName = oper\n\tPassword = " << options_.operPassword << "\n";
     for (const auto& link : options_.links) {
         conf << "[Server]\n"
              << "\tName = " << link.peerName << "\n"

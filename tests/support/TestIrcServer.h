@@ -35,6 +35,9 @@ struct TestIrcServerOptions {
     std::vector<TestIrcLink> links;
     // Seconds between attempts to (re)link a lost peer.
     int connectRetry = 60;
+    // An IRC operator "oper" with this password (none when empty): it may SQUIT a link, as a network's
+    // operators do, so a netsplit can happen while both servers and their users stay.
+    std::string operPassword;
 };
 
 class TestIrcServer {
