@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' layout against .clang-format (scripts/check-format.sh),
-# builds, and runs every test; then builds everything again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests once more there; then builds the
-# Qt-free core for Windows and runs its unit tests under wine (scripts/cross-windows.sh). Tests that
+# builds, and runs every test; then builds everything again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the tests once more there; then builds the whole program for
+# Windows and runs its unit, gui and package tests under wine (scripts/cross-windows.sh). Tests that
 # cross the network run inside a private network namespace with only loopback when the machine allows
 # one.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
+# Qt and the libraries for Windows, from Debian's sources: built once per machine, before the tests
+# are shut off from the network.
+scripts/windows-deps.sh >/dev/null
 scripts/build.sh
 
 export QT_QPA_PLATFORM=offscreen
@@ -37,6 +40,6 @@ run_ctest build || status=$?
 echo "== the same tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 scripts/build.sh --sanitize
 run_ctest build-sanitize || status=$?
-echo "== the Qt-free core built for Windows with MinGW-w64, its unit tests under wine"
+echo "== the program built for Windows with MinGW-w64, its unit, gui and package tests under wine"
 isolated scripts/cross-windows.sh || status=$?
 exit "$status"

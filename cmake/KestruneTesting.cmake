@@ -13,12 +13,30 @@ else()
 endif()
 include(GoogleTest)
 
-# kestrune_add_gtest(NAME LABEL unit|server|gui|e2e SOURCES ... LIBS ... [LOCK name] [TIMEOUT s])
+# kestrune_add_gtest(NAME LABEL unit|server|gui|e2e SOURCES ... LIBS ... [POSIX_SOURCES ...]
+#                    [POSIX_LIBS ...] [LOCK name] [TIMEOUT s])
 # One executable per layer and label; every discovered test carries exactly that one label.
+# POSIX_SOURCES and POSIX_LIBS are tests and fixtures that need what only POSIX systems have (signals,
+# shell scripts, the openssl tool): the Windows build leaves them out of the executable.
 function(kestrune_add_gtest name)
-    cmake_parse_arguments(T "" "LABEL;LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "LABEL;LOCK;TIMEOUT" "SOURCES;LIBS;POSIX_SOURCES;POSIX_LIBS" ${ARGN})
     if(NOT T_LABEL MATCHES "^(unit|server|gui|e2e)$")
         message(FATAL_ERROR "test ${name}: LABEL must be unit, server, gui or e2e")
+    endif()
+    if(WIN32)
+        # The server and e2e tests run real servers, games and network namespaces of the build
+        # machine: they are Linux's.
+        if(T_LABEL MATCHES "^(server|e2e)$")
+            message(STATUS "Windows build leaves out ${name} (label ${T_LABEL})")
+            return()
+        endif()
+        if(T_POSIX_SOURCES)
+            list(JOIN T_POSIX_SOURCES " " left_out)
+            message(STATUS "Windows build leaves out of ${name}: ${left_out}")
+        endif()
+    else()
+        list(APPEND T_SOURCES ${T_POSIX_SOURCES})
+        list(APPEND T_LIBS ${T_POSIX_LIBS})
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
@@ -59,6 +77,9 @@ endfunction()
 # A target whose tests use tests/support/TestWindow.h: the header is one of its sources, so that the
 # target generates the main form's ui_Main.h that it includes.
 function(kestrune_use_test_window target)
+    if(NOT TARGET ${target})
+        return() # a test this build leaves out
+    endif()
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestWindow.h)
     set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/forms)
 endfunction()

@@ -9,6 +9,8 @@ PACKAGES=(
     libarchive-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     g++-mingw-w64-x86-64-posix wine wine64
+    # the Windows build: its zlib, the installer, its test's clicks and unpacking, the offscreen font
+    libz-mingw-w64-dev nsis xdotool unzip fonts-dejavu-core
     clang libclang-rt-dev clang-format
     ngircd ii
     # irc2 reads its configuration through m4; ircu is built from its Debian source (below)

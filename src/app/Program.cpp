@@ -5,6 +5,7 @@
 #include "app/ProgramOptions.h"
 #include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/EndRequest.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
@@ -83,12 +84,6 @@ QString SettingsFileProblem(const QString& file)
     return {};
 }
 
-void Print(std::FILE* to, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-    std::fflush(to);
-}
-
 } // namespace
 
 int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)>& shown)
@@ -97,8 +92,12 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const QString name =
+    QString name =
         argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("kestrune");
+#ifdef _WIN32
+    // The command typed is "kestrune"; ".exe" is the file's.
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
+#endif
     ProgramOptions options = ParseProgramOptions(arguments);
     if (options.action == ProgramOptions::Action::Run && !options.settingsFile.isEmpty()) {
         if (const QString problem = SettingsFileProblem(options.settingsFile); !problem.isEmpty()) {
@@ -108,14 +107,15 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     }
     switch (options.action) {
     case ProgramOptions::Action::Help:
-        Print(stdout, ProgramUsage(name));
+        PrintToConsole(stdout, ProgramUsage(name));
         return 0;
     case ProgramOptions::Action::Version:
-        Print(stdout, ProgramVersionText());
+        PrintToConsole(stdout, ProgramVersionText());
         return 0;
     case ProgramOptions::Action::Refuse:
-        Print(stderr,
-              QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, options.problem));
+        PrintToConsole(
+            stderr,
+            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(name, options.problem));
         return 2;
     case ProgramOptions::Action::Run:
         break;

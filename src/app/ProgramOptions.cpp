@@ -86,6 +86,11 @@ ProgramOptions ParseProgramOptions(const QStringList& arguments)
 
 QString ProgramUsage(const QString& programName)
 {
+#ifdef _WIN32
+    const QString userFolder = QStringLiteral("%LOCALAPPDATA%\\%1\\");
+#else
+    const QString userFolder = QStringLiteral("~/.config/%1/");
+#endif
     return QStringLiteral("Usage: %1 [--settings FILE] [--debug]\n"
                           "A lobby client and game launcher for Chocolate Doom network games.\n"
                           "\n"
@@ -102,8 +107,8 @@ QString ProgramUsage(const QString& programName)
                           "Qt's own options, such as -platform offscreen or -style Fusion, are taken\n"
                           "too. Without --settings the settings are in %2 beside the program when\n"
                           "its folder can be written and is not an installed one, otherwise in the\n"
-                          "per-user configuration folder (~/.config/%3/).\n")
-        .arg(programName, FromBytes(ProgName) + QStringLiteral(".ini"), FromBytes(ProgName));
+                          "per-user configuration folder (%3).\n")
+        .arg(programName, FromBytes(ProgName) + QStringLiteral(".ini"), userFolder.arg(FromBytes(ProgName)));
 }
 
 QString ProgramVersionText()

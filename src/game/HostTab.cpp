@@ -62,10 +62,11 @@ bool IsFile(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-// A list entry is a full path: the game runs in ChocDoomPath, where a relative one names nothing.
+// A list entry is a full path: the game runs in ChocDoomPath, where a relative one names nothing. It
+// is shown and sent to the game with the system's separators.
 QString PwadEntry(const QString& typed)
 {
-    return FromBytes(ShortPath(ToBytes(QFileInfo(typed).absoluteFilePath())));
+    return QDir::toNativeSeparators(FromBytes(ShortPath(ToBytes(QFileInfo(typed).absoluteFilePath()))));
 }
 
 // The address field takes 15 typed characters, but what the program puts there (the Get Addr reply, a
@@ -597,15 +598,20 @@ void THostTab::resetHostDemoOptions()
 void THostTab::btnAddPWADClick()
 {
     const QString text = view_.edtPWADPath->text();
-    for (int i = 0; i < view_.lstPWADs->count(); ++i)
-        if (view_.lstPWADs->item(i)->text().compare(text, Qt::CaseInsensitive) == 0) return;
+    const auto listed = [this](const QString& entry) {
+        for (int i = 0; i < view_.lstPWADs->count(); ++i)
+            if (view_.lstPWADs->item(i)->text().compare(entry, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    if (listed(text)) return;
     if (text.isEmpty()) return;
     if (!IsFile(text)) {
         dialogs_.error(view_.window, DoesNotExist(text));
         return;
     }
+    // A long name typed again has the short entry of the first time: the game would load it twice.
     const QString shortPath = PwadEntry(text);
-    if (!shortPath.isEmpty()) view_.lstPWADs->addItem(shortPath);
+    if (!shortPath.isEmpty() && !listed(shortPath)) view_.lstPWADs->addItem(shortPath);
 }
 
 void THostTab::btnRepPWADClick()

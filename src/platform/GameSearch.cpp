@@ -158,8 +158,13 @@ FoundGame FindGame(const GameSearchPlaces& places, const std::string& program,
             break;
         }
     }
+    std::vector<std::string> iwadFolders = places.iwadFolders;
+#ifdef _WIN32
+    // Windows players keep their IWADs beside chocolate-doom.exe, where the game itself looks.
+    if (!found.programFolder.empty()) Add(iwadFolders, found.programFolder);
+#endif
     std::size_t best = 0;
-    for (const std::string& folder : places.iwadFolders) {
+    for (const std::string& folder : iwadFolders) {
         const std::vector<bool> present = IwadsPresent(folder, iwads, files);
         const auto count = static_cast<std::size_t>(std::count(present.begin(), present.end(), true));
         if (count <= best) continue;

@@ -55,7 +55,8 @@ struct FoundGame {
 };
 
 // The first program folder holding `program`, and the IWAD folder holding the most of `iwads`
-// (the first such folder on a tie): one folder has to serve every game of the Game list.
+// (the first such folder on a tie): one folder has to serve every game of the Game list. On Windows
+// the folder of the program found is an IWAD folder too, after the others.
 FoundGame FindGame(const GameSearchPlaces& places, const std::string& program,
                    const std::vector<std::string_view>& iwads, const GameFileView& files);
 

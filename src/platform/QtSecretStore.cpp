@@ -23,7 +23,13 @@ SecretStore::Result resultOf(const QKeychain::Job& job)
 
 template <typename Job> void run(QObject* owner, Job* job, const QString& key, SecretStore::Done done)
 {
+#ifdef _WIN32
+    // QtKeychain names a Windows credential by its key alone: the service keeps ours apart from
+    // another program's entry for the same server and account.
+    job->setKey(job->service() + QLatin1Char('/') + key);
+#else
     job->setKey(key);
+#endif
     job->setAutoDelete(true);
     QObject::connect(job, &QKeychain::Job::finished, owner, [job, done = std::move(done)] {
         SecretStore::Result r = resultOf(*job);

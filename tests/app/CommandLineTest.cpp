@@ -13,6 +13,16 @@ struct Finished {
     QString out, err;
 };
 
+// What a program printed; a Windows console's lines end with CR LF.
+QString ConsoleText(const QByteArray& bytes)
+{
+    QString text = QString::fromLocal8Bit(bytes);
+#ifdef _WIN32
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+#endif
+    return text;
+}
+
 // Runs a program with no display at all: the X11 platform without DISPLAY would abort with "could
 // not connect to display" the moment a window or application were made.
 Finished Start(const QString& program, const QStringList& arguments, bool display = false)
@@ -28,8 +38,8 @@ Finished Start(const QString& program, const QStringList& arguments, bool displa
     EXPECT_TRUE(process.waitForFinished(60000)) << "did not end: " << arguments.join(' ').toStdString();
     Finished run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    run.out = ConsoleText(process.readAllStandardOutput());
+    run.err = ConsoleText(process.readAllStandardError());
     return run;
 }
 
@@ -83,8 +93,10 @@ TEST(CommandLine, SettingsFileAndItsFolderServeTheWholeProgram)
     EXPECT_TRUE(run.out.startsWith("settings file: " + file + "\nsettings folder: " + dir.path() +
                                    "/\nGetWAD file: " + file + "\ndesktop file: " KESTRUNE_APP_ID "\n"))
         << run.out.toStdString();
+#ifndef _WIN32
     EXPECT_TRUE(
         QFileInfo::exists(KESTRUNE_BINARY_DIR "/data/" KESTRUNE_APP_ID ".desktop")); // what is installed
+#endif
 
     // A relative name is taken from the folder the program is started in.
     QProcess relative;
@@ -94,7 +106,7 @@ TEST(CommandLine, SettingsFileAndItsFolderServeTheWholeProgram)
     relative.setProcessEnvironment(environment);
     relative.start(QStringLiteral(KESTRUNE_RUN_PROBE), {"--settings=mine.ini"});
     ASSERT_TRUE(relative.waitForFinished(60000));
-    EXPECT_TRUE(QString::fromUtf8(relative.readAllStandardOutput())
+    EXPECT_TRUE(ConsoleText(relative.readAllStandardOutput())
                     .startsWith("settings file: " + QDir(dir.path()).filePath("mine.ini") + "\n"));
 }
 

@@ -465,6 +465,8 @@ TEST(Help, MenuOpensTheShippedPagesAndTheAddresses)
     EXPECT_TRUE(t.dialogs.errors().isEmpty());
 }
 
+// Only installs with a documents folder of their own; on Windows the documents stay beside the program.
+#ifdef KESTRUNE_DOC_DIR
 TEST(Help, InstalledCopyFindsItsDocumentsFolderWithoutOneTheHelpGoesOnline)
 {
     // An installed tree: <prefix>/bin/kestrune, the documents in <prefix>/share/doc/kestrune.
@@ -488,6 +490,7 @@ TEST(Help, InstalledCopyFindsItsDocumentsFolderWithoutOneTheHelpGoesOnline)
     EXPECT_EQ(t.dialogs.opened[1], QUrl::fromLocalFile(docs + "/help.html"));
     EXPECT_EQ(t.dialogs.opened[2], QUrl::fromLocalFile(docs + "/changelog.txt"));
 }
+#endif
 
 TEST(Help, WithoutABrowserABoxGivesThePathOrAddress)
 {

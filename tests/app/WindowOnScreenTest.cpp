@@ -36,8 +36,10 @@ Opened OpenedOn(const QSize& screen, const QString& settings = {})
     file.close();
     QProcess helper;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    // Named from the helper's folder: platform options are split at ':', which a Windows drive has.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=screen.json"));
     helper.setProcessEnvironment(environment);
+    helper.setWorkingDirectory(dir.path());
     QStringList arguments;
     if (!settings.isEmpty()) arguments << settings;
     helper.start(QStringLiteral(KESTRUNE_WINDOW_ON_SCREEN), arguments);

@@ -26,6 +26,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
+
 class CounterWindow : public ::testing::Test, protected TestWindow {
 protected:
     CounterWindow()
@@ -333,8 +339,11 @@ TEST_F(ChatKeys, TheChatLogWritesTheLinesOfTheDayWhenOn)
     window->chat().chatLog()->flush();
     QFile file(QDir(folder() + "logs").filePath(TChatLog::fileName(QDate::currentDate())));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    // A text file of the system: CR LF ends its lines on Windows.
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(QRegularExpression("^\\[[^\\]]+\\]: <bob> into the log\n$").match(text).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^\\[[^\\]]+\\]: <bob> into the log" + QString(kLineEnd) + "$")
+                    .match(text)
+                    .hasMatch())
         << text.toStdString();
     ui().chkChatLog->setChecked(false);
     EXPECT_EQ(window->chat().chatLog(), nullptr);

@@ -2,6 +2,8 @@
 #include "HostWindowSupport.h"
 
 #include "game/HostPlan.h"
+#include "lobby/Globals.h"
+#include "support/ShortForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,6 +26,7 @@ QString Touch(const QString& path)
     return path;
 }
 
+// Entries are the short forms of the paths typed (ShortEntry).
 TEST(HostWindow, PwadListEditing)
 {
     HostWindow w;
@@ -40,7 +43,7 @@ TEST(HostWindow, PwadListEditing)
     ui.btnAddPWAD->click(); // already there
     ui.edtPWADPath->setText(a.toUpper().replace(w.dir.path().toUpper(), w.dir.path()));
     ui.btnAddPWAD->click(); // the same text in other letter case
-    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{ShortEntry(a)});
 
     const QString missing = w.path(QStringLiteral("gone.wad"));
     ui.edtPWADPath->setText(missing);
@@ -49,13 +52,13 @@ TEST(HostWindow, PwadListEditing)
     ui.btnAddPWAD->click();
     EXPECT_EQ(w.dialogs.errors(), (QStringList{QStringLiteral("File: %1 does not exist").arg(missing),
                                                QStringLiteral("File: %1 does not exist").arg(w.dir.path())}));
-    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{ShortEntry(a)});
 
     // Replace and clicking need a selected entry.
     ui.lstPWADs->clearSelection();
     ui.edtPWADPath->setText(b);
     ui.btnRepPWAD->click();
-    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{a});
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{ShortEntry(a)});
     ui.btnDelPWAD->click();
     EXPECT_EQ(ui.lstPWADs->count(), 1);
     w.window->host().lstPWADsClick();
@@ -63,15 +66,15 @@ TEST(HostWindow, PwadListEditing)
 
     ui.lstPWADs->item(0)->setSelected(true);
     ui.btnRepPWAD->click();
-    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{b});
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{ShortEntry(b)});
     ui.edtPWADPath->setText(missing);
     ui.btnRepPWAD->click();
     EXPECT_EQ(w.dialogs.errors().size(), 3);
-    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{b});
+    EXPECT_EQ(Entries(*ui.lstPWADs), QStringList{ShortEntry(b)});
 
     ui.edtPWADPath->clear();
     w.window->host().lstPWADsClick();
-    EXPECT_EQ(ui.edtPWADPath->text(), b);
+    EXPECT_EQ(ui.edtPWADPath->text(), ShortEntry(b));
 
     ui.btnDelPWAD->click();
     EXPECT_EQ(ui.lstPWADs->count(), 0);
@@ -93,7 +96,7 @@ TEST(HostWindow, PwadTypedWithoutAFolderIsListedWithItsFullPath)
     ui.edtPWADPath->setText(QStringLiteral("a.wad"));
     ui.btnAddPWAD->click();
     QDir::setCurrent(before);
-    EXPECT_EQ(Entries(*ui.lstPWADs), (QStringList{b, a}));
+    EXPECT_EQ(Entries(*ui.lstPWADs), (QStringList{ShortEntry(b), ShortEntry(a)}));
     EXPECT_TRUE(w.dialogs.errors().isEmpty());
 }
 
@@ -206,11 +209,13 @@ TEST(HostWindow, SinglePlayerStartsTheGameAndResetsTheHostDemo)
     EXPECT_TRUE(w.dialogs.errors().isEmpty()) << w.dialogs.errors().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(w.launcher.started.size(), 1u);
     const GameLaunch& launch = w.launcher.started[0];
-    EXPECT_EQ(launch.program, QStringLiteral("/games/chocolate-doom"));
+    const QLatin1Char separator(PathDelim);
+    EXPECT_EQ(launch.program, QStringLiteral("/games") + separator + QStringLiteral("chocolate-doom"));
     EXPECT_EQ(launch.workingDirectory, QStringLiteral("/games"));
-    EXPECT_EQ(launch.arguments,
-              (QStringList{"-iwad", w.subfolder(QStringLiteral("iwads")) + QStringLiteral("/doom2.wad"),
-                           "-skill", "3", "-warp", "07", "-record", "my demo", "-fast"}));
+    EXPECT_EQ(
+        launch.arguments,
+        (QStringList{"-iwad", w.subfolder(QStringLiteral("iwads")) + separator + QStringLiteral("doom2.wad"),
+                     "-skill", "3", "-warp", "07", "-record", "my demo", "-fast"}));
     EXPECT_FALSE(ui.chkHostRecordDemo->isChecked());
     EXPECT_TRUE(ui.lbledtHostDemoFilename->text().isEmpty());
     EXPECT_FALSE(ui.lbledtHostDemoFilename->isEnabled());

@@ -1,20 +1,28 @@
-// Preloaded (LD_PRELOAD) into the installed program by the package test, to do offscreen what a user
-// does at the first start: type into the Configuration tab's fields and press a button. It waits for
-// the window and the GetWAD library, prints "getwad=<path>" (where the program loaded it from), fills
-// KESTRUNE_TEST_FILL ("field=text;field=text", object names), clicks KESTRUNE_TEST_CLICK, prints
-// "clicked" and closes the window, which ends the program. A message box on the way is printed as
-// "box=<text>" and ends the program with status 3; no window or library within 30 s, status 4; a
-// field or button that is not there, status 5.
+// Brought into the installed program by the package tests, to do what a user does at the first
+// start: type into the Configuration tab's fields and press a button. On Linux it is preloaded
+// (LD_PRELOAD); on Windows, which has no such thing, Qt loads it as a generic plugin
+// (QT_QPA_GENERIC_PLUGINS=kestrunefillandclick, the DLL in QT_PLUGIN_PATH's generic folder). It waits
+// for the window and the GetWAD library, prints "getwad=<path>" (where the program loaded it from),
+// then, when KESTRUNE_TEST_HOLD names a file, waits until that file exists (the test looks at the
+// window meanwhile); fills KESTRUNE_TEST_FILL ("field=text;field=text", object names), clicks
+// KESTRUNE_TEST_CLICK, prints "clicked" and closes the window, which ends the program. A message box
+// on the way is printed as "box=<text>" and ends the program with status 3; no window or library
+// within 30 s (or 120 s held), status 4; a field or button that is not there, status 5.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGenericPlugin>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -30,6 +38,15 @@ void Say(const QString& text)
     std::_Exit(status);
 }
 
+#ifdef _WIN32
+QString MappedGetWad()
+{
+    HMODULE module = GetModuleHandleW(L"getwad.dll");
+    wchar_t path[MAX_PATH];
+    if (module == nullptr || GetModuleFileNameW(module, path, MAX_PATH) == 0) return {};
+    return QString::fromWCharArray(path);
+}
+#else
 QString MappedGetWad()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -39,6 +56,16 @@ QString MappedGetWad()
         if (slash >= 0 && line.endsWith("/libgetwad.so")) return QString::fromLocal8Bit(line.mid(slash));
     }
     return {};
+}
+#endif
+
+// Not the active modal widget: a window that never got the focus (no window manager) has none.
+QMessageBox* ShownBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) return box;
+    }
+    return nullptr;
 }
 
 QMainWindow* ShownMainWindow()
@@ -74,23 +101,48 @@ void Start()
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, [clock] {
         static bool acted = false;
+        static bool seen = false;
         // Boxes open nested event loops, where this timer still runs, also during the click.
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            Leave(3, QStringLiteral("box=") + box->text());
+        if (const QMessageBox* box = ShownBox()) Leave(3, QStringLiteral("box=") + box->text());
         if (acted) return;
+        const QString hold = qEnvironmentVariable("KESTRUNE_TEST_HOLD");
         QMainWindow* window = ShownMainWindow();
         const QString getwad = MappedGetWad();
         if (window == nullptr || getwad.isEmpty()) {
             if (clock.elapsed() > 30000) Leave(4, QStringLiteral("no window or no GetWAD library"));
             return;
         }
+        if (!seen) {
+            seen = true;
+            Say(QStringLiteral("getwad=") + getwad);
+        }
+        if (!hold.isEmpty() && !QFile::exists(hold)) {
+            if (clock.elapsed() > 120000) Leave(4, QStringLiteral("held too long"));
+            return;
+        }
         acted = true;
-        Say(QStringLiteral("getwad=") + getwad);
-        FillAndClick(window);
+        // From a call of its own: a box opened by the click runs a nested event loop, in which
+        // Windows would not run this timer again while it is still in this call.
+        QTimer::singleShot(0, window, [window] { FillAndClick(window); });
     });
     poll->start(50);
 }
 
 } // namespace
 
+#ifdef _WIN32
+// Made once by Qt when the application starts; the object it asks for has nothing to do.
+class FillAndClickPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "FillAndClick.json")
+public:
+    QObject* create(const QString&, const QString&) override
+    {
+        Start();
+        return new QObject; // Qt deletes it at the end: no parent may delete it first
+    }
+};
+#include "FillAndClick.moc"
+#else
 Q_COREAPP_STARTUP_FUNCTION(Start)
+#endif

@@ -171,6 +171,31 @@ TEST(GamePlaces, WindowsHasNoSystemFoldersAndJoinsWithSemicolons)
     EXPECT_EQ(places.programFolders, (std::vector<std::string>{"C:\\Games\\Chocolate Doom", "D:/bin"}));
     EXPECT_EQ(places.iwadFolders, (std::vector<std::string>{"C:\\WADs", "D:\\more"}));
 }
+
+TEST(FindGame, OnWindowsTheIwadsBesideTheGameCountToo)
+{
+    struct Case {
+        const char* what;
+        FakeFiles files;
+        FoundGame found;
+    };
+    const GameSearchPlaces places{{"C:\\Tools", "C:\\Games\\Chocolate Doom"}, {"D:\\WADs"}};
+    const Case cases[] = {
+        {"the unpacked game with its IWAD",
+         {{"C:\\Games\\Chocolate Doom\\chocolate-doom.exe", true},
+          {"C:\\Games\\Chocolate Doom\\doom2.wad", false}},
+         {"C:\\Games\\Chocolate Doom", "C:\\Games\\Chocolate Doom", {"doom2.wad"}}},
+        {"DOOMWADDIR's folder first on a tie",
+         {{"C:\\Games\\Chocolate Doom\\chocolate-doom.exe", true},
+          {"C:\\Games\\Chocolate Doom\\doom2.wad", false},
+          {"D:\\WADs\\tnt.wad", false}},
+         {"C:\\Games\\Chocolate Doom", "D:\\WADs", {"tnt.wad"}}},
+        {"IWADs beside a folder without the game are not looked for", {{"C:\\Tools\\doom2.wad", false}}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindGame(places, "chocolate-doom.exe", kIwads, c.files), c.found) << c.what;
+    }
+}
 #endif
 
 } // namespace

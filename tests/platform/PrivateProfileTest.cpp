@@ -107,8 +107,14 @@ TEST_F(PrivateProfileTest, FirstWriteCreatesTheFile)
     ini.writeString("Game Config", "Map Number", "01");
     ini.writeString("Base Config", "Port Number", "2342");
     EXPECT_TRUE(ini.exists());
+    // A new file has the system's line ends, as the Windows functions write them.
+#ifdef _WIN32
+    EXPECT_EQ(contents(ini.fileName()),
+              "[Base Config]\r\nIP Address=\r\nPort Number=2342\r\n[Game Config]\r\nMap Number=01\r\n");
+#else
     EXPECT_EQ(contents(ini.fileName()),
               "[Base Config]\nIP Address=\nPort Number=2342\n[Game Config]\nMap Number=01\n");
+#endif
     EXPECT_EQ(ini.readString("Base Config", "IP Address", "none"), "");
 }
 

@@ -1,7 +1,10 @@
 // A first start on a made-up machine: Chocolate Doom and the IWADs are found, the Configuration
 // fields take their folders, and the Game list shows which games are there. Saved settings are never
 // replaced by what is found.
+#include "lobby/Globals.h"
 #include "platform/PrivateProfile.h"
+#include "support/InstalledTree.h"
+#include "support/ShortForm.h"
 #include "support/TestWindow.h"
 
 #include <QLabel>
@@ -11,11 +14,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A machine in the test's folder: a PATH folder with nothing, /usr/games with chocolate-doom, an
+const std::string kGame = "games/" + std::string(DefaultChocDoomExe);
+
+// A machine in the test's folder: a PATH folder with nothing, /usr/games with the game, an
 // empty IWAD folder of the user's and the system's with Debian's two Freedoom files.
 struct Machine {
     QTemporaryDir root;
-    fs::path at(const char* relative) const { return fs::path(root.path().toStdString()) / relative; }
+    fs::path at(const std::string& relative) const
+    {
+        return fs::path(root.path().toStdString()) / fs::path(relative).make_preferred();
+    }
     std::string folder(const char* relative) const
     {
         fs::create_directories(at(relative));
@@ -25,8 +33,8 @@ struct Machine {
     {
         folder("bin");
         folder("wads");
-        WriteFile(at("games/chocolate-doom"), "#!/bin/sh\n");
-        fs::permissions(at("games/chocolate-doom"), fs::perms::owner_all);
+        WriteFile(at(kGame), "#!/bin/sh\n");
+        fs::permissions(at(kGame), fs::perms::owner_all);
         WriteFile(at("share/games/doom/freedoom1.wad"), "IWAD1");
         WriteFile(at("share/games/doom/freedoom2.wad"), "IWAD2");
     }
@@ -53,10 +61,12 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
     TfrmMain& w = t.open({.gameSearch = machine.places()});
     const QString games = QString::fromStdString(machine.folder("games"));
     const QString iwads = QString::fromStdString(machine.folder("share/games/doom"));
-    EXPECT_EQ(t.ui().edtChocDoomExe->text(), "chocolate-doom");
-    EXPECT_EQ(t.ui().edtChocDoomPath->text(), games);
-    EXPECT_EQ(t.ui().edtIWADPath->text(), iwads);
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()}); // downloads stay ours
+    EXPECT_EQ(t.ui().edtChocDoomExe->text(),
+              QString::fromUtf8(DefaultChocDoomExe.data(), DefaultChocDoomExe.size()));
+    // The fields hold the folders' short forms; the report names them as found.
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(games));
+    EXPECT_EQ(t.ui().edtIWADPath->text(), ShortForm(iwads));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{ShortForm(t.folder())}); // downloads stay ours
     EXPECT_FALSE(t.ui().lblGameSearch->isHidden());
     EXPECT_EQ(t.ui().lblGameSearch->text(), "Chocolate Doom found in " + games + ".\nIWADs found in " +
                                                 iwads + ": freedoom1.wad, freedoom2.wad.");
@@ -69,7 +79,7 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
     // The game offered is one that is there, not Ultimate Doom at the top of the list.
     EXPECT_EQ(ItemIndex(*t.ui().grpGameGroup), 5);
     auto* mark = w.findChild<QLabel*>("lblGamePresence6");
-    EXPECT_EQ(mark->toolTip(), "freedoom2.wad is in " + iwads);
+    EXPECT_EQ(mark->toolTip(), "freedoom2.wad is in " + ShortForm(iwads));
     EXPECT_EQ(mark->accessibleName(), "FreeDoom: Phase 2 (freedoom2.wad): present");
     EXPECT_EQ(w.findChild<QLabel*>("lblGamePresence4")->accessibleName(), "FreeDoom (freedoom.wad): missing");
 
@@ -79,8 +89,8 @@ TEST(FirstStart, FindsTheGameFillsTheFieldsAndMarksTheFreedoomGames)
     t.ui().btnSaveMainConfig->click();
     EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     PrivateProfile ini(t.iniPath().toStdString());
-    EXPECT_EQ(ini.readString("Paths", "ChocDoomPath"), games.toStdString());
-    EXPECT_EQ(ini.readString("Paths", "IWADPath"), iwads.toStdString());
+    EXPECT_EQ(ini.readString("Paths", "ChocDoomPath"), ShortForm(games).toStdString());
+    EXPECT_EQ(ini.readString("Paths", "IWADPath"), ShortForm(iwads).toStdString());
     WriteFile(machine.at("share/games/doom/doom2.wad"), "IWAD");
     t.ui().pcMain->setCurrentWidget(t.ui().tabChat);
     t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
@@ -98,16 +108,23 @@ TEST(FirstStart, WhatIsFoundFollowsTheFoldersAsTheyAreChanged)
     const QString mine = t.subfolder("mine");
     WriteFile(fs::path(mine.toStdString()) / "doom2.wad", "IWAD");
     t.ui().edtIWADPath->setText(mine);
+    // The first start filled in the short form of the game's folder.
     EXPECT_EQ(t.ui().lblGameSearch->text(),
-              "Chocolate Doom found in " + games + ".\nIWADs found in " + mine + ": doom2.wad.");
+              "Chocolate Doom found in " + ShortForm(games) + ".\nIWADs found in " + mine + ": doom2.wad.");
     const QString empty = t.subfolder("empty");
     t.ui().edtIWADPath->setText(empty);
     t.ui().edtChocDoomPath->setText(empty);
+#ifdef _WIN32
+    const QString report = "Chocolate Doom is not in " + empty +
+                           ": choose its folder above.\nNo IWAD of the Game list is in " + empty +
+                           ": install Freedoom, or choose the folder of your IWADs above.";
+#else
     const QString report =
         "Chocolate Doom is not in " + empty +
         ": install the chocolate-doom package, or choose its folder above.\nNo IWAD of the Game "
         "list is in " +
         empty + ": install the freedoom package, or choose the folder of your IWADs above.";
+#endif
     EXPECT_EQ(t.ui().lblGameSearch->text(), report);
     t.ui().edtNick->setText("alice");
     t.ui().edtAltNick->setText("alice_");
@@ -124,15 +141,19 @@ TEST(FirstStart, WhatIsFoundFollowsTheFoldersAsTheyAreChanged)
 TEST(FirstStart, NothingFoundLeavesTheProgramFolderAndSaysWhatToInstall)
 {
     Machine machine;
-    fs::remove(machine.at("games/chocolate-doom"));
+    fs::remove(machine.at(kGame));
     fs::remove_all(machine.at("share"));
     TestWindow t;
     TfrmMain& w = t.open({.gameSearch = {{machine.folder("bin")}, {machine.folder("wads")}}});
-    EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
-    EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(t.folder()));
+    EXPECT_EQ(t.ui().edtIWADPath->text(), ShortForm(t.folder()));
     const QString text = t.ui().lblGameSearch->text();
     EXPECT_TRUE(text.contains("Chocolate Doom was not found")) << text.toStdString();
+#ifdef _WIN32
+    EXPECT_TRUE(text.contains("install Freedoom")) << text.toStdString();
+#else
     EXPECT_TRUE(text.contains("install the freedoom package")) << text.toStdString();
+#endif
     EXPECT_TRUE(text.contains(QString::fromStdString(machine.folder("wads")))) << text.toStdString();
     t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
     EXPECT_EQ(Marks(w), QStringList(8, QString()));
@@ -164,8 +185,9 @@ TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
         TfrmMain& w = t.open({.gameSearch = machine.places()});
         const auto expected = [&](const char* value) {
             const QString text = QString::fromUtf8(value);
-            if (text.startsWith("found:")) return QString::fromStdString(machine.folder(value + 6));
-            return text.isEmpty() ? QString() : t.folder() + text;
+            if (text.startsWith("found:"))
+                return ShortForm(QString::fromStdString(machine.folder(value + 6)));
+            return text.isEmpty() ? QString() : ShortForm(t.folder() + text);
         };
         EXPECT_EQ(t.ui().edtChocDoomPath->text(), expected(c.chocDoomPath));
         EXPECT_EQ(t.ui().edtIWADPath->text(), expected(c.iwadPath));
@@ -173,7 +195,7 @@ TEST(FirstStart, StoredFoldersStayAndOnlyMissingOnesAreFilledIn)
         EXPECT_EQ(!t.ui().lblGameSearch->isHidden(), c.reported);
         // The marks follow the folder the settings hold.
         t.ui().pcMain->setCurrentWidget(t.ui().tabStart);
-        EXPECT_EQ(Marks(w).count(kTick), expected(c.iwadPath) == mine ? 0 : 2);
+        EXPECT_EQ(Marks(w).count(kTick), expected(c.iwadPath) == ShortForm(mine) ? 0 : 2);
     }
 }
 
@@ -188,24 +210,24 @@ TEST(FirstStart, DownloadsGoToTheUsersDataFolderOrBesideTheNamedSettingsFile)
 {
     TestWindow t;
     const QString bin = t.subfolder("prefix/bin") + '/';
-    ASSERT_TRUE(QDir(bin).mkpath(KESTRUNE_PRIVATE_LIBDIR)); // what makes the tree an installed one
+    ASSERT_TRUE(MakeInstalledProgramFolder(bin));
     const QString settings = t.subfolder("home/.config/Kestrune") + '/';
     const QString data = t.folder() + "home/.local/share/Kestrune/";
     t.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{data + "wads/"});
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{ShortForm(data + "wads/")});
     EXPECT_TRUE(QFileInfo(data + "wads").isDir()) << "made, so that it has a short form";
-    EXPECT_EQ(t.ui().edtChocDoomPath->text(), bin); // nothing found on this made-up machine
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(bin)); // nothing found on this made-up machine
 
     // A stored file without a PWAD folder gets the same; one with a PWAD folder keeps it.
     WriteFile((settings + "Kestrune.ini").toStdString(), "[Player_Information]\nNickname=ann\n");
     TestWindow again;
     again.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
-    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{data + "wads/"});
+    EXPECT_EQ(Entries(*again.ui().lstPWADSearch), QStringList{ShortForm(data + "wads/")});
     WriteFile((settings + "Kestrune.ini").toStdString(),
               "[Paths]\nPWADPath=" + settings.toStdString() + "\n");
     TestWindow stored;
     stored.open({.programFolder = bin, .settingsFolder = settings, .dataFolder = data});
-    EXPECT_EQ(Entries(*stored.ui().lstPWADSearch), QStringList{settings});
+    EXPECT_EQ(Entries(*stored.ui().lstPWADSearch), QStringList{ShortForm(settings)});
 
     // Two set-ups named on the command line, from one portable copy: each its own folder beside its file.
     TestWindow portable;
@@ -213,7 +235,8 @@ TEST(FirstStart, DownloadsGoToTheUsersDataFolderOrBesideTheNamedSettingsFile)
         const QString file = portable.subfolder(setUp) + "/Kestrune.ini";
         TestWindow copy;
         copy.open({.programFolder = portable.folder(), .settingsFile = file, .dataFolder = data});
-        EXPECT_EQ(Entries(*copy.ui().lstPWADSearch), QStringList{portable.folder() + setUp + "/wads/"});
+        EXPECT_EQ(Entries(*copy.ui().lstPWADSearch),
+                  QStringList{ShortForm(portable.folder() + setUp + "/wads/")});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ControlLooks.h"
 #include "platform/PrivateProfile.h"
 #include "platform/WindowPlacement.h"
+#include "support/ShortForm.h"
 #include "support/TestWindow.h"
 
 #include <QCheckBox>
@@ -31,12 +32,18 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_EQ(t.ui().pcConfig->currentIndex(), 0);
     // The designed size, grown to what the controls need; the designed position only where the
     // whole window fits on the screen (tests/app/WindowOnScreenTest.cpp tries screens of several sizes).
+#ifdef _WIN32
+    // Windows' offscreen fonts are a little wider: the Host Game tab needs a few more pixels.
+    EXPECT_EQ(w.width(), std::max(707, w.minimumSizeHint().width()));
+#else
     EXPECT_EQ(w.width(), 707);
+#endif
     EXPECT_GE(w.height(), 521);
     EXPECT_TRUE(w.screen()->availableGeometry().contains(w.frameGeometry()));
-    EXPECT_EQ(t.ui().edtChocDoomPath->text(), t.folder());
-    EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder());
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{t.folder()});
+    // Folders are held in their short form.
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(t.folder()));
+    EXPECT_EQ(t.ui().edtIWADPath->text(), ShortForm(t.folder()));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{ShortForm(t.folder())});
     EXPECT_EQ(w.session().settings().ProgConfig.Nickname, "");
     EXPECT_EQ(w.session().settings().ProgConfig.ServerIndex, 0);
     EXPECT_EQ(w.session().settings().ProgConfig.ChocDoomPath, "");
@@ -48,7 +55,7 @@ TEST(FirstRun, OpensOnConfigurationWithProgramFolderAndCreatesNoFileUntilSave)
     EXPECT_TRUE(t.dialogs.messages().isEmpty()) << t.dialogs.messages().join('|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(t.iniPath()));
     EXPECT_EQ(Value(t, "Player_Information", "Nickname"), "alice");
-    EXPECT_EQ(Value(t, "Paths", "PWADPath"), t.folder());
+    EXPECT_EQ(Value(t, "Paths", "PWADPath"), ShortForm(t.folder()));
     EXPECT_EQ(Value(t, "Main", "Ignored_Users"), ""); // an empty ignore list is an empty value
 }
 
@@ -79,9 +86,9 @@ TEST(Load, PreparedFileFillsRecordListsAndControls)
     EXPECT_EQ(t.ui().edtQuitMsg->text(), "see you");
     EXPECT_EQ(t.ui().cmbbxServer->count(), 1);
     EXPECT_EQ(t.ui().cmbbxServer->currentIndex(), -1); // Server=5 lies outside the list
-    EXPECT_EQ(t.ui().edtChocDoomPath->text(), choc);
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(choc));
     // Every directory is converted on its own; one that is gone drops out.
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{wads, more}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{ShortForm(wads), ShortForm(more)}));
     EXPECT_TRUE(t.ui().chkFlashOnGame->isChecked());
     EXPECT_TRUE(t.ui().chkBeepOnGame->isChecked());
     EXPECT_TRUE(t.ui().chkMinToTray->isChecked());
@@ -138,7 +145,7 @@ TEST(Load, OnePwadDirectoryWithABlankStaysOneEntry)
         const QString blank = t.subfolder("my wads") + "/";
         t.writeIni(QStringLiteral("[Paths]\n") + QString::fromUtf8(c.paths).arg(blank));
         t.open({.programFolder = c.programFolder ? blank : QString(), .settingsFolder = t.folder()});
-        EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{blank});
+        EXPECT_EQ(Entries(*t.ui().lstPWADSearch), QStringList{ShortForm(blank)});
     }
 }
 
@@ -166,7 +173,7 @@ TEST(Load, MissingDirectoryLoadsAsEmptyField)
     t.writeIni("[Paths]\nChocDoomPath=" + t.folder() + "nowhere\n");
     t.open();
     EXPECT_EQ(t.ui().edtChocDoomPath->text(), "");
-    EXPECT_EQ(t.ui().edtIWADPath->text(), t.folder()); // missing key: the program folder
+    EXPECT_EQ(t.ui().edtIWADPath->text(), ShortForm(t.folder())); // missing key: the program folder
 }
 
 struct CheckCase {
@@ -281,7 +288,8 @@ TEST(Save, WritesKeysInOrderWithTopEdgeAsPosX)
     EXPECT_EQ(Value(t, "Main", "Input_Font_Colour"), "-16777208");
     // Keys of a section stand in the order they were first written; new sections go at the end.
     QStringList lines;
-    for (const QString& line : t.iniText().split('\n', Qt::SkipEmptyParts))
+    // The file has the system's line ends.
+    for (const QString& line : t.iniText().remove('\r').split('\n', Qt::SkipEmptyParts))
         lines << (line.startsWith('[') ? line : line.section('=', 0, 0));
     const QStringList expected = {"[Player_Information]",
                                   "Nickname",
@@ -378,7 +386,7 @@ TEST(Save, SettingsRoundTripThroughARestart)
     const QString first = t.iniText();
 
     t.open();
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{wads, more}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{ShortForm(wads), ShortForm(more)}));
     EXPECT_EQ(t.ui().edtLocation->text(), "Leeds");
     EXPECT_EQ(t.ui().edtQuitMsg->text(), "later");
     EXPECT_TRUE(t.ui().chkBeepOnGame->isChecked());
@@ -537,10 +545,10 @@ TEST(Pickers, FolderBrowsersTakeShortFormsAndKeepFieldOnCancel)
     t.ui().edtChocDoomPath->setText(t.folder() + "nowhere");
     t.ui().btnChocDoomDirSelect->click();
     EXPECT_EQ(t.dialogs.folderCalls.back().dir, ""); // a field naming no folder preselects nothing
-    EXPECT_EQ(t.ui().edtChocDoomPath->text(), choc);
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(choc));
     t.ui().btnChocDoomDirSelect->click(); // cancelled: the existing folder stays
-    EXPECT_EQ(t.dialogs.folderCalls.back().dir, choc);
-    EXPECT_EQ(t.ui().edtChocDoomPath->text(), choc);
+    EXPECT_EQ(t.dialogs.folderCalls.back().dir, ShortForm(choc));
+    EXPECT_EQ(t.ui().edtChocDoomPath->text(), ShortForm(choc));
     t.ui().edtIWADPath->setText("typed");
     t.ui().btnIWADPathSelect->click(); // cancelled, and no such folder: unchanged
     EXPECT_EQ(t.ui().edtIWADPath->text(), "typed");
@@ -555,13 +563,14 @@ TEST(Pickers, PwadDirectoryAddAndDelete)
     t.ui().btnAddPWADPath->click();
     t.ui().btnAddPWADPath->click(); // duplicates are not looked for
     t.ui().btnAddPWADPath->click(); // cancelled
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{t.folder(), wads, wads}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch),
+              (QStringList{ShortForm(t.folder()), ShortForm(wads), ShortForm(wads)}));
     t.ui().lstPWADSearch->clearSelection();
     t.ui().btnDelPWADPath->click(); // nothing selected
     EXPECT_EQ(t.ui().lstPWADSearch->count(), 3);
     t.ui().lstPWADSearch->setCurrentRow(0);
     t.ui().btnDelPWADPath->click();
-    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{wads, wads}));
+    EXPECT_EQ(Entries(*t.ui().lstPWADSearch), (QStringList{ShortForm(wads), ShortForm(wads)}));
     t.ui().btnDelPWADPath->click(); // the deleted entry leaves nothing selected
     EXPECT_EQ(t.ui().lstPWADSearch->count(), 2);
 }
