@@ -1,6 +1,6 @@
-// What a router sends to the UPnP side: an SSDP answer, the address in it, and an HTTP response
-// (description or SOAP) cut into pieces where the input says. Nothing may crash, and no reader may
-// hold more than its cap.
+// What a router sends to the UPnP side: an SSDP answer, the address in it, an HTTP response
+// (description or SOAP) cut into pieces where the input says, and the values of a SOAP answer. Nothing may
+// crash, and no reader may hold more than its cap.
 #include "portmap/UpnpWire.h"
 
 #include <cstddef>
@@ -25,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.push(input.substr(i, piece));
     reader.closed();
     if (reader.body().size() > kCap) std::abort();
+    (void)portmap::SoapValue(input, "NewExternalIPAddress");
+    (void)portmap::SoapValue(reader.body(), "errorCode");
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
 #include <miniupnpc/upnperrors.h>
-#include <miniupnpc/upnpreplyparse.h>
 
 #include <algorithm>
 #include <charconv>
@@ -20,15 +19,6 @@ bool IsPlainWord(std::string_view s)
         return static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '<' || c == '>' || c == 0x7f;
     });
 }
-
-struct NameValues {
-    NameValueParserData data{};
-    NameValues(const std::string& body) { ParseNameValue(body.data(), static_cast<int>(body.size()), &data); }
-    ~NameValues() { ClearNameValueList(&data); }
-    NameValues(const NameValues&) = delete;
-    NameValues& operator=(const NameValues&) = delete;
-    const char* get(const char* name) { return GetValueFromNameValueList(&data, name); }
-};
 } // namespace
 
 std::unique_ptr<UpnpGateway> UpnpGateway::Find(std::chrono::milliseconds wait, Clock::time_point deadline,
@@ -86,17 +76,18 @@ int UpnpGateway::call(std::string_view action, std::initializer_list<SoapArgumen
     const HttpResult r = HttpExchange(control_, SoapRequest(control_, serviceType_, action, arguments),
                                       kSoapCap, deadline, cancel);
     if (r.code != 0) return r.code;
-    NameValues answer(r.body);
-    if (const char* error = answer.get("errorCode")) {
+    if (const auto error = SoapValue(r.body, "errorCode")) {
         int n = 0;
-        const auto [end, problem] = std::from_chars(error, error + std::strlen(error), n);
-        return problem == std::errc() && n != 0 ? n : UPNPCOMMAND_UNKNOWN_ERROR;
+        const auto [end, problem] = std::from_chars(error->data(), error->data() + error->size(), n);
+        return problem == std::errc() && end == error->data() + error->size() && n != 0
+                   ? n
+                   : UPNPCOMMAND_UNKNOWN_ERROR;
     }
     if (r.status != 200) return UPNPCOMMAND_HTTP_ERROR;
     if (value != nullptr) {
-        const char* v = wanted ? answer.get(wanted) : nullptr;
-        if (v == nullptr) return UPNPCOMMAND_INVALID_RESPONSE;
-        *value = v;
+        auto v = wanted ? SoapValue(r.body, wanted) : std::nullopt;
+        if (!v) return UPNPCOMMAND_INVALID_RESPONSE;
+        *value = std::move(*v);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The UPnP side: an Internet gateway device found by SSDP and the SOAP calls made to it. The search,
 // the reading of the device's description and every call are ours and bounded (UpnpTransport.h): a
-// wait, a deadline, a size; miniupnpc parses the description and the SOAP answers we read.
+// wait, a deadline, a size; miniupnpc parses the description we read, and we read the SOAP answers.
 
 #include "portmap/MapTypes.h"
 #include "portmap/UpnpTransport.h"

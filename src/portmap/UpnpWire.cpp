@@ -400,6 +400,46 @@ std::string SoapRequest(const HttpUrl& control, std::string_view serviceType, st
     return request;
 }
 
+std::optional<std::string> SoapValue(std::string_view body, std::string_view name)
+{
+    for (std::size_t open = body.find('<'); open != std::string_view::npos; open = body.find('<', open + 1)) {
+        const std::size_t end = body.find('>', open);
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view tag = body.substr(open + 1, end - open - 1);
+        if (tag.empty() || tag.front() == '/' || tag.front() == '?' || tag.front() == '!' ||
+            tag.back() == '/')
+            continue;
+        tag = tag.substr(0, tag.find_first_of(" \t\r\n"));
+        if (const std::size_t colon = tag.find(':'); colon != std::string_view::npos)
+            tag.remove_prefix(colon + 1);
+        if (tag != name) continue;
+        const std::size_t close = body.find('<', end + 1);
+        const std::string_view raw =
+            body.substr(end + 1, (close == std::string_view::npos ? body.size() : close) - end - 1);
+        std::string text;
+        text.reserve(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                text += raw[i];
+                continue;
+            }
+            static constexpr std::pair<std::string_view, char> kEntities[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            const auto known = std::find_if(std::begin(kEntities), std::end(kEntities), [&](const auto& e) {
+                return raw.substr(i, e.first.size()) == e.first;
+            });
+            if (known == std::end(kEntities)) {
+                text += '&';
+                continue;
+            }
+            text += known->second;
+            i += known->first.size() - 1;
+        }
+        return std::string(Trim(text));
+    }
+    return std::nullopt;
+}
+
 std::string DescriptionRequest(const HttpUrl& url)
 {
     return "GET " + url.path + " HTTP/1.1\r\nHost: " + HostField(url) +

@@ -76,4 +76,8 @@ std::string SoapRequest(const HttpUrl& control, std::string_view serviceType, st
 // The GET of a device description.
 std::string DescriptionRequest(const HttpUrl& url);
 
+// The text of the first element named `name` in a SOAP answer, whatever namespace prefix it carries
+// ("<NewExternalIPAddress>", "<errorCode>" of a fault), its entities read; nothing when there is none.
+std::optional<std::string> SoapValue(std::string_view body, std::string_view name);
+
 } // namespace portmap

@@ -174,3 +174,36 @@ TEST(UpnpWire, SoapRequestEscapesWhatItCarries)
               "GET /ctl/IPConn HTTP/1.1\r\nHost: 192.168.77.1:5000\r\nUser-Agent: Kestrune UPnP/1.1\r\n"
               "Connection: close\r\n\r\n");
 }
+
+TEST(UpnpWire, SoapValues)
+{
+    const std::string answer =
+        "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/"
+        "envelope/\"><s:Body><u:GetExternalIPAddressResponse xmlns:u=\"urn:x\">"
+        "<NewExternalIPAddress> 198.51.100.1 </NewExternalIPAddress>"
+        "</u:GetExternalIPAddressResponse></s:Body></s:Envelope>";
+    const std::string fault = "<s:Envelope><s:Body><s:Fault><detail><UPnPError xmlns=\"urn:schemas-upnp-org:"
+                              "control-1-0\"><errorCode>718</errorCode><errorDescription>Conflict &amp; "
+                              "more</errorDescription></UPnPError></detail></s:Fault></s:Body></s:Envelope>";
+    struct Case {
+        const std::string* body;
+        const char* name;
+        std::optional<std::string> value;
+    };
+    const std::string prefixed = "<m:Body><m:NewInternalClient>192.168.77.10</m:NewInternalClient></m:Body>";
+    const std::string empty = "<a><NewInternalClient/><NewInternalClient></NewInternalClient></a>";
+    const std::string cut = "<a><errorCode>71";
+    const std::string garbage = "<<<>>><errorCode";
+    const Case kCases[] = {
+        {&answer, "NewExternalIPAddress", "198.51.100.1"},
+        {&answer, "errorCode", std::nullopt},
+        {&fault, "errorCode", "718"},
+        {&fault, "errorDescription", "Conflict & more"},
+        {&prefixed, "NewInternalClient", "192.168.77.10"},
+        {&empty, "NewInternalClient", ""},
+        {&cut, "errorCode", "71"},
+        {&garbage, "errorCode", std::nullopt},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(SoapValue(*c.body, c.name), c.value) << *c.body << " / " << c.name;
+}
