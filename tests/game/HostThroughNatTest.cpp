@@ -122,6 +122,11 @@ protected:
     void expectOneLineWhatToForward()
     {
         Ui::TfrmMain& h = host.ui();
+        // The outsider's chat client is on this computer: once the lobby's WHO has said so, only a picked
+        // player the lobby has not shown yet makes Start ask the router, however soon that answer came.
+        host.window->chat().clientList().assign({QStringLiteral("outsider"), QStringLiteral("faraway")});
+        host.window->chat().flushDisplay();
+        SelectEntries(*h.lstKRClients, {QStringLiteral("outsider"), QStringLiteral("faraway")});
         h.edtIPAddr->setText(QString::fromLatin1(NatLab::kLanAddress));
         QElapsedTimer clock;
         clock.start();
@@ -165,6 +170,9 @@ TEST_F(HostThroughNat, TheOutsidePlayerJoinsAtTheRoutersAddressAndTheMappingGoes
     Ui::TfrmMain& h = host.ui();
 
     // Get Addr: the chat server on this computer sees 127.0.0.1; the router tells its outside address.
+    // Nobody picked, so the router is asked whether or not the lobby's WHO has placed the outsider on
+    // this computer yet (its chat client is here, its game outside).
+    h.lstKRClients->clearSelection();
     QElapsedTimer clock;
     clock.start();
     h.btnGetIP->click();
@@ -176,6 +184,7 @@ TEST_F(HostThroughNat, TheOutsidePlayerJoinsAtTheRoutersAddressAndTheMappingGoes
     EXPECT_NE(chat().find("Your router forwards UDP port 2342 to this computer"), std::string::npos)
         << chat();
 
+    SelectEntries(*h.lstKRClients, {QStringLiteral("outsider")});
     h.btnStart->click();
     ASSERT_TRUE(WaitFor([&] { return pid > 0; }, 10000)) << host.dialogs.errors().join(u'\n').toStdString();
     EXPECT_TRUE(host.dialogs.errors().isEmpty()) << host.dialogs.errors().join(u'\n').toStdString();
