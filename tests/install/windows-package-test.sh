@@ -36,6 +36,9 @@ wait_for() {
     done
 }
 
+# The installed program shows on the private X display below: the offscreen platform that the other
+# tests of the run are given would leave it without a window.
+unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 prefix=$work/prefix
 xvfb_pid=""
