@@ -2,6 +2,10 @@
 // a 5,000-user join, a Populate List, 100,000 channel lines, a 2,500-user netsplit and 10,000 nickname
 // changes. Prints one figure line; bench/lobby takes medians over runs.
 //
+// Each timed burst starts once the window has shown everything before it, so no display work of an
+// earlier burst falls into its time; the "_shown_s" figures run on until the window has shown the burst
+// itself (its last display slice in, and the repaint that slice asks for).
+//
 // Profiling one burst: the "windows_s" line gives each timed burst's start and end on the monotonic
 // clock, the clock of `perf record -k mono` (then `perf report --time start,end`). Under callgrind
 // each timed burst (of the chat, the last chunk) is dumped as a part of its own, named after it, so
@@ -12,13 +16,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <future>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -64,8 +72,8 @@ std::atomic<int> phase{Setup};
 
 struct Figures {
     double join = 0, populate = 0, netsplit = 0, nicks = 0;
-    double joinShown = 0, netsplitShown = 0; // until the display shows the burst too
-    double window[Phases][2] = {};           // monotonic seconds at a timed burst's start and end
+    double joinShown = 0, chatShown = 0, netsplitShown = 0, nicksShown = 0; // until the window has shown it
+    double window[Phases][2] = {}; // monotonic seconds at a timed burst's start and end
     double chunk[Lines / Chunk] = {};
     double floodGrowth = 0, churnGrowth = 0;
     std::string failure;
@@ -76,26 +84,72 @@ double MonotonicSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Asked from the feeder's thread, answered on the window's: has the window shown all it was given? The
+// question goes at the lowest priority, so the display's slices, the socket's reads and the lists'
+// updates queued before it are done first; once nothing waits, it is asked once more, behind the
+// repaint the last slice asked for.
+class ShownWatch : public QObject {
+public:
+    explicit ShownWatch(const TChatDisplay& display) : display_(display) {}
+
+    // Blocks until the display has nothing left to show and has been repainted.
+    void wait()
+    {
+        while (ask()) {
+        }
+        ask();
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != Ask) return QObject::event(e);
+        const std::lock_guard lock(mutex_);
+        waiting_ = display_.waiting();
+        answered_ = true;
+        answer_.notify_one();
+        return true;
+    }
+
+private:
+    bool ask()
+    {
+        std::unique_lock lock(mutex_);
+        answered_ = false;
+        QCoreApplication::postEvent(this, new QEvent(Ask), Qt::LowEventPriority);
+        answer_.wait(lock, [this] { return answered_; });
+        return waiting_;
+    }
+
+    static inline const QEvent::Type Ask = static_cast<QEvent::Type>(QEvent::registerEventType());
+    const TChatDisplay& display_;
+    std::mutex mutex_;
+    std::condition_variable answer_;
+    bool answered_ = false, waiting_ = false;
+};
+
 // One timed burst, its window kept and, under callgrind, its cost dumped when dump is set. The time is
-// to the answer of a PING sent after the burst, as a server sees it; the window fills its display at
-// the end of the pass that read the lines, after that answer has gone. With shown, the time until the
-// answer of a second PING is kept there too: by then the window has also shown the burst.
-double Timed(LobbyFeeder& feeder, Figures& f, Phase p, const std::string& lines, bool dump = true,
-             double* shown = nullptr)
+// to the answer of a PING sent after the burst, as a server sees it; the window's display catches up
+// in slices after that answer has gone. With shown, the time until the window has shown the burst is
+// kept there too, from the burst's start or from an earlier moment (the first of a burst's chunks).
+// The caller starts a burst on a window that has shown all before it.
+double Timed(LobbyFeeder& feeder, ShownWatch& watch, Figures& f, Phase p, const std::string& lines,
+             bool dump = true, double* shown = nullptr, double from = 0)
 {
-    if (f.window[p][0] == 0) f.window[p][0] = MonotonicSeconds();
+    const double start = MonotonicSeconds();
+    if (f.window[p][0] == 0) f.window[p][0] = start;
     if (dump) CALLGRIND_ZERO_STATS;
     const double seconds = feeder.burst(lines);
     if (shown != nullptr || (dump && RUNNING_ON_VALGRIND)) {
-        const double rest = feeder.burst(""); // what the window left for the end of the pass is done by then
-        if (shown != nullptr) *shown = seconds + rest;
+        watch.wait();
+        if (shown != nullptr) *shown = MonotonicSeconds() - (from != 0 ? from : start);
     }
     if (dump && RUNNING_ON_VALGRIND) CALLGRIND_DUMP_STATS_AT(PhaseNames[p]);
     f.window[p][1] = MonotonicSeconds();
     return seconds;
 }
 
-void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
+void Play(LobbyFeeder& feeder, ShownWatch& watch, TfrmMain& window, Figures& f)
 {
     feeder.accept();
     feeder.waitFor("NICK");
@@ -114,7 +168,8 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     }
     join += ":irc.bench 366 bench #Kestrune :End of NAMES list\r\n";
     phase = Join;
-    f.join = Timed(feeder, f, Join, join, true, &f.joinShown);
+    watch.wait(); // the lines of the registration
+    f.join = Timed(feeder, watch, f, Join, join, true, &f.joinShown);
 
     QMetaObject::invokeMethod(
         &window, [&window] { window.chat().btnRepopClick(); }, Qt::QueuedConnection);
@@ -126,22 +181,33 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
     who += ":irc.bench 315 bench #Kestrune :End of WHO list\r\n";
     f.populate = feeder.burst(who);
 
-    phase = Chat;
-    for (int c = 0; c < Lines / Chunk; ++c) {
+    // Each chunk is made on a thread of its own while the one before is timed: made between two chunks,
+    // it would leave the window time to catch up on its display outside every chunk's time.
+    const auto chunk = [](int c) {
         std::string lines;
         for (int i = c * Chunk; i < (c + 1) * Chunk; ++i) {
             const std::string u = User(i % Users);
             lines += ":" + u + "!~" + u + "@127.0.0.1 PRIVMSG #Kestrune :line " + std::to_string(i) +
                      " of the lobby chatter, anyone up for a game of doom2 map07?\r\n";
         }
-        f.chunk[c] = Timed(feeder, f, Chat, lines, c == Lines / Chunk - 1);
+        return lines;
+    };
+    std::future<std::string> next = std::async(std::launch::async, chunk, 0);
+    phase = Chat;
+    watch.wait(); // the Populate List's lines
+    const double chatStart = MonotonicSeconds();
+    for (int c = 0; c < Lines / Chunk; ++c) {
+        const std::string lines = next.get();
+        const bool last = c == Lines / Chunk - 1;
+        if (!last) next = std::async(std::launch::async, chunk, c + 1);
+        f.chunk[c] = Timed(feeder, watch, f, Chat, lines, last, last ? &f.chatShown : nullptr, chatStart);
     }
 
     std::string split;
     for (int i = Users - SplitUsers; i < Users; ++i)
         split += ":" + User(i) + "!~" + User(i) + "@127.0.0.1 QUIT :irc.bench irc2.bench\r\n";
     phase = Netsplit;
-    f.netsplit = Timed(feeder, f, Netsplit, split, true, &f.netsplitShown);
+    f.netsplit = Timed(feeder, watch, f, Netsplit, split, true, &f.netsplitShown);
 
     std::string nicks;
     const int remaining = Users - SplitUsers;
@@ -151,13 +217,12 @@ void Play(LobbyFeeder& feeder, TfrmMain& window, Figures& f)
             nicks += ":" + from + "!~" + User(i) + "@127.0.0.1 NICK :" + to + "\r\n";
         }
     phase = Nicks;
-    f.nicks = Timed(feeder, f, Nicks, nicks);
+    f.nicks = Timed(feeder, watch, f, Nicks, nicks, true, &f.nicksShown);
 
     // Memory over a long flood of chat lines, then over users who come and go, each under a name of
     // their own: what the window keeps must not grow with either. A profiling run leaves them out.
     if (RUNNING_ON_VALGRIND) return;
     phase = Flood;
-    feeder.burst(""); // the nickname changes' display lines are in
     const double beforeFlood = ResidentMib();
     for (int c = 0; c < FloodLines / Chunk; ++c) {
         std::string lines;
@@ -206,13 +271,14 @@ int main(int argc, char** argv)
     servers->setCurrentIndex(0);
 
     LobbyFeeder feeder;
+    ShownWatch watch(window.chat().display());
     window.session().irc().IrcOptions.ServerPort = std::to_string(feeder.port());
 
     Figures f;
     std::atomic<bool> done{false};
     std::thread player([&] {
         try {
-            Play(feeder, window, f);
+            Play(feeder, watch, window, f);
         } catch (const std::exception& e) {
             f.failure = e.what();
         }
@@ -286,9 +352,10 @@ int main(int argc, char** argv)
         longestTimed = std::max(longestTimed, longestIn[p]);
     std::printf("lobby: us_per_line=%.2f growth=%.2f max_pass_ms=%.1f join5000_s=%.4f netsplit2500_s=%.4f "
                 "nicks10000_s=%.4f peak_mib=%.1f flood_growth_mib=%.1f churn_growth_mib=%.1f "
-                "join5000_shown_s=%.4f netsplit2500_shown_s=%.4f\n",
+                "join5000_shown_s=%.4f netsplit2500_shown_s=%.4f lines100000_shown_s=%.4f "
+                "nicks10000_shown_s=%.4f\n",
                 total / Lines * 1e6, f.chunk[Lines / Chunk - 1] / f.chunk[0], double(longestTimed) / 1e6,
                 f.join, f.netsplit, f.nicks, double(usage.ru_maxrss) / 1024.0, f.floodGrowth, f.churnGrowth,
-                f.joinShown, f.netsplitShown);
+                f.joinShown, f.netsplitShown, f.chatShown, f.nicksShown);
     return 0;
 }

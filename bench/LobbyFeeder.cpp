@@ -74,7 +74,8 @@ double LobbyFeeder::burst(const std::string& lines)
 {
     const std::string token = "burst" + std::to_string(++pings_);
     const auto t0 = std::chrono::steady_clock::now();
-    send(lines + "PING :" + token + "\r\n");
+    send(lines);
+    send("PING :" + token + "\r\n");
     waitFor("PONG " + token);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

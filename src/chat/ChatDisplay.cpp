@@ -225,10 +225,15 @@ void TChatDisplay::flushSome()
     if (!pending_.empty()) queueFlush();
 }
 
+bool TChatDisplay::waiting() const
+{
+    return !pending_.empty() ||
+           std::any_of(live_.begin(), live_.end(), [](const Live& l) { return l.dirty; });
+}
+
 void TChatDisplay::show(std::size_t count)
 {
-    if (pending_.empty() && std::none_of(live_.begin(), live_.end(), [](const Live& l) { return l.dirty; }))
-        return;
+    if (!waiting()) return;
     if (lineLimit_ > 0 && pending_.size() > std::size_t(lineLimit_)) {
         const std::size_t dropped = pending_.size() - std::size_t(lineLimit_);
         dropPending(dropped);

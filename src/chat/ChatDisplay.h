@@ -54,6 +54,8 @@ public:
 
     // Shows the waiting lines now.
     void flush();
+    // Lines still wait to be shown, or a live line to be made again: a flood's later slices.
+    bool waiting() const;
     void scrollCaretIntoView();
     QPlainTextEdit* edit() const { return edit_; }
 

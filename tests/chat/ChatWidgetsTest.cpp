@@ -233,6 +233,34 @@ TEST(ChatDisplay, OnePassIsOneInsertionOfPlainText)
     EXPECT_TRUE(edit.document()->isEmpty());
 }
 
+// A flood goes in a slice a pass, so what the server sends meanwhile is read between slices; until the
+// last slice is in (or a touched live line is made again) the display says it has more to show.
+TEST(ChatDisplay, AFloodGoesInASliceAPassAndWaitsUntilTheLastIsIn)
+{
+    QPlainTextEdit edit;
+    TChatDisplay display(&edit);
+    const int slice = int(TChatDisplay::MaxLinesPerPass);
+    const int lines = 2 * slice + 5;
+    for (int i = 0; i < lines; ++i)
+        display.addLine(QStringLiteral("line %1").arg(i));
+    int passes = 0;
+    while (display.waiting() && passes < 5) {
+        QCoreApplication::sendPostedEvents(&display, QEvent::MetaCall);
+        ++passes;
+        EXPECT_EQ(edit.document()->blockCount(), std::min(lines, passes * slice)) << passes;
+    }
+    EXPECT_EQ(passes, 3);
+    EXPECT_TRUE(edit.document()->lastBlock().text().endsWith(QStringLiteral("]: line %1").arg(lines - 1)));
+
+    display.addLive(1, [] { return QStringLiteral("live"); });
+    display.flush();
+    EXPECT_FALSE(display.waiting());
+    EXPECT_TRUE(display.touchLive(1));
+    EXPECT_TRUE(display.waiting());
+    QCoreApplication::sendPostedEvents(&display, QEvent::MetaCall);
+    EXPECT_FALSE(display.waiting());
+}
+
 TEST(ChatDisplay, ALineBreakInAReceivedTextStartsNoLine)
 {
     for (char16_t brk : {u'\n', u'\r', u'\u2028', u'\u2029', u'\uFDD0', u'\uFDD1'}) {
