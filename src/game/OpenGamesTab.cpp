@@ -455,6 +455,12 @@ LocalGameFiles TOpenGamesTab::localFiles()
 
 void TOpenGamesTab::changed()
 {
+    // Our own files are looked at (the game's checksum, its -version) only when there is a game to
+    // judge by them: a lobby without games, most of the time, costs nothing, not even at its join.
+    if (list_.games().empty()) {
+        model_->setRows({});
+        return;
+    }
     const LocalGameFiles local = localFiles();
     const bool asked = pinging();
     std::vector<OpenGamesModel::Row> rows;

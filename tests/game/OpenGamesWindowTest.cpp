@@ -224,6 +224,45 @@ TEST(OpenGamesWindow, AGameThatStartedMeanwhileIsNotJoined)
     EXPECT_TRUE(w.t.launcher.started.empty());
 }
 
+// The game is asked its version (it is started with -version) only once there is a listed game to
+// compare it with; a lobby without games starts nothing, not even at its join. A host on another
+// version gets the note on its row.
+TEST(OpenGamesWindow, TheGameIsAskedItsVersionOnlyWhenAGameIsListed)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in game is a shell script";
+#else
+    LobbyWindow w;
+    const fs::path folder = fs::path(w.exe).parent_path();
+    const std::string game =
+        WriteFile(folder / "versioned-doom", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/runs\"\n"
+                                             "echo 'Chocolate Doom 3.1.0'\n");
+    fs::permissions(game, fs::perms::owner_all);
+    w.t.window->session().changeSettings([](TSettings& s) { s.ProgConfig.ChocDoomExe = "versioned-doom"; });
+    w.receive(":me!u@h PART #Kestrune");
+    w.receive(":me!u@h JOIN :#Kestrune");
+    w.receive(":srv 353 me = #Kestrune :me alice");
+    w.receive(":srv 366 me #Kestrune :End of NAMES list");
+    WaitFor([] { return false; }, 300);
+    EXPECT_FALSE(fs::exists(folder / "runs"));
+
+    TGameAdvert advert = Advert("c0ffee");
+    advert.IWADChecksum = FileChecksum(w.iwad);
+    advert.ExeChecksum = FileChecksum(game);
+    advert.Version = "Chocolate Doom 3.0.0";
+    w.receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
+    const auto notes = [&] {
+        const auto* row = w.t.window->openGames().model().rowOf(QStringLiteral("alice"));
+        return row ? row->assessment.notes : std::vector<std::string>{};
+    };
+    ASSERT_TRUE(WaitFor([&] { return !notes().empty(); })) << "no row, or no note on it";
+    EXPECT_EQ(notes(),
+              std::vector<std::string>{"The host plays Chocolate Doom 3.0.0, you Chocolate Doom 3.1.0: "
+                                       "the game may fall out of step."});
+    EXPECT_TRUE(fs::exists(folder / "runs"));
+#endif
+}
+
 // "Ping listed games" off: no listed host is asked anything, so none learns this computer's address;
 // on: the rows on screen are asked, and show their ping.
 TEST(OpenGamesWindow, RowsOnScreenArePingedOnlyWhenTheSettingsSaySo)
