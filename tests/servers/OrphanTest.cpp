@@ -58,6 +58,8 @@ TEST_P(Orphans, ServerEndsWithACrashedTest)
     recipe.args = {"--gtest_also_run_disabled_tests",
                    std::string("--gtest_filter=DISABLED_OrphanChild.") + GetParam()};
     recipe.setEnv[kPidFile] = pidFile;
+    recipe.setEnv["KESTRUNE_TEST_TMPDIR"] =
+        dir; // the child's server folder, left by its death, goes with ours
     recipe.logPath = dir + "/child.log";
     TestProcess child;
     std::string why;

@@ -1,6 +1,7 @@
 #include "support/TestDisplay.h"
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
@@ -71,6 +72,8 @@ TestDisplay::~TestDisplay()
 {
     manager_.stop();
     server_.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
 }
 
 std::optional<QRect> TestDisplay::frameOf(unsigned long long window) const

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -326,7 +327,11 @@ bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 std::string makeTempDir(const std::string& stem)
 {
-    std::string templ = "/tmp/kestrune-" + stem + "-XXXXXX";
+    // A test that dies on purpose (the orphan tests) names a folder of its parent's for its servers,
+    // so that what it leaves behind goes with the parent's folder.
+    const char* base = std::getenv("KESTRUNE_TEST_TMPDIR");
+    std::string templ =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kestrune-" + stem + "-XXXXXX";
     if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + templ);
     // Servers that drop to nobody still read their files here.
     ::chmod(templ.c_str(), 0755);

@@ -66,7 +66,7 @@ bool acceptsOn(std::uint16_t port);
 bool listeningOn(std::uint16_t port, pid_t owner = 0);
 // Waits until `done` holds, polling; false when the time is up.
 bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-std::string makeTempDir(const std::string& stem); // world-readable, under /tmp
+std::string makeTempDir(const std::string& stem); // world-readable, under /tmp (or $KESTRUNE_TEST_TMPDIR)
 void writeFile(const std::string& path, const std::string& text, unsigned mode = 0644);
 std::string readFile(const std::string& path);
 // Throws with the package named when the program is not there.
