@@ -31,6 +31,7 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -96,7 +97,31 @@ TOpenGamesTab::TOpenGamesTab(OpenGamesView view, TLobbySession& session, LobbyRo
     view_.tblOpenGames->setCornerButtonEnabled(false);
     for (QAbstractButton* corner : view_.tblOpenGames->findChildren<QAbstractButton*>())
         corner->setAccessibleName(QStringLiteral("Open games corner"));
+    emptyHint_ = new QLabel(view_.tblOpenGames->viewport());
+    emptyHint_->setObjectName(QStringLiteral("lblOpenGamesEmpty"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
+    emptyHint_->setEnabled(false); // drawn grey, as a hint
+    auto* layout = new QVBoxLayout(view_.tblOpenGames->viewport());
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(emptyHint_);
     bind();
+    showEmptyHint();
+}
+
+void TOpenGamesTab::showEmptyHint()
+{
+    QString text;
+    if (!session_.irc().InMainPhase() || session_.irc().Channels.Find(LobbyChannel) == nullptr)
+        text = QStringLiteral("Not in the lobby: Control > Connect joins it, and the games open there are "
+                              "listed here.");
+    else if (model_->rowCount() == 0)
+        text = QStringLiteral("No open games right now. A game hosted with \"Open to the lobby\" is listed "
+                              "here as it opens; Refresh asks the lobby again.");
+    else if (filter_->rowCount() == 0)
+        text = QStringLiteral("Every listed game is hidden by the boxes above.");
+    emptyHint_->setText(text);
+    emptyHint_->setVisible(!text.isEmpty());
 }
 
 TOpenGamesTab::~TOpenGamesTab() = default;
@@ -108,7 +133,10 @@ void TOpenGamesTab::bind()
     g.on(view_.btnRefreshGames, &QPushButton::clicked, this, &TOpenGamesTab::btnRefreshGamesClick);
     g.on(view_.tblOpenGames, &QTableView::doubleClicked, this, &TOpenGamesTab::tblOpenGamesDoubleClick);
     for (QCheckBox* box : {view_.chkHideFullStarted, view_.chkOnlyPlayable})
-        g.on(box, &QCheckBox::toggled, this, [this] { static_cast<OpenGamesFilter*>(filter_)->refilter(); });
+        g.on(box, &QCheckBox::toggled, this, [this] {
+            static_cast<OpenGamesFilter*>(filter_)->refilter();
+            showEmptyHint();
+        });
     g.on(view_.pcMain, &QTabWidget::currentChanged, this, [this] { tick(); });
 
     g.on(&session_, &TLobbySession::AfterJoined, this, &TOpenGamesTab::lobbyJoined);
@@ -459,6 +487,7 @@ void TOpenGamesTab::changed()
     // judge by them: a lobby without games, most of the time, costs nothing, not even at its join.
     if (list_.games().empty()) {
         model_->setRows({});
+        showEmptyHint();
         return;
     }
     const LocalGameFiles local = localFiles();
@@ -467,4 +496,5 @@ void TOpenGamesTab::changed()
     for (const OpenGame& game : list_.games())
         rows.push_back({game, AssessOpenGame(game, local, asked)});
     model_->setRows(std::move(rows));
+    showEmptyHint();
 }

@@ -91,6 +91,8 @@ private:
     std::optional<std::string> cachedChecksum(const std::string& path);
     void learnOwnVersion();
     void note(const QString& text);
+    // What an empty table says: why nothing is listed, and what brings games in.
+    void showEmptyHint();
     std::optional<std::string> selectedKey() const;
 
     OpenGamesView view_;
@@ -102,6 +104,7 @@ private:
     OpenGameList list_;
     OpenGamesModel* model_;
     QSortFilterProxyModel* filter_;
+    QLabel* emptyHint_; // over the table's empty viewport
     TGameQuerier querier_;
     QTimer tick_;
     std::optional<std::chrono::steady_clock::time_point> lastAsked_;  // krGWho to the lobby

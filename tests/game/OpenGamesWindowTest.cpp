@@ -224,6 +224,30 @@ TEST(OpenGamesWindow, AGameThatStartedMeanwhileIsNotJoined)
     EXPECT_TRUE(w.t.launcher.started.empty());
 }
 
+// An empty table says why: out of the lobby, no games open, or every game hidden by the filters.
+TEST(OpenGamesWindow, AnEmptyTableSaysWhyAndWhatBringsGames)
+{
+    LobbyWindow w;
+    auto* hint = w.t.window->findChild<QLabel*>(QStringLiteral("lblOpenGamesEmpty"));
+    ASSERT_NE(hint, nullptr);
+    const auto shown = [&] { return hint->isVisibleTo(w.t.ui().tblOpenGames) ? hint->text() : QString(); };
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("No open games right now."))) << shown().toStdString();
+
+    TGameAdvert full = Advert("00000f");
+    full.State = TAdvertState::Full;
+    w.receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(full, 400));
+    ASSERT_EQ(w.hosts().size(), 1u);
+    EXPECT_EQ(shown(), QString());
+    w.t.ui().chkHideFullStarted->setChecked(true);
+    EXPECT_EQ(shown(), QStringLiteral("Every listed game is hidden by the boxes above."));
+    w.t.ui().chkHideFullStarted->setChecked(false);
+    EXPECT_EQ(shown(), QString());
+
+    w.link.closed();
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("Not in the lobby: Control > Connect joins it")))
+        << shown().toStdString();
+}
+
 // The game is asked its version (it is started with -version) only once there is a listed game to
 // compare it with; a lobby without games starts nothing, not even at its join. A host on another
 // version gets the note on its row.
