@@ -6,6 +6,7 @@
 #include "getwad/GetWadLibrary.h"
 #include "lobby/Globals.h"
 #include "platform/ConsoleOutput.h"
+#include "platform/Dialogs.h"
 #include "platform/EndRequest.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtGameLauncher.h"
@@ -22,28 +23,36 @@
 
 namespace {
 
-// The GetWAD library is bound as soon as the window is on screen: loading it with its archive libraries
-// is the slowest single step of start-up, and no download can be asked for before the window is there.
+// The GetWAD library is bound when a download or its setup is first asked for: with its archive and XML
+// libraries it keeps about a megabyte resident in a window that may never download anything. That it
+// is there is checked once the window is on screen.
 class DeferredGetWad : public GetWadBinding {
 public:
-    explicit DeferredGetWad(QString folder) : folder_(std::move(folder)) {}
-    bool load(QString* problem)
-    {
-        library_ = GetWadLibrary::load(folder_, problem);
-        return library_ != nullptr;
-    }
+    DeferredGetWad(QString folder, Dialogs& dialogs) : folder_(std::move(folder)), dialogs_(dialogs) {}
+    bool present() const { return GetWadLibrary::present(folder_); }
     int fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
               const std::string& iniFile, const std::string& section) override
     {
-        return library_ ? library_->fetch(parent, wadName, directory, iniFile, section) : 0;
+        return bound(parent) ? library_->fetch(parent, wadName, directory, iniFile, section) : 0;
     }
     void setup(QWidget* parent, const std::string& iniFile, const std::string& section) override
     {
-        if (library_) library_->setup(parent, iniFile, section);
+        if (bound(parent)) library_->setup(parent, iniFile, section);
     }
 
 private:
+    bool bound(QWidget* parent)
+    {
+        if (library_) return true;
+        QString problem;
+        library_ = GetWadLibrary::load(folder_, &problem);
+        if (!library_)
+            dialogs_.error(parent, QStringLiteral("The GetWAD library could not be loaded: %1").arg(problem));
+        return library_ != nullptr;
+    }
+
     QString folder_;
+    Dialogs& dialogs_;
     std::unique_ptr<GetWadLibrary> library_;
 };
 
@@ -129,7 +138,7 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
     app.setApplicationName(QString::fromUtf8(ProgName.data(), static_cast<qsizetype>(ProgName.size())));
 
     QtDialogs dialogs;
-    DeferredGetWad getWad(QCoreApplication::applicationDirPath());
+    DeferredGetWad getWad(QCoreApplication::applicationDirPath(), dialogs);
     QtGameLauncher launcher;
     // Made before the window and gone after it: its end removes a forwarding still in place.
     PortMapper portMapper;
@@ -149,12 +158,11 @@ int RunKestrune(int argc, char** argv, const std::function<void(QWidget& window)
         QCoreApplication::quit();
     });
     frmMain.show();
-    // Without its download library the program does not run; the loader's reason is shown.
-    AfterFirstPaint bindGetWad(&frmMain, [&] {
-        QString problem;
-        if (!getWad.load(&problem)) {
-            dialogs.error(&frmMain,
-                          QStringLiteral("The GetWAD library could not be loaded: %1").arg(problem));
+    // Without its download library the program does not run.
+    AfterFirstPaint findGetWad(&frmMain, [&] {
+        if (!getWad.present()) {
+            dialogs.error(&frmMain, QStringLiteral("The GetWAD library could not be found beside the program "
+                                                   "or in its library folder."));
             QCoreApplication::exit(1);
         }
     });

@@ -2,6 +2,7 @@
 #include "platform/InstallLayout.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStringList>
 
@@ -10,16 +11,31 @@ namespace {
 Q_LOGGING_CATEGORY(lcGetWadCalls, "kestrune.getwad", QtWarningMsg)
 } // namespace
 
-std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QString* error)
+QStringList GetWadLibrary::folders(const QString& programDir)
 {
-    std::unique_ptr<GetWadLibrary> lib(new GetWadLibrary);
     // Only our own copies, by full path: the one beside the program (build tree, portable copy), then
     // the installed private folder. A library search path must not decide what gets loaded.
     QStringList folders{programDir};
     if (const QString installed = PrivateLibraryFolder(programDir); !installed.isEmpty())
         folders << installed;
+    return folders;
+}
+
+bool GetWadLibrary::present(const QString& programDir)
+{
+    const QStringList names{QStringLiteral("libgetwad.so"), QStringLiteral("getwad.dll"),
+                            QStringLiteral("libgetwad.dylib")};
+    for (const QString& folder : folders(programDir))
+        for (const QString& name : names)
+            if (QFileInfo(QDir(folder).filePath(name)).isFile()) return true;
+    return false;
+}
+
+std::unique_ptr<GetWadLibrary> GetWadLibrary::load(const QString& programDir, QString* error)
+{
+    std::unique_ptr<GetWadLibrary> lib(new GetWadLibrary);
     QStringList problems;
-    for (const QString& folder : folders) {
+    for (const QString& folder : folders(programDir)) {
         lib->library_.setFileName(QDir(folder).filePath(QStringLiteral("getwad")));
         if (lib->library_.load()) break;
         problems << lib->library_.errorString();

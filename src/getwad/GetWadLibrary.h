@@ -7,12 +7,15 @@
 
 #include <QLibrary>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class GetWadLibrary : public GetWadBinding {
 public:
     // Null, with the reason in `error`, when the library or one of its entry points is missing.
     static std::unique_ptr<GetWadLibrary> load(const QString& programDir, QString* error);
+    // Whether a library file is where load looks for one, without loading it.
+    static bool present(const QString& programDir);
 
     int fetch(QWidget* parent, const std::string& wadName, const std::string& directory,
               const std::string& iniFile, const std::string& section) override;
@@ -20,6 +23,8 @@ public:
 
 private:
     GetWadLibrary() = default;
+    // Where load looks, in its order.
+    static QStringList folders(const QString& programDir);
 
     QLibrary library_;
     getwad_fetch_fn fetch_ = nullptr;

@@ -1,15 +1,19 @@
 // Brought into the installed program by the package tests, to do what a user does at the first
-// start: type into the Configuration tab's fields and press a button. On Linux it is preloaded
+// start: open GetWAD > Setup (the program loads its GetWAD library at that first use) and close it
+// again, type into the Configuration tab's fields and press a button. On Linux it is preloaded
 // (LD_PRELOAD); on Windows, which has no such thing, Qt loads it as a generic plugin
-// (QT_QPA_GENERIC_PLUGINS=kestrunefillandclick, the DLL in QT_PLUGIN_PATH's generic folder). It waits
-// for the window and the GetWAD library, prints "getwad=<path>" (where the program loaded it from),
-// then, when KESTRUNE_TEST_HOLD names a file, waits until that file exists (the test looks at the
-// window meanwhile); fills KESTRUNE_TEST_FILL ("field=text;field=text", object names), clicks
+// (QT_QPA_GENERIC_PLUGINS=kestrunefillandclick, the DLL in QT_PLUGIN_PATH's generic folder). It prints
+// "getwad=<path>" (where the program loaded the library from once Setup was asked for), then, when
+// KESTRUNE_TEST_HOLD names a file, waits until that file exists (the test looks at the window
+// meanwhile); fills KESTRUNE_TEST_FILL ("field=text;field=text", object names), clicks
 // KESTRUNE_TEST_CLICK, prints "clicked" and closes the window, which ends the program. A message box
-// on the way is printed as "box=<text>" and ends the program with status 3; no window or library
-// within 30 s (or 120 s held), status 4; a field or button that is not there, status 5.
+// on the way is printed as "box=<text>" and ends the program with status 3; no window, or no library
+// and Setup's dialog, within 30 s (or 120 s held), status 4; a field, button or menu item that is not
+// there, status 5.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
@@ -68,6 +72,17 @@ QMessageBox* ShownBox()
     return nullptr;
 }
 
+// A dialog on screen that is no message box (GetWAD's Setup), found as ShownBox finds boxes.
+QDialog* ShownDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog != nullptr && dialog->isVisible() && qobject_cast<QMessageBox*>(w) == nullptr)
+            return dialog;
+    }
+    return nullptr;
+}
+
 QMainWindow* ShownMainWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -100,30 +115,43 @@ void Start()
     clock.start();
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, [clock] {
-        static bool acted = false;
-        static bool seen = false;
+        enum Step { Window, SetupOpen, SetupClosed, Done };
+        static Step step = Window;
         // Boxes open nested event loops, where this timer still runs, also during the click.
         if (const QMessageBox* box = ShownBox()) Leave(3, QStringLiteral("box=") + box->text());
-        if (acted) return;
         const QString hold = qEnvironmentVariable("KESTRUNE_TEST_HOLD");
+        if (step != Done && clock.elapsed() > (hold.isEmpty() ? 30000 : 120000))
+            Leave(4, QStringLiteral("no window, no GetWAD library and its Setup dialog, or held too long"));
         QMainWindow* window = ShownMainWindow();
-        const QString getwad = MappedGetWad();
-        if (window == nullptr || getwad.isEmpty()) {
-            if (clock.elapsed() > 30000) Leave(4, QStringLiteral("no window or no GetWAD library"));
+        switch (step) {
+        case Window: {
+            if (window == nullptr) return;
+            auto* setup = window->findChild<QAction*>(QStringLiteral("Setup1"));
+            if (setup == nullptr) Leave(5, QStringLiteral("no menu item Setup1"));
+            step = SetupOpen;
+            // Queued: the dialog's own event loop must not run inside this timer's call.
+            QMetaObject::invokeMethod(setup, &QAction::trigger, Qt::QueuedConnection);
             return;
         }
-        if (!seen) {
-            seen = true;
+        case SetupOpen: {
+            const QString getwad = MappedGetWad();
+            QDialog* dialog = ShownDialog();
+            if (getwad.isEmpty() || dialog == nullptr) return;
             Say(QStringLiteral("getwad=") + getwad);
-        }
-        if (!hold.isEmpty() && !QFile::exists(hold)) {
-            if (clock.elapsed() > 120000) Leave(4, QStringLiteral("held too long"));
+            step = SetupClosed;
+            dialog->reject();
             return;
         }
-        acted = true;
-        // From a call of its own: a box opened by the click runs a nested event loop, in which
-        // Windows would not run this timer again while it is still in this call.
-        QTimer::singleShot(0, window, [window] { FillAndClick(window); });
+        case SetupClosed:
+            if (ShownDialog() != nullptr || (!hold.isEmpty() && !QFile::exists(hold))) return;
+            step = Done;
+            // From a call of its own: a box opened by the click runs a nested event loop, in which
+            // Windows would not run this timer again while it is still in this call.
+            QTimer::singleShot(0, window, [window] { FillAndClick(window); });
+            return;
+        case Done:
+            return;
+        }
     });
     poll->start(50);
 }

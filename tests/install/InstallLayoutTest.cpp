@@ -114,6 +114,8 @@ TEST_F(InstallLayout, GetWadIsLoadedFromThePrivateFolderWhenNoneIsBesideTheProgr
     ASSERT_TRUE(CopyGetWad(PrivateLibraryFolder(installedBin())));
     const QString privateCopy =
         QDir(PrivateLibraryFolder(installedBin())).filePath(QStringLiteral("libgetwad.so"));
+    EXPECT_TRUE(GetWadLibrary::present(installedBin()));
+    EXPECT_TRUE(Mapped(privateCopy).isEmpty()) << "looking for it loads nothing";
     QString error;
     auto library = GetWadLibrary::load(installedBin(), &error);
     ASSERT_TRUE(library) << error.toStdString();
@@ -136,6 +138,9 @@ TEST_F(InstallLayout, TheCopyBesideTheProgramComesFirst)
 
 TEST_F(InstallLayout, WithoutAnyCopyTheReasonNamesBothPlaces)
 {
+    EXPECT_FALSE(GetWadLibrary::present(installedBin()));
+    ASSERT_TRUE(QDir().mkpath(QDir(installedBin()).filePath(QStringLiteral("libgetwad.so"))));
+    EXPECT_FALSE(GetWadLibrary::present(installedBin())) << "a folder of that name is no library";
     QString error;
     EXPECT_FALSE(GetWadLibrary::load(installedBin(), &error));
     EXPECT_TRUE(error.contains(QDir::cleanPath(installedBin()))) << error.toStdString();
