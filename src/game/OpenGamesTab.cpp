@@ -436,9 +436,13 @@ void TOpenGamesTab::learnOwnVersion()
     const TprogConfig& config = session_.settings().ProgConfig;
     const std::string exe = JoinPath(config.ChocDoomPath, config.ChocDoomExe);
     if (exe == versionOf_) return;
-    versionOf_ = exe;
     ownVersion_.clear();
-    if (!IsExistingFile(exe)) return;
+    // A game not there yet is asked once it is: the path is remembered only when asked.
+    if (!IsExistingFile(exe)) {
+        versionOf_.clear();
+        return;
+    }
+    versionOf_ = exe;
     // The game says its own name with -version and ends at once, touching nothing.
     auto* process = new QProcess(this);
     connect(process, &QProcess::finished, this, [this, process, exe](int code, QProcess::ExitStatus status) {

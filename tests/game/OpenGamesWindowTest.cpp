@@ -287,6 +287,38 @@ TEST(OpenGamesWindow, TheGameIsAskedItsVersionOnlyWhenAGameIsListed)
 #endif
 }
 
+// A game put in place after the first listed game is still asked its version once it is there.
+TEST(OpenGamesWindow, AGameInstalledLaterIsAskedItsVersionThen)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in game is a shell script";
+#else
+    LobbyWindow w;
+    const fs::path folder = fs::path(w.exe).parent_path();
+    const std::string staged = WriteFile(folder / "staged", "#!/bin/sh\necho 'Chocolate Doom 3.1.0'\n");
+    fs::permissions(staged, fs::perms::owner_all);
+    w.t.window->session().changeSettings([](TSettings& s) { s.ProgConfig.ChocDoomExe = "later-doom"; });
+    TGameAdvert advert = Advert("c0ffee");
+    advert.IWADChecksum = FileChecksum(w.iwad);
+    advert.ExeChecksum = FileChecksum(staged);
+    advert.Version = "Chocolate Doom 3.0.0";
+    w.receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
+    ASSERT_EQ(w.hosts(), std::vector<std::string>{"alice/c0ffee"});
+
+    fs::rename(staged, folder / "later-doom");
+    advert.Joined = 2; // the next advert, a seat taken
+    w.receive(":alice!a@h NOTICE #Kestrune :" + *EncodeGameAdvert(advert, 400));
+    const auto noted = [&] {
+        const auto* row = w.t.window->openGames().model().rowOf(QStringLiteral("alice"));
+        if (row == nullptr) return false;
+        for (const std::string& note : row->assessment.notes)
+            if (note.find("you Chocolate Doom 3.1.0") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(noted)) << "the game in place was never asked its version";
+#endif
+}
+
 // "Ping listed games" off: no listed host is asked anything, so none learns this computer's address;
 // on: the rows on screen are asked, and show their ping.
 TEST(OpenGamesWindow, RowsOnScreenArePingedOnlyWhenTheSettingsSaySo)
