@@ -18,7 +18,6 @@ TGamePresence::TGamePresence(GamePresenceView view, TLobbySession& session, cons
     session_.guard().on(view_.pcMain, &QTabWidget::currentChanged, this, [this] {
         if (view_.pcMain->currentWidget() == view_.tabStart) refresh();
     });
-    refresh();
 }
 
 QString TGamePresence::iwadFolder() const

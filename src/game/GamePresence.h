@@ -24,6 +24,7 @@ struct GamePresenceView {
 class TGamePresence : public QObject {
     Q_OBJECT
 public:
+    // The first look is the owner's refresh(), once presentGames is wired.
     TGamePresence(GamePresenceView view, TLobbySession& session, const GameFileView& files,
                   QObject* parent = nullptr);
 

@@ -9,9 +9,11 @@
 
 #include "game/CommandLine.h"
 #include "game/HostSetup.h"
+#include "lobby/ChocolateQuery.h"
 #include "lobby/Globals.h"
 
-inline constexpr const char* kGamePort = "2342";
+// The port the game listens on when none is named, as the -port argument.
+inline const std::string kGamePort = std::to_string(kGamePortDefault);
 
 // The server line (multiplayer) or the single-player line, followed by the common launch options and
 // the user's extra parameters, already split into words. openGameId: the id of an open game, whose

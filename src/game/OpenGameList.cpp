@@ -63,9 +63,7 @@ bool OpenGameList::advertised(const std::string& host, const TGameAdvert& advert
 bool OpenGameList::ended(const std::string& host, const std::string& id)
 {
     const OpenGame* game = findHost(host);
-    if (game == nullptr || game->advert.Id != id) return false;
-    games_.erase(games_.begin() + (game - games_.data()));
-    return true;
+    return game != nullptr && game->advert.Id == id && hostLeft(host);
 }
 
 bool OpenGameList::hostLeft(const std::string& host)

@@ -63,7 +63,6 @@ public:
     // A round of queries to the row with this key ended.
     bool probed(const std::string& key, const OpenGameProbe& probe);
 
-    void clear() { games_.clear(); }
     void clearLobby();
     const std::vector<OpenGame>& games() const { return games_; }
     const OpenGame* find(const std::string& key) const;

@@ -220,10 +220,6 @@ std::string_view OneWireLine(std::string_view text, std::size_t maxBytes)
 }
 
 namespace {
-bool isAsciiDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // Letters and digits as they come, a '-' or '_' only between two of them and at most twice.
 std::string fittedUserName(std::string_view nick, bool keepDigits)
@@ -233,7 +229,7 @@ std::string fittedUserName(std::string_view nick, bool keepDigits)
     int marks = 0;
     for (char c : nick) {
         c = AsciiLower(c);
-        const bool alnum = (c >= 'a' && c <= 'z') || (keepDigits && isAsciiDigit(c));
+        const bool alnum = (c >= 'a' && c <= 'z') || (keepDigits && isDigit(c));
         if (alnum) {
             if (out.size() == kLongest) break;
             out += c;
@@ -252,9 +248,9 @@ bool fitsDigitGroups(const std::string& name)
 {
     int groups = 0;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (isAsciiDigit(name[i]) && (i == 0 || !isAsciiDigit(name[i - 1]))) ++groups;
+        if (isDigit(name[i]) && (i == 0 || !isDigit(name[i - 1]))) ++groups;
     // Two groups only when one of them starts or ends the name.
-    return groups < 2 || (groups == 2 && (isAsciiDigit(name.front()) || isAsciiDigit(name.back())));
+    return groups < 2 || (groups == 2 && (isDigit(name.front()) || isDigit(name.back())));
 }
 } // namespace
 
