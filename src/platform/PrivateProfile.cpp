@@ -129,6 +129,21 @@ void PrivateProfile::writeString(const std::string& section, const std::string& 
     store(ProfileText::Set(loadForWrite(), section, key, value, NativeNewline));
 }
 
+void PrivateProfile::writeStrings(const std::vector<Entry>& entries)
+{
+    if (entries.empty()) return;
+    std::string text = loadForWrite();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!ProfileText::Storable(e.section, e.key, e.value)) {
+            if (i > 0) store(text);
+            throw std::runtime_error("Unable to write to " + fileName_);
+        }
+        text = ProfileText::Set(text, e.section, e.key, e.value, NativeNewline);
+    }
+    store(text);
+}
+
 void PrivateProfile::writeInteger(const std::string& section, const std::string& key, std::int32_t value)
 {
     writeString(section, key, std::to_string(value));

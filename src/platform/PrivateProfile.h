@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Removes what interrupted writes of `fileName` left behind: its temporary files, named as the writer
@@ -39,6 +40,12 @@ public:
     void writeString(const std::string& section, const std::string& key, const std::string& value);
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
     void writeBool(const std::string& section, const std::string& key, bool value);
+    // Several keys in one read and one write of the file, in order. A key that cannot be stored
+    // throws as writeString does, the keys before it written.
+    struct Entry {
+        std::string_view section, key, value;
+    };
+    void writeStrings(const std::vector<Entry>& entries);
     void deleteKey(const std::string& section, const std::string& key);
     void eraseSection(const std::string& section);
 

@@ -7,6 +7,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/KeyDown.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileText.h"
 #include "platform/SecretStore.h"
 #include "platform/ShortPath.h"
 #include "platform/TextBytes.h"
@@ -280,26 +281,21 @@ void TSettingsPage::CloseSettingsFile()
 
 void TSettingsPage::LoadProgConfig()
 {
+    const std::string text = session_.state().SettingsIni->text();
     // The download folder is made only for a file that names none.
-    const bool pwadsStored = session_.state().SettingsIni->valueExists("Paths", "PWADPath");
+    const bool pwadsStored = ProfileText::Find(text, "Paths", "PWADPath").has_value();
     const TSettingsPlaces places{
         .programFolder = ToBytes(session_.programFolder()),
-        .downloadFolder = pwadsStored ? std::string() : ToBytes(downloadFolder()),
+        .downloadFolder = pwadsStored ? std::string() : ToBytes(session_.downloadFolder()),
         // A folder that was never stored is what this machine has, never a saved choice replaced.
         .foundGame = [this]() -> const FoundGame& {
             showGameSearch();
             return foundGame();
         },
     };
-    const TSettings loaded = LoadSettings(session_.state().SettingsIni->text(), session_.settings(), places);
+    const TSettings loaded = LoadSettings(text, session_.settings(), places);
     session_.setSettings(loaded);
     session_.state().IgnoreList = TextToList(loaded.ProgConfig.IgnoredUsers, ' ');
-}
-
-// The PWAD folder when none is stored (a stored one is kept as it is).
-QString TSettingsPage::downloadFolder() const
-{
-    return session_.downloadFolder();
 }
 
 const FoundGame& TSettingsPage::foundGame()
@@ -334,7 +330,7 @@ void TSettingsPage::LoadSettingsAtStart()
         view_.edtChocDoomPath->setText(FromBytes(ShortPath(foundOr(found.programFolder, programFolder))));
         view_.edtIWADPath->setText(FromBytes(ShortPath(foundOr(found.iwadFolder, programFolder))));
         view_.lstPWADSearch->clear();
-        view_.lstPWADSearch->addItem(ShortForm(downloadFolder()));
+        view_.lstPWADSearch->addItem(ShortForm(session_.downloadFolder()));
         view_.pcMain->setCurrentWidget(view_.tabConfigure);
         view_.pcConfig->setCurrentIndex(0);
         followFolders_ = true;
@@ -424,9 +420,13 @@ bool TSettingsPage::takeCheckedFields(bool writeToFile)
     TSaveCheck passed = TSaveCheck::None;
     const auto pass = [&](TSaveCheck check, const auto& take) {
         session_.changeSettings(take);
-        if (ini != nullptr)
-            for (const TProfileWrite& w : SettingsWrites(session_.settings(), passed, check))
-                ini->writeString(std::string(w.section), std::string(w.key), w.value);
+        if (ini != nullptr) {
+            const std::vector<TProfileWrite> writes = SettingsWrites(session_.settings(), passed, check);
+            std::vector<PrivateProfile::Entry> entries;
+            for (const TProfileWrite& w : writes)
+                entries.push_back({w.section, w.key, w.value});
+            ini->writeStrings(entries);
+        }
         passed = check;
     };
 

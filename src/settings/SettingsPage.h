@@ -135,7 +135,6 @@ private:
     void takePassword(bool keep);
     // Searched once, on the first start or when a stored set-up lacks a folder.
     const FoundGame& foundGame();
-    QString downloadFolder() const;
     std::string foundOr(const std::string& found, const std::string& fallback);
     void showGameSearch();
     void reportGameFolders();

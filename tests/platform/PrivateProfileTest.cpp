@@ -158,6 +158,28 @@ TEST_F(PrivateProfileTest, RefusedWritesNameTheFile)
     EXPECT_FALSE(ok.exists());
 }
 
+// Several keys go in one write, as key by key would leave them; a key that cannot be stored stops
+// there, with those before it written and the error of a single write.
+TEST_F(PrivateProfileTest, SeveralKeysInOneWriteStopAtARefusedOne)
+{
+    PrivateProfile together(put("together.ini", "[S]\nA=1\n"));
+    PrivateProfile oneByOne(put("one.ini", "[S]\nA=1\n"));
+    together.writeStrings({{"S", "A", "2"}, {"T", "B", "x"}, {"S", "C", "3"}});
+    oneByOne.writeString("S", "A", "2");
+    oneByOne.writeString("T", "B", "x");
+    oneByOne.writeString("S", "C", "3");
+    EXPECT_EQ(contents(together.fileName()), contents(oneByOne.fileName()));
+
+    PrivateProfile stopped(put("stopped.ini", "[S]\nA=1\n"));
+    try {
+        stopped.writeStrings({{"S", "A", "2"}, {"S", "B", "two\nlines"}, {"S", "C", "3"}});
+        ADD_FAILURE() << "no error for a value of two lines";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + stopped.fileName());
+    }
+    EXPECT_EQ(contents(stopped.fileName()), "[S]\nA=2\n");
+}
+
 TEST_F(PrivateProfileTest, SectionsKeysAndDeletion)
 {
     PrivateProfile ini(
