@@ -21,15 +21,35 @@ QHostAddress Plain(const QHostAddress& address)
     return ok ? QHostAddress(v4) : address;
 }
 
+// The broadcast address of each network this computer is on: of the interfaces that are up and
+// broadcast, or of every interface.
+std::vector<QHostAddress> NetworkBroadcasts(bool everyInterface)
+{
+    std::vector<QHostAddress> out;
+    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
+        const auto flags = nif.flags();
+        if (!everyInterface &&
+            (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::CanBroadcast) ||
+             flags.testFlag(QNetworkInterface::IsLoopBack)))
+            continue;
+        for (const QNetworkAddressEntry& entry : nif.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.broadcast().isNull() &&
+                std::find(out.begin(), out.end(), entry.broadcast()) == out.end())
+                out.push_back(entry.broadcast());
+    }
+    return out;
+}
+
 // An address another user named may only ever reach one computer: never a whole network.
 bool IsOneComputer(const QHostAddress& address)
 {
     if (address.isNull() || address.isMulticast() || address.isBroadcast() ||
         address == QHostAddress(QHostAddress::AnyIPv4) || address == QHostAddress(QHostAddress::AnyIPv6))
         return false;
-    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces())
-        for (const QNetworkAddressEntry& entry : nif.addressEntries())
-            if (!entry.broadcast().isNull() && entry.broadcast().isEqual(address)) return false;
+    // The host's own server, asked every few seconds, needs no look at the networks.
+    if (address.isLoopback()) return true;
+    for (const QHostAddress& broadcast : NetworkBroadcasts(true))
+        if (broadcast.isEqual(address)) return false;
     return true;
 }
 
@@ -147,16 +167,9 @@ void TGameQuerier::searchLan()
     std::vector<QHostAddress> targets{QHostAddress(QHostAddress::Broadcast)};
     // The limited broadcast leaves only by the default route; each network's own broadcast address
     // reaches the networks without one.
-    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
-        const auto flags = nif.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::CanBroadcast) ||
-            flags.testFlag(QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& entry : nif.addressEntries())
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.broadcast().isNull() &&
-                std::find(targets.begin(), targets.end(), entry.broadcast()) == targets.end())
-                targets.push_back(entry.broadcast());
-    }
+    for (const QHostAddress& broadcast : NetworkBroadcasts(false))
+        if (std::find(targets.begin(), targets.end(), broadcast) == targets.end())
+            targets.push_back(broadcast);
     searchAnswers_.clear();
     searchSentAt_ = Clock::now();
     for (const QHostAddress& target : targets)

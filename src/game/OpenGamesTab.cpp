@@ -183,7 +183,15 @@ void TOpenGamesTab::bind()
          [this](const std::string& host) { note(QStringLiteral("Joined %1's game.").arg(PeerText(host))); });
     g.on(&tick_, &QTimer::timeout, this, &TOpenGamesTab::tick);
     // Whether rows are asked changes what an unanswered one means; the game's paths change the rest.
-    g.on(&session_, &TLobbySession::settingsChanged, this, &TOpenGamesTab::changed);
+    g.on(&session_, &TLobbySession::settingsChanged, this, [this] {
+        // Most changes (a keystroke in the quit message, a server added) touch nothing a row is judged by.
+        const TSettings& now = session_.settings();
+        auto judgedBy = std::tie(now.ProgConfig.ChocDoomPath, now.ProgConfig.ChocDoomExe,
+                                 now.ProgConfig.IWADPath, now.PWADDirectories, now.PingListedGames);
+        if (judgedBy_ && *judgedBy_ == judgedBy) return;
+        judgedBy_ = judgedBy;
+        changed();
+    });
     tick_.start(1000);
 }
 

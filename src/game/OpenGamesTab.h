@@ -21,6 +21,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 class Dialogs;
 class GameLauncher;
@@ -117,5 +119,9 @@ private:
     std::map<std::string, Sum> sums_; // by path
     std::string versionOf_;           // the executable whose version is known or asked
     std::string ownVersion_;
+    // The settings a row is judged by (the game's and IWAD folders, the PWAD folders, pinging), as
+    // last judged.
+    std::optional<std::tuple<std::string, std::string, std::string, std::vector<std::string>, bool>>
+        judgedBy_;
     unsigned lanJoins_ = 0;
 };
