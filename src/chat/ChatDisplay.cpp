@@ -89,6 +89,14 @@ const QString& TChatDisplay::stamp()
     return stamp_;
 }
 
+bool TChatDisplay::CutToLine(QStringView& text)
+{
+    if (text.size() <= MaxLineChars) return false;
+    // Never between the two halves of a character.
+    text = text.first(text[MaxLineChars - 1].isHighSurrogate() ? MaxLineChars - 1 : MaxLineChars);
+    return true;
+}
+
 void TChatDisplay::addLine(QStringView text, Mark mark)
 {
     if (QCoreApplication::closingDown()) return;
@@ -96,11 +104,7 @@ void TChatDisplay::addLine(QStringView text, Mark mark)
     const qsizetype start = run_.size();
     run_ += stamp();
     const qsizetype textStart = run_.size();
-    const bool cut = text.size() > MaxLineChars;
-    if (cut) {
-        // Never between the two halves of a character.
-        text = text.first(text[MaxLineChars - 1].isHighSurrogate() ? MaxLineChars - 1 : MaxLineChars);
-    }
+    const bool cut = CutToLine(text);
     run_ += text;
     // Line breaks among them: inside a received text one would start a display line of the sender's
     // making, time stamp and all.
@@ -180,9 +184,12 @@ void TChatDisplay::rewriteLive(Live& l, QTextCursor& cursor)
 
 QString TChatDisplay::liveText(const Live& l)
 {
-    QString text = l.text();
-    if (text.size() > MaxLineChars) text = text.first(MaxLineChars) + u'\u2026';
+    const QString whole = l.text();
+    QStringView kept = whole;
+    const bool cut = CutToLine(kept);
+    QString text = kept.toString();
     MakeVisible(text.data(), text.data() + text.size());
+    if (cut) text += u'\u2026';
     return text;
 }
 

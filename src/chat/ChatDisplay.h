@@ -92,6 +92,8 @@ private:
     void rewriteLive(Live& l, QTextCursor& cursor);
     // Its text as shown: cut, hidden characters made visible.
     static QString liveText(const Live& l);
+    // Cuts a text longer than a display line keeps to MaxLineChars; whether it did.
+    static bool CutToLine(QStringView& text);
 
     QPlainTextEdit* edit_;
     QString stamp_;

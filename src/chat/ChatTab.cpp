@@ -472,9 +472,7 @@ void TChatTab::connectChosen()
     const std::string& nick = session_.settings().ProgConfig.Nickname;
     if (!NicknameSendable(nick)) {
         const auto problem = NicknameProblem(nick);
-        QString shown = W(nick);
-        for (QChar& c : shown)
-            if (c.unicode() < 32 || c.unicode() == 127) c = QChar(0xFFFD);
+        const QString shown = PeerText(nick);
         dialogs_.error(
             view_.window,
             (nick.empty() ? QStringLiteral("No nickname is set")

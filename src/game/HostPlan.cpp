@@ -91,7 +91,7 @@ std::optional<std::size_t> PwadsThatFit(const TGameInfo& request, const std::vec
     TGameInfo trial = request;
     for (std::size_t k = request.PWADs.size() + 1; k-- > 0;) {
         trial.PWADs.resize(k);
-        const std::string text = seat.Id.empty() ? EncodeGameRequest(trial) : EncodeGameRequest(trial, seat);
+        const std::string text = EncodeGameRequest(trial, seat);
         if (RelayedNoticeLength(prefixLength, player, text) <= kIrcLineLimit) return k;
     }
     return std::nullopt;
@@ -223,8 +223,7 @@ HostPlan PlanHostGame(const HostSetup& setup, const HostContext& context)
             plan.refusal = TooLong(*fit, plan.request.PWADs.size());
             return plan;
         }
-        const std::string text =
-            open ? EncodeGameRequest(plan.request, plan.seat) : EncodeGameRequest(plan.request);
+        const std::string text = EncodeGameRequest(plan.request, plan.seat);
         for (const auto& client : setup.selectedClients)
             plan.notices.push_back({client, text});
         if (open) {

@@ -304,6 +304,7 @@ std::optional<TGameNo> DecodeGameNo(const std::string& text)
 
 std::string EncodeGameRequest(const TGameInfo& info, const TOpenSeat& seat)
 {
+    if (seat.Id.empty()) return EncodeGameRequest(info); // a game not open to the lobby
     Writer extra("");
     extra.add(TokGameId).add(seat.Id);
     if (seat.Nodes > 0) extra.add(TokNodes).add(seat.Nodes);

@@ -100,7 +100,8 @@ struct TOpenSeat {
     std::int32_t Nodes = 0; // 0: not given
     bool operator==(const TOpenSeat&) const = default;
 };
-// Today's request with "-id" and "-nodes" after it; older decoders pass over both.
+// Today's request with "-id" and "-nodes" after it (older decoders pass over both); today's request
+// alone for a seat without an id, a game not open to the lobby.
 std::string EncodeGameRequest(const TGameInfo& info, const TOpenSeat& seat);
 // The id and node count of an invitation; empty and 0 for an invitation to a closed game.
 TOpenSeat DecodeOpenSeat(const std::string& text);

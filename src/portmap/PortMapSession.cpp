@@ -101,9 +101,7 @@ MapOutcome PortMapSession::viaUpnp(const Cancel& cancel)
         gateway->remove(request_.port, UpnpGateway::Clock::now() + std::chrono::seconds(1), NeverCancel{});
         return failed(code, external);
     }
-    if (code != 0)
-        return MapOutcome::failed(
-            failure(ProblemFromUpnpCode(code), local, external, UpnpGateway::describe(code)));
+    if (code != 0) return failed(code, external);
 
     upnp_ = std::move(gateway);
     mapping_ = Mapping{MapVia::Upnp, request_.port, external, local, lease};

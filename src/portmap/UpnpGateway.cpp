@@ -60,8 +60,6 @@ std::unique_ptr<UpnpGateway> UpnpGateway::Find(std::chrono::milliseconds wait, C
         }
         std::unique_ptr<UpnpGateway> gateway(new UpnpGateway());
         gateway->control_ = *control;
-        gateway->controlText_ =
-            "http://" + control->host + ":" + std::to_string(control->port) + control->path;
         gateway->serviceType_ = serviceType;
         gateway->lanAddress_ = r.localAddress;
         return gateway;

@@ -34,7 +34,6 @@ public:
 
     // This computer's address on the router's side: ours on the connection to the device.
     const std::string& lanAddress() const { return lanAddress_; }
-    const std::string& controlUrl() const { return controlText_; }
 
     // Each returns 0 or a code: a UPnP error (402, 606, 718, ...), miniupnpc's negative ones or ours,
     // and ends by `deadline` whatever the router does.
@@ -56,7 +55,6 @@ private:
              std::string* value, Clock::time_point deadline, const Cancel& cancel) const;
 
     HttpUrl control_;
-    std::string controlText_;
     std::string serviceType_;
     std::string lanAddress_;
 };

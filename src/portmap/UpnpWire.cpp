@@ -1,5 +1,7 @@
 #include "portmap/UpnpWire.h"
 
+#include "base/AsciiCase.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -7,20 +9,9 @@ namespace portmap {
 
 namespace {
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameWord(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 bool StartsWithWord(std::string_view text, std::string_view word)
 {
-    return text.size() >= word.size() && SameWord(text.substr(0, word.size()), word);
+    return text.size() >= word.size() && SameText(text.substr(0, word.size()), word);
 }
 
 std::string_view Trim(std::string_view s)
@@ -151,9 +142,9 @@ std::optional<SsdpAnswer> ParseSsdpAnswer(std::string_view datagram)
         if (colon == std::string_view::npos) continue;
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
-        if (SameWord(name, "location") && answer.location.empty())
+        if (SameText(name, "location") && answer.location.empty())
             answer.location = std::string(value.substr(0, kLongestLocation + 1));
-        else if (SameWord(name, "st") && answer.searchTarget.empty())
+        else if (SameText(name, "st") && answer.searchTarget.empty())
             answer.searchTarget = std::string(value.substr(0, kLongestLocation + 1));
     }
     if (answer.location.empty() || answer.location.size() > kLongestLocation) return std::nullopt;
@@ -204,11 +195,9 @@ bool HttpResponseReader::takeHeaders()
         if (colon == std::string_view::npos) continue;
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
-        if (SameWord(name, "transfer-encoding")) {
-            std::string lowered(value);
-            std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
-            chunked_ = lowered.find("chunked") != std::string::npos;
-        } else if (SameWord(name, "content-length")) {
+        if (SameText(name, "transfer-encoding")) {
+            chunked_ = LowerCase(value).find("chunked") != std::string::npos;
+        } else if (SameText(name, "content-length")) {
             std::size_t n = 0;
             const auto [p, error] = std::from_chars(value.data(), value.data() + value.size(), n);
             if (error == std::errc::result_out_of_range) {
