@@ -160,6 +160,21 @@ void TGameQuerier::finish(const std::string& key)
     emit probed(key, result);
 }
 
+void TGameQuerier::probeOnce(const QString& address, quint16 port, int probes, QObject* context,
+                             std::function<void(const OpenGameProbe&)> done)
+{
+    const std::string key = "once " + std::to_string(++onceRounds_);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        connect(this, &TGameQuerier::probed, context,
+                [key, done = std::move(done), connection](const std::string& k, const OpenGameProbe& p) {
+                    if (k != key) return;
+                    QObject::disconnect(*connection);
+                    done(p);
+                });
+    probe(key, address, port, probes);
+}
+
 void TGameQuerier::searchLan()
 {
     if (!ensureSocket()) return;

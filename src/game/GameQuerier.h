@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -42,6 +43,9 @@ public:
     // network (a broadcast or multicast address) gets no probe and no answer.
     void probe(const std::string& key, const QString& address, quint16 port, int probes = 0);
     bool probing(const std::string& key) const { return rounds_.contains(key); }
+    // One round of its own, answered once to `done` (within `context`'s life) and not through probed.
+    void probeOnce(const QString& address, quint16 port, int probes, QObject* context,
+                   std::function<void(const OpenGameProbe&)> done);
     // Broadcasts one query to every network this computer is on.
     void searchLan();
     bool searching() const { return searchTimer_.isActive(); }
@@ -72,6 +76,7 @@ private:
     void readDatagrams();
 
     Settings settings_;
+    unsigned onceRounds_ = 0; // names probeOnce's rounds
     std::unique_ptr<QUdpSocket> socket_;
     std::map<std::string, Round> rounds_;
     std::mt19937 random_{std::random_device{}()};

@@ -81,15 +81,8 @@ TJoinHandler::TJoinHandler(JoinView view, TLobbySession& session, LobbyRoster& r
     Now = [] { return std::chrono::steady_clock::now(); };
     AskServer = [this](const std::string& address, std::uint16_t port,
                        std::function<void(const std::optional<TQueryReply>&)> done) {
-        const std::string key = "before launch " + std::to_string(++asked_);
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&querier_, &TGameQuerier::probed, this,
-                              [key, done, connection](const std::string& k, const OpenGameProbe& probe) {
-                                  if (k != key) return;
-                                  QObject::disconnect(*connection);
-                                  done(probe.reply);
-                              });
-        querier_.probe(key, FromBytes(address), port, 2);
+        querier_.probeOnce(FromBytes(address), port, 2, this,
+                           [done](const OpenGameProbe& probe) { done(probe.reply); });
     };
     THandlerGuard& g = session_.guard();
     g.on(&session_, &TLobbySession::MessageNotice, this, &TJoinHandler::sckIRCMessageNotice);

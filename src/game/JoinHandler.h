@@ -134,5 +134,4 @@ private:
     };
     std::vector<Expected> expected_;
     TGameQuerier querier_;
-    unsigned asked_ = 0; // names the querier's rounds
 };

@@ -400,24 +400,18 @@ void TOpenGamesTab::joinLan(const OpenGame& game, const OpenGameAssessment& asse
     args.insert(args.end(), name.begin(), name.end());
     const GameCommand command = ChocDoomCommand(config, std::move(args));
     // The row may be half a minute old: one more question before the game starts.
-    const std::string key = "LAN join " + std::to_string(++lanJoins_);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection =
-        connect(&querier_, &TGameQuerier::probed, this,
-                [this, key, command, connection](const std::string& k, const OpenGameProbe& probe) {
-                    if (k != key) return;
-                    QObject::disconnect(*connection);
-                    session_.guard().run([&] {
-                        if (probe.reply && probe.reply->State != 0) {
-                            dialogs_.error(view_.window,
-                                           QStringLiteral("That game has started: nobody can join it now."));
-                            return;
-                        }
-                        launcher_.start(ToGameLaunch(command));
-                        note(QStringLiteral("Joining the game on the local network."));
-                    });
-                });
-    querier_.probe(key, FromBytes(game.address), game.port, 2);
+    querier_.probeOnce(
+        FromBytes(game.address), game.port, 2, this, [this, command](const OpenGameProbe& probe) {
+            session_.guard().run([&] {
+                if (probe.reply && probe.reply->State != 0) {
+                    dialogs_.error(view_.window,
+                                   QStringLiteral("That game has started: nobody can join it now."));
+                    return;
+                }
+                launcher_.start(ToGameLaunch(command));
+                note(QStringLiteral("Joining the game on the local network."));
+            });
+        });
 }
 
 std::optional<std::string> TOpenGamesTab::cachedChecksum(const std::string& path)

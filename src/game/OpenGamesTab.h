@@ -123,5 +123,4 @@ private:
     // last judged.
     std::optional<std::tuple<std::string, std::string, std::string, std::vector<std::string>, bool>>
         judgedBy_;
-    unsigned lanJoins_ = 0;
 };
